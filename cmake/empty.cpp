@@ -1,0 +1,1 @@
+// Keeps the Windows-side library non-empty while its folders fill.

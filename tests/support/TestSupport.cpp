@@ -1,0 +1,183 @@
+// Helpers shared by the tests.
+#include "support/TestSupport.h"
+
+#include "platform/System.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ToFsPath(const CString& p) { return fs::path(p.Str()); }
+
+CString FromFsPath(const fs::path& p) { return CString(p.u16string()); }
+
+std::string EnvOr(const char* name, const char* fallback) {
+    const CString v = GetEnvironmentText(name);
+    return v.IsEmpty() ? std::string(fallback) : v.ToUtf8();
+}
+
+} // namespace
+
+CString HostPath(const std::string& linuxPath) {
+#ifdef _WIN32
+    if (!linuxPath.empty() && linuxPath[0] == '/') {
+        std::string p = "Z:" + linuxPath;
+        for (auto& c : p) {
+            if (c == '/')
+                c = '\\';
+        }
+        return CString::FromUtf8(p);
+    }
+#endif
+    return CString::FromUtf8(linuxPath);
+}
+
+CTempFolder::CTempFolder() {
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::string name = "dravolin-test-" + std::to_string(static_cast<long long>(stamp)) + "-" +
+                             std::to_string(counter.fetch_add(1));
+    fs::path base = ToFsPath(GetTempFolder());
+    fs::path dir = base / name;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    m_Path = FromFsPath(dir.make_preferred());
+}
+
+CTempFolder::~CTempFolder() {
+    std::error_code ec;
+    fs::remove_all(ToFsPath(m_Path), ec);
+}
+
+CString CTempFolder::Join(const CString& name) const { return m_Path + PathSeparator() + name; }
+
+CString FixtureFolder() { return HostPath(EnvOr("DRAVOLIN_FIXTURES", DRAVOLIN_DEFAULT_FIXTURE_DIR)); }
+
+CString FixturePath(const char* name) {
+    const CString p = FixtureFolder() + PathSeparator() + CString::FromUtf8(name);
+    std::error_code ec;
+    return fs::exists(ToFsPath(p), ec) ? p : CString();
+}
+
+CString SourcePath(const char* relative) {
+    CString p = HostPath(EnvOr("DRAVOLIN_SOURCE", DRAVOLIN_DEFAULT_SOURCE_DIR)) + PathSeparator() +
+                CString::FromUtf8(relative);
+#ifdef _WIN32
+    p.Replace(u'/', u'\\');
+#endif
+    return p;
+}
+
+CString BuildPath(const char* relative) {
+    CString p = HostPath(EnvOr("DRAVOLIN_BUILD", DRAVOLIN_DEFAULT_BUILD_DIR)) + PathSeparator() +
+                CString::FromUtf8(relative);
+#ifdef _WIN32
+    p.Replace(u'/', u'\\');
+#endif
+    return p;
+}
+
+bool WriteBytes(const CString& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(ToFsPath(path), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::vector<uint8_t> ReadBytes(const CString& path) {
+    std::ifstream in(ToFsPath(path), std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Sha256Hex(const uint8_t* data, size_t size) {
+    static const uint32_t k[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    auto rotr = [](uint32_t x, int n) { return (x >> n) | (x << (32 - n)); };
+    std::vector<uint8_t> msg(data, data + size);
+    const uint64_t bits = static_cast<uint64_t>(size) * 8;
+    msg.push_back(0x80);
+    while (msg.size() % 64 != 56)
+        msg.push_back(0);
+    for (int i = 7; i >= 0; --i)
+        msg.push_back(static_cast<uint8_t>(bits >> (i * 8)));
+    for (size_t off = 0; off < msg.size(); off += 64) {
+        uint32_t w[64];
+        for (int i = 0; i < 16; ++i)
+            w[i] = (uint32_t{msg[off + 4 * i]} << 24) | (uint32_t{msg[off + 4 * i + 1]} << 16) |
+                   (uint32_t{msg[off + 4 * i + 2]} << 8) | msg[off + 4 * i + 3];
+        for (int i = 16; i < 64; ++i) {
+            const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+        for (int i = 0; i < 64; ++i) {
+            const uint32_t S1 = rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25);
+            const uint32_t ch = (e & f) ^ (~e & g);
+            const uint32_t t1 = hh + S1 + ch + k[i] + w[i];
+            const uint32_t S0 = rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22);
+            const uint32_t mj = (a & b) ^ (a & c) ^ (b & c);
+            const uint32_t t2 = S0 + mj;
+            hh = g;
+            g = f;
+            f = e;
+            e = d + t1;
+            d = c;
+            c = b;
+            b = a;
+            a = t1 + t2;
+        }
+        h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
+    }
+    char out[65];
+    for (int i = 0; i < 8; ++i)
+        std::snprintf(out + i * 8, 9, "%08x", h[i]);
+    return std::string(out, 64);
+}
+
+bool ReadManifest(const CString& imagePath, std::vector<tagManifestEntry>* entries) {
+    std::ifstream in(ToFsPath(imagePath + u".manifest"), std::ios::binary);
+    if (!in)
+        return false;
+    std::vector<tagManifestEntry> list;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        // path \t size \t sha256 \t kept|deleted [\t extra...]
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        std::string part;
+        while (std::getline(ss, part, '\t'))
+            f.push_back(part);
+        if (f.size() < 4)
+            return false;
+        tagManifestEntry e;
+        e.path = f[0];
+        e.size = std::strtoull(f[1].c_str(), nullptr, 10);
+        e.sha256 = f[2];
+        if (f[3] != "kept" && f[3] != "deleted")
+            return false;
+        e.deleted = f[3] == "deleted";
+        for (size_t i = 4; i < f.size(); ++i)
+            e.extra += (i > 4 ? "\t" : "") + f[i];
+        list.push_back(std::move(e));
+    }
+    *entries = std::move(list);
+    return true;
+}
