@@ -1,0 +1,4 @@
+// The cached interface texts.
+#include "app/LangTextCache.h"
+
+tagLangTextCache g_LangTextCache;
