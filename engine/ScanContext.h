@@ -30,6 +30,7 @@ struct tagScanSettings {
     int m_DiskNumber = 0;
     CString m_ImagePath;
     std::vector<CString> m_SelectedFormats;
+    std::vector<tagScanVolume> m_FixedVolumes; ///< the recycle-bin scan walks these
 };
 
 /// A report goes out at most this often while its visibility stays the same.
@@ -50,6 +51,7 @@ CString FormatCountText(const CString& format, uint64_t count);
 /// threads report too.
 class CScanContext {
 public:
+    /// Without an owner the scan runs but nothing leaves it: items are freed, no report is made.
     CScanContext(std::shared_ptr<IScanOwner> owner, tagScanSettings settings, CScanBodyTable bodies,
                  std::function<uint64_t()> clockMs);
 
@@ -65,6 +67,7 @@ public:
     int GetDiskNumber() const { return m_Settings.m_DiskNumber; }
     const CString& GetImagePath() const { return m_Settings.m_ImagePath; }
     const std::vector<CString>& GetSelectedFormats() const { return m_Settings.m_SelectedFormats; }
+    const std::vector<tagScanVolume>& GetFixedVolumes() const { return m_Settings.m_FixedVolumes; }
     IScanOwner& GetOwner() const { return *m_Owner; }
 
     /// Waits while the scan is paused, then tells whether it goes on: the check before every item.

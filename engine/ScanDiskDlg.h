@@ -43,6 +43,8 @@ public:
     /// The format names of all type plug-ins, shown for the deep scan's type choice.
     void SetFormatNames(std::vector<CString> names) { m_FormatNames = std::move(names); }
     const std::vector<CString>& GetFormatNames() const { return m_FormatNames; }
+    /// The fixed volumes of the volume list, which the recycle-bin scan walks (copied).
+    void SetFixedVolumes(std::vector<tagScanVolume> volumes) { m_FixedVolumes = std::move(volumes); }
     /// The type names chosen for the deep scan.
     void SetSelectedFormats(std::vector<CString> names) { m_SelectedFormats = std::move(names); }
     /// Whether the volume's file system is "NTFS", "FAT32", "FAT" or "exFAT" (exact).
@@ -103,6 +105,7 @@ private:
     CScanBodyTable m_Bodies;
     std::vector<CString> m_FormatNames;
     std::vector<CString> m_SelectedFormats;
+    std::vector<tagScanVolume> m_FixedVolumes;
     CThread m_Thread;
     std::shared_ptr<CScanContext> m_Context;
     bool m_HasVolume = false;
