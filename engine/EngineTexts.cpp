@@ -1,6 +1,7 @@
 // The language and size texts of the engine.
 #include "engine/EngineTexts.h"
 
+#include "app/LangFile.h"
 #include "app/LangTextCache.h"
 #include "platform/Format.h"
 #include "platform/Mutex.h"
@@ -19,11 +20,7 @@ tagTextSource& TextSource() {
     return s;
 }
 
-// Until the language file reader joins the engine, a key without a replacement table reads as
-// missing, which is what the program shows for a key the file lacks.
-CString ReadLanguageFile(const CString&) {
-    return CString();
-}
+CString ReadLanguageFile(const CString& key) { return GetLangText(key); }
 
 } // namespace
 
