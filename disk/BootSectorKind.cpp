@@ -6,8 +6,8 @@ namespace {
 constexpr size_t kSectorBytes = 512;
 
 // Boot-sector fields (offsets in the sector).
-constexpr size_t kOemNameOffset = 3;         // 8 bytes
-constexpr size_t kBytesPerSectorOffset = 11; // u16
+constexpr size_t kOemNameOffset = 3;            // 8 bytes
+constexpr size_t kBytesPerSectorOffset = 11;    // u16
 constexpr size_t kSectorsPerClusterOffset = 13; // u8
 constexpr size_t kReservedSectorsOffset = 14;   // u16
 constexpr size_t kFatCountOffset = 16;          // u8
@@ -20,7 +20,9 @@ constexpr size_t kSectorsPerFat32Offset = 36;   // u32
 constexpr size_t kFat16TypeOffset = 54;         // 8 bytes, "FAT16   "
 constexpr size_t kFat32TypeOffset = 82;         // 8 bytes, "FAT32   "
 
-bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwo(uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
 
 // The fields that every FAT volume has, whatever wrote it; a sector failing these is no FAT volume
 // even when a type text happens to stand at the right place.
@@ -32,8 +34,9 @@ bool HasSoundFatParameters(CByteSpan s) {
     uint8_t media = 0;
     uint16_t total16 = 0;
     uint32_t total32 = 0;
-    if (!s.U16(kBytesPerSectorOffset, &bytesPerSector) || !s.U8(kSectorsPerClusterOffset, &sectorsPerCluster) ||
-        !s.U16(kReservedSectorsOffset, &reserved) || !s.U8(kFatCountOffset, &fats) || !s.U8(kMediaOffset, &media) ||
+    if (!s.U16(kBytesPerSectorOffset, &bytesPerSector) ||
+        !s.U8(kSectorsPerClusterOffset, &sectorsPerCluster) || !s.U16(kReservedSectorsOffset, &reserved) ||
+        !s.U8(kFatCountOffset, &fats) || !s.U8(kMediaOffset, &media) ||
         !s.U16(kTotalSectors16Offset, &total16) || !s.U32(kTotalSectors32Offset, &total32))
         return false;
     if (bytesPerSector < 512 || bytesPerSector > 4096 || !IsPowerOfTwo(bytesPerSector))

@@ -31,7 +31,8 @@ uint8_t* AllocateWindowMemory(uint64_t bytes) {
     const uint64_t limit = g_MemoryLimitForTests.load();
     if ((limit != 0 && bytes > limit) || bytes > SIZE_MAX)
         return nullptr;
-    return static_cast<uint8_t*>(::operator new[](static_cast<size_t>(bytes), kMemoryAlignment, std::nothrow));
+    return static_cast<uint8_t*>(
+        ::operator new[](static_cast<size_t>(bytes), kMemoryAlignment, std::nothrow));
 }
 
 void FreeWindowMemory(uint8_t* memory) {
@@ -41,7 +42,9 @@ void FreeWindowMemory(uint8_t* memory) {
 
 } // namespace
 
-void CDiskMappingPointer::SetMemoryLimitForTests(uint64_t bytes) { g_MemoryLimitForTests.store(bytes); }
+void CDiskMappingPointer::SetMemoryLimitForTests(uint64_t bytes) {
+    g_MemoryLimitForTests.store(bytes);
+}
 
 uint64_t CDiskMappingPointer::ComputeWindowSize(uint64_t wanted, uint32_t sector) {
     if (sector == 0)
@@ -124,8 +127,9 @@ void CDiskMappingPointer::ReadWindow() {
             length = left;
     }
     uint32_t done = 0;
-    const uint32_t error = m_Handle ? m_Handle->ReadAt(m_Base, m_CurrentBuffer, static_cast<uint32_t>(length), &done)
-                                    : kErrorInvalidHandle;
+    const uint32_t error =
+        m_Handle ? m_Handle->ReadAt(m_Base, m_CurrentBuffer, static_cast<uint32_t>(length), &done)
+                 : kErrorInvalidHandle;
     const uint64_t capacity = m_WindowSize + m_MarginSize;
     if (done < capacity)
         std::memset(m_CurrentBuffer + done, 0, static_cast<size_t>(capacity - done));
@@ -158,7 +162,8 @@ int CDiskMappingPointer::SetPos(uint64_t offset) {
 }
 
 int CDiskMappingPointer::SeekRelative(int64_t delta) {
-    return SetPos(GetCurrentOffset() + static_cast<uint64_t>(delta)); // two's complement: a negative delta moves back
+    return SetPos(GetCurrentOffset() +
+                  static_cast<uint64_t>(delta)); // two's complement: a negative delta moves back
 }
 
 void CDiskMappingPointer::SetMark() {

@@ -6,9 +6,7 @@
 
 #include <cstdint>
 
-#ifdef _WIN32
-struct IStream;
-#endif
+struct IStream; // COM's stream, for the Windows-only CreateWindowStream
 
 /// Reads a source through a large window in memory so that matchers and carvers can look at raw
 /// bytes through a plain pointer. All access is read-only.
@@ -99,18 +97,21 @@ public:
     /// The Win32 error code of the last read, 0 after a good one.
     uint32_t GetReadError() const { return m_LastError; }
 
-#ifdef _WIN32
-    /// A new stream on movable global memory holding the W window bytes from the current position
-    /// (zeros where the window has none); its position is left after them. Null when memory, the
-    /// stream or the write fails. The caller releases it.
+    /// Windows only (disk/win32): a new stream on movable global memory holding the W window bytes
+    /// from the current position (zeros where the window has none); its position is left after
+    /// them. Null when memory, the stream or the write fails. The caller releases it.
     IStream* CreateWindowStream() const;
-#endif
 
+    /// The caller's end offset for its walk, a multiple of the sector size; 0 for none.
     uint64_t GetLimit() const { return m_Limit; }
+    /// W, the bytes of one window.
     uint64_t GetWindowSize() const { return m_WindowSize; }
     uint32_t GetSectorSize() const { return m_SectorSize; }
+    /// The absolute offset of the window's first byte, a multiple of the sector size.
     uint64_t GetBase() const { return m_Base; }
+    /// The position inside the window, from its base.
     uint64_t GetPosInWindow() const { return m_CurrentPos; }
+    /// The bytes read after the W bytes of each half, whole sectors and at least 4 KiB.
     uint64_t GetMarginSize() const { return m_MarginSize; }
     /// Bytes of the current window (margin included) that came from the source; the rest are zeros.
     uint64_t GetValidBytes() const { return m_ValidBytes; }
@@ -126,24 +127,24 @@ private:
     bool HasMemory() const { return m_Memory != nullptr; }
 
     // The layout plug-ins share; see the class comment.
-    uint64_t m_Limit = 0;           ///< the caller's end offset, a multiple of the sector size; 0 none
-    uint64_t m_WindowSize = 0;      ///< W
+    uint64_t m_Limit = 0;               ///< the caller's end offset, a multiple of the sector size; 0 none
+    uint64_t m_WindowSize = 0;          ///< W
     const CRawFile* m_Handle = nullptr; ///< the read handle
     const CRawFile* m_SecondHandle = nullptr;
     uint32_t m_SectorSize = 512;
-    uint32_t m_BufferSelector = 0;  ///< which half ReadNextWindow fills next: 1 the second, 0 the first
+    uint32_t m_BufferSelector = 0; ///< which half ReadNextWindow fills next: 1 the second, 0 the first
     uint32_t m_OwnsHandles = 0;
     uint8_t* m_CurrentBuffer = nullptr;
     uint64_t m_TotalSize = 0;
     uint32_t m_LastError = 0;
     uint64_t m_Base = 0;
     uint64_t m_CurrentPos = 0;
-    uint64_t m_PosCopy = 0;         ///< m_CurrentPos as the last SetPos left it
+    uint64_t m_PosCopy = 0; ///< m_CurrentPos as the last SetPos left it
     uint8_t* m_FirstBuffer = nullptr;
     uint64_t m_MarkBase = 0;
     uint64_t m_MarkPos = 0;
     uint64_t m_MarkPosCopy = 0;
-    uint8_t* m_Memory = nullptr;    ///< both halves with their margins: W, margin, W, margin
+    uint8_t* m_Memory = nullptr; ///< both halves with their margins: W, margin, W, margin
     uint64_t m_MarginSize = 0;
     uint64_t m_ValidBytes = 0;
 };

@@ -34,7 +34,9 @@ constexpr uint32_t kGptStandardEntrySize = 128;
 constexpr uint32_t kGptMaxEntrySize = 4096;
 constexpr uint64_t kGptMaxArrayBytes = 1u << 20;
 
-bool IsExtendedType(uint8_t type) { return type == kTypeExtended || type == kTypeExtendedLba; }
+bool IsExtendedType(uint8_t type) {
+    return type == kTypeExtended || type == kTypeExtendedLba;
+}
 
 } // namespace
 
@@ -76,7 +78,8 @@ bool CDiskPartitionTable::ReadSectors(const IDiskSource& source, uint64_t lba, u
 uint32_t CDiskPartitionTable::ReadHiddenSectors(const IDiskSource& source, uint64_t lba) const {
     std::vector<uint8_t> sector;
     uint32_t hidden = 0;
-    if (!ReadSectors(source, lba, 1, &sector) || !CByteSpan(sector.data(), sector.size()).U32(kHiddenSectorsOffset, &hidden))
+    if (!ReadSectors(source, lba, 1, &sector) ||
+        !CByteSpan(sector.data(), sector.size()).U32(kHiddenSectorsOffset, &hidden))
         return 0;
     return hidden;
 }
@@ -96,7 +99,8 @@ bool CDiskPartitionTable::ReadTableFrom(const IDiskSource& source) {
     m_TableStyle = 1;
     std::vector<uint8_t> sector;
     tagMbrSlot slots[4];
-    if (!ReadSectors(source, 0, 1, &sector) || !DecodeMbrSector(CByteSpan(sector.data(), sector.size()), slots))
+    if (!ReadSectors(source, 0, 1, &sector) ||
+        !DecodeMbrSector(CByteSpan(sector.data(), sector.size()), slots))
         return false;
     const uint64_t diskSectors = DiskSectors(source);
     for (const tagMbrSlot& slot : slots) {
@@ -132,7 +136,8 @@ bool CDiskPartitionTable::ReadTableFrom(const IDiskSource& source) {
     return true;
 }
 
-void CDiskPartitionTable::ReadExtendedChain(const IDiskSource& source, uint64_t ebrLba, uint64_t extendedStart) {
+void CDiskPartitionTable::ReadExtendedChain(const IDiskSource& source, uint64_t ebrLba,
+                                            uint64_t extendedStart) {
     // Depth first, as the chain is laid out: a link is followed before the slots after it, so the
     // logical partitions come out in chain order. An explicit stack keeps a long chain off the
     // call stack.
@@ -190,19 +195,22 @@ void CDiskPartitionTable::ReadExtendedChain(const IDiskSource& source, uint64_t 
 bool CDiskPartitionTable::ReadGptTable(const IDiskSource& source) {
     std::vector<uint8_t> sector;
     tagGptHeader header;
-    if (!ReadSectors(source, kGptHeaderLba, 1, &sector) || !DecodeGptHeader(CByteSpan(sector.data(), sector.size()), &header))
+    if (!ReadSectors(source, kGptHeaderLba, 1, &sector) ||
+        !DecodeGptHeader(CByteSpan(sector.data(), sector.size()), &header))
         return false;
     const uint64_t diskSectors = DiskSectors(source);
 
     // The header's own array, when its description is sane, lies on the disk and its CRC matches.
-    const uint64_t arrayBytes = static_cast<uint64_t>(header.entryCount) * header.entrySize; // both u32: no overflow
+    const uint64_t arrayBytes =
+        static_cast<uint64_t>(header.entryCount) * header.entrySize; // both u32: no overflow
     uint64_t arrayOffset = 0;
-    const bool sane = header.entrySize >= kGptEntryMinBytes && header.entrySize <= kGptMaxEntrySize &&
-                      header.entrySize % 8 == 0 && header.entryCount != 0 && arrayBytes <= kGptMaxArrayBytes &&
-                      header.entryArrayLba >= kGptStandardArrayLba &&
-                      CheckedMul(header.entryArrayLba, kTableSectorBytes, &arrayOffset) &&
-                      (diskSectors == 0 || (header.entryArrayLba < diskSectors &&
-                                            arrayBytes <= (diskSectors - header.entryArrayLba) * kTableSectorBytes));
+    const bool sane =
+        header.entrySize >= kGptEntryMinBytes && header.entrySize <= kGptMaxEntrySize &&
+        header.entrySize % 8 == 0 && header.entryCount != 0 && arrayBytes <= kGptMaxArrayBytes &&
+        header.entryArrayLba >= kGptStandardArrayLba &&
+        CheckedMul(header.entryArrayLba, kTableSectorBytes, &arrayOffset) &&
+        (diskSectors == 0 || (header.entryArrayLba < diskSectors &&
+                              arrayBytes <= (diskSectors - header.entryArrayLba) * kTableSectorBytes));
     if (sane) {
         std::vector<uint8_t> array(static_cast<size_t>(arrayBytes));
         uint32_t done = 0;
@@ -218,7 +226,8 @@ bool CDiskPartitionTable::ReadGptTable(const IDiskSource& source) {
     const uint32_t standardBytes = kGptStandardEntries * kGptStandardEntrySize;
     std::vector<uint8_t> array(standardBytes);
     uint32_t done = 0;
-    const uint32_t rc = source.ReadAt(kGptStandardArrayLba * kTableSectorBytes, array.data(), standardBytes, &done);
+    const uint32_t rc =
+        source.ReadAt(kGptStandardArrayLba * kTableSectorBytes, array.data(), standardBytes, &done);
     if (done < kGptStandardEntrySize)
         return false;
     (void)rc; // a short array at the end of a cut image still gives the entries it holds

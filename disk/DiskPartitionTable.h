@@ -49,7 +49,9 @@ public:
 
 private:
     /// Whether a partition starting at lba lies past the end of a disk of diskSectors (0: unknown).
-    static bool StartsPastEnd(uint64_t lba, uint64_t diskSectors) { return diskSectors != 0 && lba >= diskSectors; }
+    static bool StartsPastEnd(uint64_t lba, uint64_t diskSectors) {
+        return diskSectors != 0 && lba >= diskSectors;
+    }
     static uint64_t DiskSectors(const IDiskSource& source);
     void AppendGptEntries(const IDiskSource& source, const uint8_t* array, size_t bytes, uint32_t entrySize);
 

@@ -9,7 +9,8 @@
 class CMemoryDiskSource : public IDiskSource {
 public:
     explicit CMemoryDiskSource(CByteSpan bytes) : m_Bytes(bytes) {}
-    [[nodiscard]] uint32_t ReadAt(uint64_t offset, void* buffer, uint32_t length, uint32_t* done) const override;
+    [[nodiscard]] uint32_t ReadAt(uint64_t offset, void* buffer, uint32_t length,
+                                  uint32_t* done) const override;
     [[nodiscard]] uint32_t GetSize(uint64_t* size) const override;
 
 private:

@@ -6,7 +6,7 @@
 namespace {
 
 // MBR and EBR sector.
-constexpr size_t kSlotsOffset = 446;     // four 16-byte slots
+constexpr size_t kSlotsOffset = 446; // four 16-byte slots
 constexpr size_t kSlotBytes = 16;
 constexpr size_t kSlotBootOffset = 0;    // u8
 constexpr size_t kSlotTypeOffset = 4;    // u8
@@ -37,8 +37,10 @@ bool DecodeMbrSector(CByteSpan sector, tagMbrSlot slots[4]) {
     tagMbrSlot decoded[4];
     for (size_t i = 0; i < 4; ++i) {
         const CByteSpan slot = sector.Sub(kSlotsOffset + i * kSlotBytes, kSlotBytes);
-        if (!slot.U8(kSlotBootOffset, &decoded[i].bootIndicator) || !slot.U8(kSlotTypeOffset, &decoded[i].type) ||
-            !slot.U32(kSlotStartOffset, &decoded[i].startLba) || !slot.U32(kSlotCountOffset, &decoded[i].sectorCount))
+        if (!slot.U8(kSlotBootOffset, &decoded[i].bootIndicator) ||
+            !slot.U8(kSlotTypeOffset, &decoded[i].type) ||
+            !slot.U32(kSlotStartOffset, &decoded[i].startLba) ||
+            !slot.U32(kSlotCountOffset, &decoded[i].sectorCount))
             return false;
     }
     for (size_t i = 0; i < 4; ++i)
@@ -50,8 +52,9 @@ bool DecodeGptHeader(CByteSpan sector, tagGptHeader* out) {
     if (!sector.Has(0, kGptHeaderBytes) || !sector.Equals(0, "EFI PART", 8))
         return false;
     tagGptHeader h;
-    if (!sector.U64(kGptEntryLbaOffset, &h.entryArrayLba) || !sector.U32(kGptEntryCountOffset, &h.entryCount) ||
-        !sector.U32(kGptEntrySizeOffset, &h.entrySize) || !sector.U32(kGptEntryCrcOffset, &h.entryArrayCrc))
+    if (!sector.U64(kGptEntryLbaOffset, &h.entryArrayLba) ||
+        !sector.U32(kGptEntryCountOffset, &h.entryCount) || !sector.U32(kGptEntrySizeOffset, &h.entrySize) ||
+        !sector.U32(kGptEntryCrcOffset, &h.entryArrayCrc))
         return false;
     *out = h;
     return true;
@@ -87,6 +90,6 @@ CString FormatGuidText(const uint8_t g[16]) {
     const uint32_t data1 = CByteSpan::LoadU32(g);
     const uint16_t data2 = CByteSpan::LoadU16(g + 4);
     const uint16_t data3 = CByteSpan::LoadU16(g + 6);
-    return FormatText(u"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", data1, data2, data3, g[8], g[9], g[10],
-                      g[11], g[12], g[13], g[14], g[15]);
+    return FormatText(u"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", data1, data2, data3, g[8], g[9],
+                      g[10], g[11], g[12], g[13], g[14], g[15]);
 }

@@ -15,8 +15,9 @@ constexpr size_t kGptEntryMinBytes = 128;
 /// One of the four slots of an MBR or EBR.
 struct tagMbrSlot {
     uint8_t bootIndicator = 0; ///< 0x80 marks the partition to boot
-    uint8_t type = 0;          ///< 0 for an empty slot; 5 and 0x0F link an extended partition; 0xEE guards a GPT
-    uint32_t startLba = 0;     ///< relative to the disk (MBR), this EBR (logical) or the extended partition (link)
+    uint8_t type = 0; ///< 0 for an empty slot; 5 and 0x0F link an extended partition; 0xEE guards a GPT
+    uint32_t startLba =
+        0; ///< relative to the disk (MBR), this EBR (logical) or the extended partition (link)
     uint32_t sectorCount = 0;
 };
 

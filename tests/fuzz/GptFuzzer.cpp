@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
 
     std::vector<uint8_t> disk(512 + size, 0);
-    disk[446 + 4] = 0xEE;                        // the protective slot: type
-    disk[446 + 8] = 1;                           // starts at LBA 1
-    std::memset(&disk[446 + 12], 0xFF, 4);       // and covers the disk
+    disk[446 + 4] = 0xEE;                  // the protective slot: type
+    disk[446 + 8] = 1;                     // starts at LBA 1
+    std::memset(&disk[446 + 12], 0xFF, 4); // and covers the disk
     disk[510] = 0x55;
     disk[511] = 0xAA;
     if (size)

@@ -17,7 +17,9 @@ namespace {
 constexpr uint64_t kW = 0x10000; // the window of a wished size of 0xFFFF bytes with 512-byte sectors
 
 // A byte that differs from window to window, so stale or misplaced bytes show.
-uint8_t PatternAt(uint64_t offset) { return static_cast<uint8_t>((offset * 0x9E3779B97F4A7C15ull) >> 56); }
+uint8_t PatternAt(uint64_t offset) {
+    return static_cast<uint8_t>((offset * 0x9E3779B97F4A7C15ull) >> 56);
+}
 
 CString MakePatternFile(const CTempFolder& folder, const char16_t* name, uint64_t size) {
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -29,15 +31,16 @@ CString MakePatternFile(const CTempFolder& folder, const char16_t* name, uint64_
 }
 
 // Checks count bytes at p against the source at offset: the pattern inside the source, zeros after it.
-::testing::AssertionResult BytesMatch(const uint8_t* p, uint64_t offset, uint64_t count, uint64_t sourceSize) {
+::testing::AssertionResult BytesMatch(const uint8_t* p, uint64_t offset, uint64_t count,
+                                      uint64_t sourceSize) {
     if (!p)
         return ::testing::AssertionFailure() << "null pointer at " << offset;
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t at = offset + i;
         const uint8_t want = at < sourceSize ? PatternAt(at) : 0;
         if (p[i] != want)
-            return ::testing::AssertionFailure() << "byte at 0x" << std::hex << at << " is 0x" << int{p[i]}
-                                                 << ", expected 0x" << int{want};
+            return ::testing::AssertionFailure()
+                   << "byte at 0x" << std::hex << at << " is 0x" << int{p[i]} << ", expected 0x" << int{want};
     }
     return ::testing::AssertionSuccess();
 }
@@ -51,15 +54,15 @@ TEST(DiskMappingPointer, WindowSizeFollowsTheWishedSizeInWholeSectorsUpToTheCap)
         uint64_t window;
     } const cases[] = {
         {1000, 512, 1024},
-        {1024, 512, 1536},              // one sector more than asked, even when it fits exactly
+        {1024, 512, 1536}, // one sector more than asked, even when it fits exactly
         {1, 512, 512},
         {0xFFFF, 512, 0x10000},
         {4096, 4096, 8192},
-        {1000, 0, 1024},                // a sector size of 0 is taken as 512
-        {0x3200000, 512, 0x3200000},    // the cap, not one sector over it
+        {1000, 0, 1024},             // a sector size of 0 is taken as 512
+        {0x3200000, 512, 0x3200000}, // the cap, not one sector over it
         {0x31FFFFF, 512, 0x3200000},
         {UINT64_MAX, 512, 0x3200000},
-        {0, 512, 0x10000 * 500},        // the default: 500 allocation units of 64 KiB
+        {0, 512, 0x10000 * 500}, // the default: 500 allocation units of 64 KiB
         {0, 4096, 0x10000 * 500},
     };
     for (const auto& c : cases)
@@ -104,15 +107,15 @@ TEST(DiskMappingPointer, SetPosRereadsOnlyWhenLeavingTheFirstHalf) {
         int result;
         uint64_t base; // the window's base after the move
     } const steps[] = {
-        {0x7, 1, 0},                       // inside the first half: no read
-        {kW / 2 - 1, 1, 0},                // the last byte of the first half: still no read
-        {kW / 2, 1, kW / 2},               // the second half: re-read there
+        {0x7, 1, 0},         // inside the first half: no read
+        {kW / 2 - 1, 1, 0},  // the last byte of the first half: still no read
+        {kW / 2, 1, kW / 2}, // the second half: re-read there
         {kW / 2 + 0x3333, 1, kW / 2},
-        {0x1FF, 1, 0},                     // back before the base
-        {kW + 0x123, 1, kW},               // another window, unaligned
-        {kW + 0x100, 1, kW},               // a step back within the window's first sector
+        {0x1FF, 1, 0},       // back before the base
+        {kW + 0x123, 1, kW}, // another window, unaligned
+        {kW + 0x100, 1, kW}, // a step back within the window's first sector
         {3 * kW + kW / 2 + 17, 1, 3 * kW + kW / 2},
-        {size, 1, size / 512 * 512},       // the total size itself is still within the source
+        {size, 1, size / 512 * 512}, // the total size itself is still within the source
     };
     for (const auto& s : steps) {
         EXPECT_EQ(s.result, reader.SetPos(s.offset)) << std::hex << s.offset;
@@ -128,7 +131,7 @@ TEST(DiskMappingPointer, SetPosRereadsOnlyWhenLeavingTheFirstHalf) {
     EXPECT_EQ(size, reader.GetBase() + reader.GetValidBytes()); // nothing was read for it
     EXPECT_EQ(0, reader.SetPos(size + 2 * kW));
     EXPECT_EQ(nullptr, reader.GetCurrentPointer()); // past the window memory
-    EXPECT_EQ(1, reader.SetPos(5)); // and back
+    EXPECT_EQ(1, reader.SetPos(5));                 // and back
     EXPECT_FALSE(reader.IsAtEnd());
     EXPECT_TRUE(BytesMatch(reader.GetCurrentPointer(), 5, 4096, size));
 }
@@ -179,7 +182,8 @@ TEST(DiskMappingPointer, WalkAlternatesHalvesWithMarginAndZeroesPastTheEnd) {
         ASSERT_EQ(reader.GetBase() + start, offset);
         // Every step position of the window, plus a matcher's look past the last one.
         EXPECT_TRUE(BytesMatch(p, offset, kW + 256, size)) << "window " << windows;
-        EXPECT_TRUE(BytesMatch(p - start + kW, reader.GetBase() + kW, margin, size)) << "margin of " << windows;
+        EXPECT_TRUE(BytesMatch(p - start + kW, reader.GetBase() + kW, margin, size))
+            << "margin of " << windows;
         if (previous) {
             EXPECT_NE(previous, p); // the halves alternate
             EXPECT_TRUE(BytesMatch(previous, previousOffset, kW, size)) << "earlier half rewritten";

@@ -100,7 +100,7 @@ TEST_P(DiskPartitionTableOnImage, ListsThePartitionsSfdiskLists) {
             EXPECT_TRUE(e->m_Name.IsEmpty());
             EXPECT_TRUE(e->m_TypeGuid.IsEmpty());
         } else {
-            EXPECT_EQ(r.kind, e->m_Type); // the kind of the partition's boot sector
+            EXPECT_EQ(r.kind, e->m_Type);               // the kind of the partition's boot sector
             EXPECT_EQ(r.sectors - 1, e->m_SectorCount); // last LBA - first LBA
             EXPECT_EQ(0, e->m_Logical);
             EXPECT_EQ(0, e->m_Bootable);
@@ -148,19 +148,23 @@ namespace {
 // A FAT boot sector with a sound parameter block, as Windows and mkfs.fat write one.
 std::vector<uint8_t> FatBootSector(bool fat32, const char* oem) {
     std::vector<uint8_t> s(512, 0);
+    auto put = [&s](size_t at, uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            s[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+    };
     std::memcpy(&s[3], oem, 8);
-    s[11] = 0x00; s[12] = 0x02; // 512 bytes per sector
-    s[13] = 8;                  // sectors per cluster
-    s[14] = fat32 ? 32 : 1;     // reserved sectors
-    s[16] = 2;                  // FATs
-    s[21] = 0xF8;               // fixed disk
-    s[32] = 0x00; s[33] = 0x00; s[34] = 0x10; // 1 Mi sectors
+    put(11, 512, 2);            // bytes per sector
+    put(13, 8, 1);              // sectors per cluster
+    put(14, fat32 ? 32 : 1, 2); // reserved sectors
+    put(16, 2, 1);              // FATs
+    put(21, 0xF8, 1);           // media: fixed disk
+    put(32, 0x100000, 4);       // total sectors
     if (fat32) {
-        s[36] = 0x00; s[37] = 0x04; // sectors per FAT
+        put(36, 0x400, 4); // sectors per FAT
         std::memcpy(&s[82], "FAT32   ", 8);
     } else {
-        s[17] = 0x00; s[18] = 0x02; // 512 root entries
-        s[22] = 0x00; s[23] = 0x01; // sectors per FAT
+        put(17, 512, 2);   // root entries
+        put(22, 0x100, 2); // sectors per FAT
         std::memcpy(&s[54], "FAT16   ", 8);
     }
     s[510] = 0x55;
@@ -259,10 +263,12 @@ public:
         Put32(h + 84, size);
         if (withCrc) {
             const uint8_t* a = At(arrayLba);
-            Put32(h + 88, static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), a, static_cast<uInt>(count * size))));
+            Put32(h + 88,
+                  static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), a, static_cast<uInt>(count * size))));
         }
     }
-    void GptEntry(uint64_t arrayLba, uint32_t size, uint32_t i, uint64_t first, uint64_t last, const char16_t* name) {
+    void GptEntry(uint64_t arrayLba, uint32_t size, uint32_t i, uint64_t first, uint64_t last,
+                  const char16_t* name) {
         uint8_t* e = At(arrayLba) + static_cast<size_t>(i) * size;
         static const uint8_t kBasicData[16] = {0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9, 0x33, 0x44,
                                                0x87, 0xC0, 0x68, 0xB6, 0xB7, 0x26, 0x99, 0xC7};
@@ -301,7 +307,7 @@ std::vector<uint64_t> Starts(const CDiskPartitionTable& t) {
 TEST(DiskPartitionTable, PassesEmptySlotsAndStopsAtASlotWithoutSectors) {
     CTestDisk disk(400);
     disk.Slot(0, 1, 0x07, 100, 50, 0x80);
-    disk.Slot(0, 2, 0x06, 200, 0);  // typed but empty: the table ends here
+    disk.Slot(0, 2, 0x06, 200, 0); // typed but empty: the table ends here
     disk.Slot(0, 3, 0x07, 300, 10);
     disk.At(100)[28] = 0x64; // hidden sectors 100
     const CMemoryDiskSource source = disk.Source();
@@ -323,9 +329,9 @@ TEST(DiskPartitionTable, CountsLinksFromTheExtendedStartAndLogicalsFromTheirReco
     CTestDisk disk(12400);
     disk.Slot(0, 0, 0x05, 1000, 11000);
     disk.Slot(1000, 0, 0x07, 63, 100);
-    disk.Slot(1000, 1, 0x05, 5000, 4000);   // the EBR at 1000 + 5000
+    disk.Slot(1000, 1, 0x05, 5000, 4000); // the EBR at 1000 + 5000
     disk.Slot(6000, 0, 0x0B, 63, 200);
-    disk.Slot(6000, 1, 0x0F, 9000, 2000);   // the EBR at 1000 + 9000
+    disk.Slot(6000, 1, 0x0F, 9000, 2000); // the EBR at 1000 + 9000
     disk.Slot(10000, 0, 0x06, 2048, 300);
     const CMemoryDiskSource source = disk.Source();
     CDiskPartitionTable table;
@@ -377,12 +383,13 @@ TEST(DiskPartitionTable, ProtectiveEntryMakesAGptDiskEvenWithoutItsHeader) {
 TEST(DiskPartitionTable, ReadsEveryGptEntryOfTheStandardArray) {
     CTestDisk disk(9100);
     disk.Slot(0, 0, 0xEE, 1, 9099);
-    disk.Slot(0, 1, 0xEE, 1, 9099);          // a second protective slot lists nothing twice
-    disk.GptHeader(2, 0, 0, false);          // no usable array description: the standard one is read
+    disk.Slot(0, 1, 0xEE, 1, 9099); // a second protective slot lists nothing twice
+    disk.GptHeader(2, 0, 0, false); // no usable array description: the standard one is read
     disk.GptEntry(2, 128, 0, 2048, 4095, u"first");
     disk.GptEntry(2, 128, 2, 5000, 4000, u"backwards");
     disk.GptEntry(2, 128, 3, 1ull << 40, (1ull << 40) + 9, u"past the end");
-    disk.GptEntry(2, 128, 127, 8000, 8999, u"012345678901234567890123456789012345"); // 36 units, no terminator
+    disk.GptEntry(2, 128, 127, 8000, 8999,
+                  u"012345678901234567890123456789012345"); // 36 units, no terminator
     std::memcpy(disk.At(8000) + 3, "NTFS    ", 8);
     const CMemoryDiskSource source = disk.Source();
     CDiskPartitionTable table;
