@@ -38,13 +38,14 @@ bool IsKnownMethod(uint16_t method) {
 
 bool CheckHeader(CByteSpan head) {
     uint16_t version = 0, method = 0, nameLength = 0;
-    if (!head.U16(4, &version) || !head.U16(8, &method) || !head.U16(26, &nameLength))
+    if (!head.Has(0, kLocalHeaderBytes) || !head.U16(4, &version) || !head.U16(8, &method) ||
+        !head.U16(26, &nameLength))
         return false;
     if ((version & 0xFF) > 100 || !IsKnownMethod(method) || nameLength == 0)
         return false;
     // A name holds no NUL; look at the part that lies in the head.
     const CByteSpan name = head.Sub(kLocalHeaderBytes, std::min<size_t>(nameLength, head.Size() - kLocalHeaderBytes));
-    return std::memchr(name.Data(), 0, name.Size()) == nullptr;
+    return name.Empty() || std::memchr(name.Data(), 0, name.Size()) == nullptr;
 }
 
 /// What the entries tell about the kind of archive.
