@@ -42,9 +42,10 @@ std::vector<uint8_t> Riff(const char* form, std::initializer_list<std::pair<cons
             body.push_back(static_cast<uint8_t>(c.second >> (8 * i)));
         body.insert(body.end(), c.second + (c.second & 1), 0x5A);
     }
-    std::vector<uint8_t> v = {'R', 'I', 'F', 'F', 0, 0, 0, 0};
-    v.insert(v.end(), body.begin(), body.end());
+    std::vector<uint8_t> v(8 + body.size());
+    std::memcpy(v.data(), "RIFF", 4);
     PutU32(&v, 4, static_cast<uint32_t>(body.size()));
+    std::memcpy(v.data() + 8, body.data(), body.size());
     return v;
 }
 
