@@ -12,3 +12,8 @@ struct tagLangTextCache {
 
 /// Filled once on the user-interface thread before any worker starts; read-only afterwards.
 extern tagLangTextCache g_LangTextCache;
+
+/// Fills the 20 texts from the language file's "UI" section in their order, then puts the OEM
+/// product name in place of "ProductName" when it is not empty. Start-up calls it once on the
+/// user-interface thread with the product name of oem.ini.
+void LoadLangTextCache(const CString& oemProductName);
