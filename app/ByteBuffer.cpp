@@ -15,7 +15,9 @@ CByteBuffer::CByteBuffer(int64_t length, bool zero) {
         std::memset(m_Data, 0, static_cast<size_t>(length));
 }
 
-CByteBuffer::~CByteBuffer() { delete[] m_Data; }
+CByteBuffer::~CByteBuffer() {
+    delete[] m_Data;
+}
 
 CByteBuffer::CByteBuffer(CByteBuffer&& other) noexcept : m_Data(other.m_Data), m_Length(other.m_Length) {
     other.m_Data = nullptr;

@@ -28,9 +28,9 @@ void CConfigSetting::Load() {
     SkipBadSectorNums = ReadInt(kSetting, u"SkipBadSectorNums", 32);
     EnableUSNJournal = ReadInt(kSetting, u"EnableUSNJournal", 0);
     const CString fallback(u"UNREADABLESECTOR");
-    BadSectorValue = m_IniPath.IsEmpty()
-                         ? fallback
-                         : ReadProfileText(kSetting, u"BadSectorValue", fallback, kBadSectorValueCapacity, m_IniPath);
+    BadSectorValue = m_IniPath.IsEmpty() ? fallback
+                                         : ReadProfileText(kSetting, u"BadSectorValue", fallback,
+                                                           kBadSectorValueCapacity, m_IniPath);
 }
 
 void CConfigSetting::SetViewMode(int mode) {

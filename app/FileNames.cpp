@@ -10,14 +10,18 @@ namespace {
 /// Candidates MakeUniqueFileName tries before it gives up, so a folder it cannot read never hangs it.
 constexpr int kMaxUniqueTries = 100000;
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
-bool IsForbidden(char16_t c) {
-    return c < 0x20 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
-           c == u'>' || c == u'|';
+bool IsSeparator(char16_t c) {
+    return c == u'\\' || c == u'/';
 }
 
-char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+bool IsForbidden(char16_t c) {
+    return c < 0x20 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
+           c == u'<' || c == u'>' || c == u'|';
+}
+
+char16_t UpperAscii(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 
 /// Whether a name opens a device in place of a file: the text before its first "." (trailing
 /// spaces ignored, as the system ignores them) is a reserved device name.
@@ -54,12 +58,15 @@ CString WithSeparator(const CString& folder) {
 
 } // namespace
 
-CString MakeSkinFileName(const CString& name) { return name + u".xml"; }
+CString MakeSkinFileName(const CString& name) {
+    return name + u".xml";
+}
 
 CString SanitizeFileName(const CString& text, char16_t replacement) {
     std::u16string s = text.Str();
     for (auto& c : s) {
-        if (c == u'\\' || c == u'/' || c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'|' || c == u'"')
+        if (c == u'\\' || c == u'/' || c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'|' ||
+            c == u'"')
             c = replacement;
     }
     return CString(std::move(s));

@@ -27,8 +27,9 @@ bool IsPathUnder(const CString& folder, const CString& path);
 
 /// destination + the sanitised folder components + the sanitised name, each joined with a separator.
 /// False, with out untouched, when destination is empty or the result would not lie inside it.
-[[nodiscard]] bool MakeSafeOutputPath(const CString& destination, const std::vector<CString>& folderComponents,
-                                      const CString& name, CString* out);
+[[nodiscard]] bool MakeSafeOutputPath(const CString& destination,
+                                      const std::vector<CString>& folderComponents, const CString& name,
+                                      CString* out);
 
 /// A path in folder that does not exist yet: folder + the name (made safe by SanitizePathComponent);
 /// while that exists, folder + stem + "(n)" + extension for n = 1, 2, ..., where the extension is the

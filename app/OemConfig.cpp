@@ -15,8 +15,10 @@ constexpr uint32_t kTextCapacity = 260;
 constexpr uint32_t kPartnerIdCapacity = COemConfig::kPartnerIdLength + 1;
 
 /// The vendor's download addresses of the two helpers' setups, used unless "oem.ini" gives others.
-constexpr char16_t kDefaultPelmorandaSetupUrl[] = u"http://download.dravolin.com/helper/PelmorandaMasterSetup.exe";
-constexpr char16_t kDefaultOstrevineSetupUrl[] = u"http://download.dravolin.com/helper/OstrevineMasterSetup.exe";
+constexpr char16_t kDefaultPelmorandaSetupUrl[] =
+    u"http://download.dravolin.com/helper/PelmorandaMasterSetup.exe";
+constexpr char16_t kDefaultOstrevineSetupUrl[] =
+    u"http://download.dravolin.com/helper/OstrevineMasterSetup.exe";
 
 /// Replaces field with the key's text only when the file gives a non-empty one.
 void ReadText(const CString& path, const char16_t* section, const char16_t* key, uint32_t capacity,
@@ -28,7 +30,8 @@ void ReadText(const CString& path, const char16_t* section, const char16_t* key,
 
 } // namespace
 
-COemConfig::COemConfig() : PelmorandaMasterUrl(kDefaultPelmorandaSetupUrl), OstrevineMasterUrl(kDefaultOstrevineSetupUrl) {}
+COemConfig::COemConfig()
+    : PelmorandaMasterUrl(kDefaultPelmorandaSetupUrl), OstrevineMasterUrl(kDefaultOstrevineSetupUrl) {}
 
 bool COemConfig::Load(const CString& path) {
     ReadText(path, u"Partner", u"Id", kPartnerIdCapacity, &PartnerId);

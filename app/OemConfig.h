@@ -24,19 +24,19 @@ public:
     /// installer address.
     CString GetInstallerUrl() const;
 
-    CString PartnerId;           ///< [Partner] "Id", at most 15 characters; overrides the pings' partner
-    CString NewVersion;          ///< [Partner] "NewVersion"; nothing reads it
-    CString UpdateUrl;           ///< [Partner] "Update", the installer address
-    CString PelmorandaMasterUrl; ///< [URL] "PelmorandaMaster", the Android helper's setup
-    CString OstrevineMasterUrl;  ///< [URL] "Ostrevinemaster", the iPhone helper's setup
-    uint32_t Acp = 0;            ///< [Partner] "ACP"; nothing reads it
+    CString PartnerId;             ///< [Partner] "Id", at most 15 characters; overrides the pings' partner
+    CString NewVersion;            ///< [Partner] "NewVersion"; nothing reads it
+    CString UpdateUrl;             ///< [Partner] "Update", the installer address
+    CString PelmorandaMasterUrl;   ///< [URL] "PelmorandaMaster", the Android helper's setup
+    CString OstrevineMasterUrl;    ///< [URL] "Ostrevinemaster", the iPhone helper's setup
+    uint32_t Acp = 0;              ///< [Partner] "ACP"; nothing reads it
     uint8_t MobileDataRecover = 1; ///< [Partner] "MobileDataRecover", 0 or 1; nothing reads it
     uint8_t URecoverIsFirst = 0;   ///< [UI] "URecoverIsFirst", 0 or 1: the removable-drive button first
-    CString TitleLogo;           ///< [UI] "TitleLogo", the main window's title image
-    CString AboutLogo;           ///< [UI] "AboutLogo", the About dialog's image
-    CString ProductName;         ///< [UI] "ProductName"; replaces the language file's product name
-    CString WindowBgImage;       ///< [UI] "WindowBgImage"; nothing reads it
-    CString LineImage;           ///< [UI] "LineImage"; nothing reads it
+    CString TitleLogo;             ///< [UI] "TitleLogo", the main window's title image
+    CString AboutLogo;             ///< [UI] "AboutLogo", the About dialog's image
+    CString ProductName;           ///< [UI] "ProductName"; replaces the language file's product name
+    CString WindowBgImage;         ///< [UI] "WindowBgImage"; nothing reads it
+    CString LineImage;             ///< [UI] "LineImage"; nothing reads it
 };
 
 /// The one OEM record, loaded at start-up after "Config.ini".

@@ -30,9 +30,13 @@ void TraceDebugText(const char16_t* text) {
         DebugOutput(CString(text));
 }
 
-void SetTraceListener(void (*listener)(const char16_t* text)) { g_TraceListener.store(listener, std::memory_order_release); }
+void SetTraceListener(void (*listener)(const char16_t* text)) {
+    g_TraceListener.store(listener, std::memory_order_release);
+}
 
-CString GetLogFilePath() { return MakeDataPath(u"ftlog.log"); }
+CString GetLogFilePath() {
+    return MakeDataPath(u"ftlog.log");
+}
 
 std::string BuildLogLine(int hour, int minute, int second, const CString& text) {
     char stamp[16];

@@ -19,8 +19,8 @@
 
 /// The text of key in section, or the default (trailing spaces removed) when the key is missing,
 /// cut as a buffer of capacity characters cuts it (at most capacity - 1 characters).
-CString ReadProfileText(const CString& section, const CString& key, const CString& defaultText, uint32_t capacity,
-                        const CString& path);
+CString ReadProfileText(const CString& section, const CString& key, const CString& defaultText,
+                        uint32_t capacity, const CString& path);
 
 /// The integer of key in section: an optional sign, then "0x" (hexadecimal), "0o" (octal), "0b"
 /// (binary) or decimal digits, read up to the first other character and wrapping at 32 bits; a value

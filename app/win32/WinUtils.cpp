@@ -43,7 +43,8 @@ CString GetFileVersionText(const CString& path) {
         return CString();
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(block);
     return FormatText(u"%d.%d.%d.%d", static_cast<int>(HIWORD(info->dwFileVersionMS)),
-                      static_cast<int>(LOWORD(info->dwFileVersionMS)), static_cast<int>(HIWORD(info->dwFileVersionLS)),
+                      static_cast<int>(LOWORD(info->dwFileVersionMS)),
+                      static_cast<int>(HIWORD(info->dwFileVersionLS)),
                       static_cast<int>(LOWORD(info->dwFileVersionLS)));
 }
 
@@ -55,7 +56,9 @@ CString GetOwnFileVersion() {
     return GetFileVersionText(CString::FromW(path));
 }
 
-CString GetAppVersion() { return GetOwnFileVersion(); }
+CString GetAppVersion() {
+    return GetOwnFileVersion();
+}
 
 bool WaitWithMessagePump(HANDLE handle, DWORD timeoutMs, bool pump) {
     const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
@@ -74,7 +77,8 @@ bool WaitWithMessagePump(HANDLE handle, DWORD timeoutMs, bool pump) {
                 remaining = static_cast<DWORD>(timeoutMs - elapsed);
             }
             // Messages already queued count as input too, not only those that arrive later.
-            const DWORD r = ::MsgWaitForMultipleObjectsEx(1, &handle, remaining, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            const DWORD r =
+                ::MsgWaitForMultipleObjectsEx(1, &handle, remaining, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             if (r == WAIT_OBJECT_0) {
                 signalled = true;
                 break;
@@ -139,7 +143,8 @@ CString GetSiblingProductPath(int kind) {
     wchar_t folder[kRegistryPathLength] = {};
     DWORD bytes = sizeof(folder);
     // RRF_RT_REG_SZ makes the system check the type and terminate the text.
-    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key, L"Path", RRF_RT_REG_SZ, nullptr, folder, &bytes) != ERROR_SUCCESS)
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key, L"Path", RRF_RT_REG_SZ, nullptr, folder, &bytes) !=
+        ERROR_SUCCESS)
         return CString();
     const CString path = CString::FromW(folder) + program;
     return FileExists(path) ? path : CString();
@@ -151,8 +156,8 @@ BOOL RunProcessAndWait(const CString& programPath, const CString& commandLine) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
-    const BOOL started = ::CreateProcessW(programPath.W(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                          &startup, &process);
+    const BOOL started = ::CreateProcessW(programPath.W(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                          nullptr, &startup, &process);
     if (!started)
         return FALSE;
     ::WaitForSingleObject(process.hProcess, INFINITE);

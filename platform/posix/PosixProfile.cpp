@@ -20,7 +20,9 @@ constexpr uint32_t kIntCapacity = 30;
 
 enum class Encoding { kAnsi, kUtf8Bom, kUtf16Le, kUtf16Be };
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
+}
 
 std::u16string_view TrimBlanks(std::u16string_view s) {
     while (!s.empty() && IsBlank(s.front()))
@@ -30,7 +32,9 @@ std::u16string_view TrimBlanks(std::u16string_view s) {
     return s;
 }
 
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t FoldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 /// Names match without regard to ASCII case only, as the system's profile functions match them.
 bool SameName(std::u16string_view a, std::u16string_view b) {
@@ -47,9 +51,9 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 struct tagProfileLine {
     enum Kind { kBlank, kSection, kKey };
     Kind kind = kBlank;
-    size_t begin = 0;   ///< first character of the line
-    size_t end = 0;     ///< one past its last character, line break excluded
-    size_t next = 0;    ///< one past its line break
+    size_t begin = 0;          ///< first character of the line
+    size_t end = 0;            ///< one past its last character, line break excluded
+    size_t next = 0;           ///< one past its line break
     std::u16string_view name;  ///< the section name or the key, trimmed
     std::u16string_view value; ///< the value, trimmed
     bool hasValue = false;     ///< a key line with "="
@@ -74,7 +78,8 @@ void DecodeText(const std::vector<uint8_t>& bytes, tagProfileFile* file) {
             file->text += static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]);
     } else if (n >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
         file->encoding = Encoding::kUtf8Bom;
-        file->text = CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 3, n - 3)).Str();
+        file->text =
+            CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 3, n - 3)).Str();
     } else {
         file->encoding = Encoding::kAnsi;
         file->text = AnsiToWide(std::string(bytes.begin(), bytes.end())).Str();
@@ -184,7 +189,8 @@ std::u16string CopyValue(std::u16string_view value, uint32_t capacity) {
     if (capacity == 0)
         return std::u16string();
     bool quoted = false;
-    if (value.size() > 1 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front()) {
+    if (value.size() > 1 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front()) {
         quoted = true;
         value.remove_prefix(1);
     }
@@ -234,8 +240,8 @@ std::string EncodeText(const std::u16string& text, Encoding encoding) {
 
 } // namespace
 
-CString ReadProfileText(const CString& section, const CString& key, const CString& defaultText, uint32_t capacity,
-                        const CString& path) {
+CString ReadProfileText(const CString& section, const CString& key, const CString& defaultText,
+                        uint32_t capacity, const CString& path) {
     tagProfileFile file;
     bool tooLarge = false;
     bool loaded = false;

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-CString ReadProfileText(const CString& section, const CString& key, const CString& defaultText, uint32_t capacity,
-                        const CString& path) {
+CString ReadProfileText(const CString& section, const CString& key, const CString& defaultText,
+                        uint32_t capacity, const CString& path) {
     if (capacity == 0)
         return CString();
     std::vector<wchar_t> buffer(capacity, L'\0');

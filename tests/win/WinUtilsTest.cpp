@@ -30,7 +30,8 @@ HWND MakeCountingWindow() {
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"DravolinTestCounter";
     ::RegisterClassW(&wc);
-    return ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    return ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                             nullptr);
 }
 
 CString SystemFile(const wchar_t* name) {
@@ -59,7 +60,8 @@ public:
     bool IsNew() const { return m_Ok; }
     bool SetText(const wchar_t* name, const CString& value) const {
         return ::RegSetValueExW(m_Key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.W()),
-                                static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+                                static_cast<DWORD>((value.GetLength() + 1) * sizeof(wchar_t))) ==
+               ERROR_SUCCESS;
     }
 
 private:
@@ -151,7 +153,8 @@ TEST(GetSiblingProductPath, FindsOnlyAnInstalledProgram) {
 TEST(FileVersion, ReadsTheVersionResource) {
     const CString version = GetFileVersionText(SystemFile(L"kernel32.dll"));
     int parts[4] = {-1, -1, -1, -1};
-    ASSERT_EQ(4, swscanf(version.W(), L"%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3])) << version.ToUtf8();
+    ASSERT_EQ(4, swscanf(version.W(), L"%d.%d.%d.%d", &parts[0], &parts[1], &parts[2], &parts[3]))
+        << version.ToUtf8();
     EXPECT_EQ(FormatText(u"%d.%d.%d.%d", parts[0], parts[1], parts[2], parts[3]), version);
     EXPECT_TRUE(GetOwnFileVersion().IsEmpty()) << "the test program has no version resource";
     EXPECT_EQ(GetOwnFileVersion(), GetAppVersion());

@@ -5,8 +5,14 @@
 
 TEST(Base64, MatchesTheStandardVectors) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"Title", "VGl0bGU="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"Title", "VGl0bGU="},
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(encoded, CBase64::Encode(plain));

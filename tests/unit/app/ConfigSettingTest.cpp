@@ -13,7 +13,9 @@ namespace {
 /// Points the data folder at a temporary folder and restores it afterwards.
 class ConfigSetting : public ::testing::Test {
 protected:
-    ConfigSetting() : m_SavedApp(g_AppDir), m_SavedData(g_DataDir) { SetAppFolders(m_Temp.Path(), m_Temp.Path()); }
+    ConfigSetting() : m_SavedApp(g_AppDir), m_SavedData(g_DataDir) {
+        SetAppFolders(m_Temp.Path(), m_Temp.Path());
+    }
     ~ConfigSetting() override { SetAppFolders(m_SavedApp, m_SavedData); }
 
     CString IniPath() const { return m_Temp.Join(u"Config.ini"); }
@@ -50,8 +52,8 @@ TEST_F(ConfigSetting, KeepsOnlyAcceptedClusterSizes) {
         const char* value;
         int expected;
     } const cases[] = {
-        {"4096", 4096}, {"65536", 512}, {"1000", 512}, {"-512", 512},   {"16384", 512},
-        {"15872", 15872}, {"0", 0},     {"0x400", 1024}, {"", 512},
+        {"4096", 4096},   {"65536", 512}, {"1000", 512},   {"-512", 512}, {"16384", 512},
+        {"15872", 15872}, {"0", 0},       {"0x400", 1024}, {"", 512},
     };
     for (const auto& c : cases) {
         WriteIni(std::string("[Setting]\r\nClusterSize=") + c.value + "\r\n");
@@ -78,7 +80,8 @@ TEST_F(ConfigSetting, SettersWriteTheirKeysAtOnce) {
     config.Load();
     config.SetViewMode(2);
     config.SetClusterSize(1000, true);
-    EXPECT_EQ(77, ReadProfileInt(u"Setting", u"ClusterSize", 77, IniPath())) << "a refused size is not written";
+    EXPECT_EQ(77, ReadProfileInt(u"Setting", u"ClusterSize", 77, IniPath()))
+        << "a refused size is not written";
     config.SetClusterSize(4096, true);
     config.SetBadSectorValue(u"BAD SECTOR BYTES HERE");
     EXPECT_TRUE(config.WriteInt(u"main", u"HasNewInstaller", 1));

@@ -10,7 +10,9 @@
 
 namespace {
 
-CString Sep() { return CString(PathSeparator()); }
+CString Sep() {
+    return CString(PathSeparator());
+}
 
 /// The parts joined with the system's separator, in UTF-8.
 std::string Joined(std::initializer_list<const char16_t*> parts) {
@@ -57,7 +59,8 @@ TEST(FileNames, SanitizePathComponentMakesEveryDiskNameSafe) {
         {u"数据.txt", "数据.txt"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CString::FromUtf8(c.expected).ToUtf8(), SanitizePathComponent(c.name).ToUtf8()) << CString(c.name).ToUtf8();
+        EXPECT_EQ(CString::FromUtf8(c.expected).ToUtf8(), SanitizePathComponent(c.name).ToUtf8())
+            << CString(c.name).ToUtf8();
 }
 
 TEST(FileNames, SafeOutputPathStaysInsideTheDestination) {
@@ -80,10 +83,10 @@ TEST(FileNames, IsPathUnderRefusesEscapesAndStreams) {
         const char16_t* path;
         bool under;
     } const cases[] = {
-        {u"D:\\out\\a\\b.txt", true},  {u"D:\\out/a.txt", true},         {u"D:\\out\\..\\a.txt", false},
-        {u"D:\\out\\a\\.\\b", false},  {u"D:\\out\\.. \\b", false},      {u"D:\\out\\a:b", false},
-        {u"D:\\out\\a\\\\b", false},   {u"D:\\outside\\a.txt", false},   {u"D:\\out\\", false},
-        {u"D:\\out", false},           {u"E:\\out\\a", false},
+        {u"D:\\out\\a\\b.txt", true}, {u"D:\\out/a.txt", true},       {u"D:\\out\\..\\a.txt", false},
+        {u"D:\\out\\a\\.\\b", false}, {u"D:\\out\\.. \\b", false},    {u"D:\\out\\a:b", false},
+        {u"D:\\out\\a\\\\b", false},  {u"D:\\outside\\a.txt", false}, {u"D:\\out\\", false},
+        {u"D:\\out", false},          {u"E:\\out\\a", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.under, IsPathUnder(u"D:\\out", c.path)) << CString(c.path).ToUtf8();

@@ -34,11 +34,11 @@ TEST(OemConfig, MissingFileKeepsTheDefaults) {
 
 TEST(OemConfig, ReadsEveryKey) {
     CTempFolder temp;
-    const CString path = WriteOem(temp,
-                                  "[Partner]\r\nId=0123456789ABCDEFGHIJ\r\nNewVersion=5.0\r\nUpdate=http://mirror/s.exe\r\n"
-                                  "ACP=936\r\nMobileDataRecover=0\r\n[URL]\r\nPelmorandaMaster=http://a/p.exe\r\n"
-                                  "Ostrevinemaster=http://a/o.exe\r\n[UI]\r\nURecoverIsFirst=7\r\nTitleLogo=t.png\r\n"
-                                  "AboutLogo=a.png\r\nProductName=Brand\r\nWindowBgImage=w.png\r\nLineImage=l.png\r\n");
+    const CString path = WriteOem(
+        temp, "[Partner]\r\nId=0123456789ABCDEFGHIJ\r\nNewVersion=5.0\r\nUpdate=http://mirror/s.exe\r\n"
+              "ACP=936\r\nMobileDataRecover=0\r\n[URL]\r\nPelmorandaMaster=http://a/p.exe\r\n"
+              "Ostrevinemaster=http://a/o.exe\r\n[UI]\r\nURecoverIsFirst=7\r\nTitleLogo=t.png\r\n"
+              "AboutLogo=a.png\r\nProductName=Brand\r\nWindowBgImage=w.png\r\nLineImage=l.png\r\n");
     COemConfig oem;
     EXPECT_TRUE(oem.Load(path));
     EXPECT_EQ("0123456789ABCDE", oem.PartnerId.ToUtf8()) << "cut to 15 characters";
@@ -58,7 +58,8 @@ TEST(OemConfig, ReadsEveryKey) {
 
 TEST(OemConfig, EmptyValuesKeepThePreviousTexts) {
     CTempFolder temp;
-    const CString path = WriteOem(temp, "[UI]\r\nProductName=\r\nTitleLogo=\r\n[URL]\r\nPelmorandaMaster=\r\n");
+    const CString path =
+        WriteOem(temp, "[UI]\r\nProductName=\r\nTitleLogo=\r\n[URL]\r\nPelmorandaMaster=\r\n");
     COemConfig oem;
     const CString defaultSetup = oem.PelmorandaMasterUrl;
     oem.ProductName = u"Earlier";
@@ -80,7 +81,8 @@ TEST(OemConfig, UsesOnlyAnUpdateAddressThatBeginsWithLowerCaseHttp) {
         CTempFolder temp;
         COemConfig oem;
         EXPECT_TRUE(oem.Load(WriteOem(temp, std::string("[Partner]\r\nUpdate=") + c.update + "\r\n")));
-        EXPECT_EQ(c.used ? std::string(c.update) : CString(kDefaultInstallerUrl).ToUtf8(), oem.GetInstallerUrl().ToUtf8());
+        EXPECT_EQ(c.used ? std::string(c.update) : CString(kDefaultInstallerUrl).ToUtf8(),
+                  oem.GetInstallerUrl().ToUtf8());
     }
 }
 

@@ -41,7 +41,8 @@ TEST(TextUtils, Utf8ToCStringDropsTheByteOrderMark) {
     EXPECT_EQ(CString(u"数据"), Utf8ToCString("\xEF\xBB\xBF\xE6\x95\xB0\xE6\x8D\xAE"));
     EXPECT_EQ(CString(u"ab"), Utf8ToCString("abc", 2));
     EXPECT_EQ(CString(u"\uFEFFx"), Utf8ToCString("\xEF\xBB\xBF\xEF\xBB\xBFx")) << "only the first mark";
-    EXPECT_EQ(CString(u"a\uFFFDb"), Utf8ToCString("a\xFF" "b"));
+    EXPECT_EQ(CString(u"a\uFFFDb"), Utf8ToCString("a\xFF"
+                                                  "b"));
     EXPECT_TRUE(Utf8ToCString(nullptr).IsEmpty());
     EXPECT_TRUE(Utf8ToCString("abc", 0).IsEmpty());
 }

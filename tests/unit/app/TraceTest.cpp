@@ -12,7 +12,9 @@ namespace {
 
 std::u16string g_Heard;
 
-void Listen(const char16_t* text) { g_Heard = text; }
+void Listen(const char16_t* text) {
+    g_Heard = text;
+}
 
 /// Points the data folder at a temporary folder and restores the globals afterwards.
 class LogFile : public ::testing::Test {

@@ -9,62 +9,65 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // Odd layouts on purpose: blanks around names and values, quotes, a lone CR and a bare LF, a line
 // without "=", duplicate keys and sections, a key before any section, "[" lines that are not headers.
-const char kProfile[] =
-    "Top=first\r\n"
-    "[Setting]\r\n"
-    "  ViewMode  =  2  \r\n"
-    "Double=\"quoted\"\r\n"
-    "Single='single'\r\n"
-    "Open=\"open\r\n"
-    "Lone=\"\r\n"
-    "EmptyQuotes=\"\"\r\n"
-    "InnerQuotes=\"a\"b\"\r\n"
-    "SpacedQuotes=\" q \" \r\n"
-    "Empty=\r\n"
-    "Bare\r\n"
-    "Bare=5\r\n"
-    "Equals=a=b\r\n"
-    "Tabs=\t tab \t\r\n"
-    "My Key = v\r\n"
-    ";Semicolon=not a comment\r\n"
-    "Dup=1\r\n"
-    "Dup=2\r\n"
-    "Negative=-512\r\n"
-    "Plus=+5\r\n"
-    "Leading=12abc\r\n"
-    "Hex=0x10\r\n"
-    "HexUpper=0X1F\r\n"
-    "NegHex=-0x1f\r\n"
-    "Octal=0o17\r\n"
-    "Binary=0b101\r\n"
-    "DecimalZero=08\r\n"
-    "Word=abc\r\n"
-    "TwoSigns=--5\r\n"
-    "SignSpace=-  5\r\n"
-    "QuotedNumber=\" 7\"\r\n"
-    "Wraps=99999999999\r\n"
-    "AllOnes=4294967295\r\n"
-    "Long29=10000000000000000000000000005\r\n"
-    "Long30=100000000000000000000000000005\r\n"
-    "Cr=1\rAfterCr=2\n"
-    "AfterLf=3\r\n"
-    "[ Spaced ]\r\n"
-    "X=1\r\n"
-    "[setting]\r\n"
-    "ViewMode=9\r\n"
-    "OnlyInSecond=3\r\n"
-    "[Other]  ; trailing text\r\n"
-    "Y=2\r\n"
-    "[a]b]\r\n"
-    "AB=4\r\n"
-    "[Unclosed\r\n"
-    "Z=3\r\n";
+const char kProfile[] = "Top=first\r\n"
+                        "[Setting]\r\n"
+                        "  ViewMode  =  2  \r\n"
+                        "Double=\"quoted\"\r\n"
+                        "Single='single'\r\n"
+                        "Open=\"open\r\n"
+                        "Lone=\"\r\n"
+                        "EmptyQuotes=\"\"\r\n"
+                        "InnerQuotes=\"a\"b\"\r\n"
+                        "SpacedQuotes=\" q \" \r\n"
+                        "Empty=\r\n"
+                        "Bare\r\n"
+                        "Bare=5\r\n"
+                        "Equals=a=b\r\n"
+                        "Tabs=\t tab \t\r\n"
+                        "My Key = v\r\n"
+                        ";Semicolon=not a comment\r\n"
+                        "Dup=1\r\n"
+                        "Dup=2\r\n"
+                        "Negative=-512\r\n"
+                        "Plus=+5\r\n"
+                        "Leading=12abc\r\n"
+                        "Hex=0x10\r\n"
+                        "HexUpper=0X1F\r\n"
+                        "NegHex=-0x1f\r\n"
+                        "Octal=0o17\r\n"
+                        "Binary=0b101\r\n"
+                        "DecimalZero=08\r\n"
+                        "Word=abc\r\n"
+                        "TwoSigns=--5\r\n"
+                        "SignSpace=-  5\r\n"
+                        "QuotedNumber=\" 7\"\r\n"
+                        "Wraps=99999999999\r\n"
+                        "AllOnes=4294967295\r\n"
+                        "Long29=10000000000000000000000000005\r\n"
+                        "Long30=100000000000000000000000000005\r\n"
+                        "Cr=1\rAfterCr=2\n"
+                        "AfterLf=3\r\n"
+                        "[ Spaced ]\r\n"
+                        "X=1\r\n"
+                        "[setting]\r\n"
+                        "ViewMode=9\r\n"
+                        "OnlyInSecond=3\r\n"
+                        "[Other]  ; trailing text\r\n"
+                        "Y=2\r\n"
+                        "[a]b]\r\n"
+                        "AB=4\r\n"
+                        "[Unclosed\r\n"
+                        "Z=3\r\n";
 
 struct tagTextCase {
     const char16_t* section;
@@ -141,14 +144,18 @@ TEST(Profile, ReadsIntegersAsTheSystemDoes) {
     const CString path = temp.Join(u"odd.ini");
     ASSERT_TRUE(WriteBytes(path, Bytes(kProfile)));
     const tagIntCase cases[] = {
-        {u"Setting", u"ViewMode", 2},     {u"Setting", u"Negative", -512},   {u"Setting", u"Plus", 5},
-        {u"Setting", u"Leading", 12},     {u"Setting", u"Hex", 16},          {u"Setting", u"HexUpper", 0},
-        {u"Setting", u"NegHex", -31},     {u"Setting", u"Octal", 15},        {u"Setting", u"Binary", 5},
-        {u"Setting", u"DecimalZero", 8},  {u"Setting", u"Word", 0},          {u"Setting", u"TwoSigns", 0},
-        {u"Setting", u"SignSpace", 0},    {u"Setting", u"QuotedNumber", 7},  {u"Setting", u"Wraps", 1215752191},
-        {u"Setting", u"AllOnes", -1},     {u"Setting", u"Long29", 268435461}, {u"Setting", u"Long30", 268435456},
-        {u"Setting", u"Empty", 77},       {u"Setting", u"EmptyQuotes", 77},  {u"Setting", u"Bare", 77},
-        {u"Setting", u"Missing", 77},     {u"Missing", u"ViewMode", 77},
+        {u"Setting", u"ViewMode", 2},       {u"Setting", u"Negative", -512},
+        {u"Setting", u"Plus", 5},           {u"Setting", u"Leading", 12},
+        {u"Setting", u"Hex", 16},           {u"Setting", u"HexUpper", 0},
+        {u"Setting", u"NegHex", -31},       {u"Setting", u"Octal", 15},
+        {u"Setting", u"Binary", 5},         {u"Setting", u"DecimalZero", 8},
+        {u"Setting", u"Word", 0},           {u"Setting", u"TwoSigns", 0},
+        {u"Setting", u"SignSpace", 0},      {u"Setting", u"QuotedNumber", 7},
+        {u"Setting", u"Wraps", 1215752191}, {u"Setting", u"AllOnes", -1},
+        {u"Setting", u"Long29", 268435461}, {u"Setting", u"Long30", 268435456},
+        {u"Setting", u"Empty", 77},         {u"Setting", u"EmptyQuotes", 77},
+        {u"Setting", u"Bare", 77},          {u"Setting", u"Missing", 77},
+        {u"Missing", u"ViewMode", 77},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.expected, ReadProfileInt(c.section, c.key, 77, path))
@@ -172,7 +179,8 @@ TEST(Profile, WritesCreateTheFileAndTheSectionAndReplaceKeysInPlace) {
     EXPECT_EQ(5, ReadProfileInt(u"Setting", u"ViewMode", 1, path));
     EXPECT_EQ(CString(u"q"), ReadProfileText(u"Setting", u"Quoted", u"", 260, path));
 
-    EXPECT_FALSE(WriteProfileText(u"S", u"K", u"v", temp.Join(u"missing-folder") + PathSeparator() + u"a.ini"));
+    EXPECT_FALSE(
+        WriteProfileText(u"S", u"K", u"v", temp.Join(u"missing-folder") + PathSeparator() + u"a.ini"));
 }
 
 TEST(Profile, WritesKeepEveryOtherKeyOfAnOddFile) {
@@ -184,13 +192,20 @@ TEST(Profile, WritesKeepEveryOtherKeyOfAnOddFile) {
     ASSERT_TRUE(WriteProfileText(u"Spaced", u"New", u"n", path));
     ASSERT_TRUE(WriteProfileText(u"Fresh", u"k", u"v", path));
     const tagTextCase cases[] = {
-        {u"Setting", u"Dup", u"d", 64, u"X"},          {u"Setting", u"Bare", u"d", 64, u"6"},
-        {u"Spaced", u"New", u"d", 64, u"n"},           {u"Spaced", u"X", u"d", 64, u"1"},
-        {u"Fresh", u"k", u"d", 64, u"v"},              {u"", u"Top", u"d", 64, u"first"},
-        {u"Setting", u"ViewMode", u"d", 64, u"2"},     {u"Setting", u"Double", u"d", 64, u"quoted"},
-        {u"Setting", u"AfterCr", u"d", 64, u"2"},      {u"Setting", u"AfterLf", u"d", 64, u"3"},
-        {u"Other", u"Y", u"d", 64, u"2"},              {u"a]b", u"AB", u"d", 64, u"4"},
-        {u"Setting", u"OnlyInSecond", u"d", 64, u"d"}, {u"Spaced", u"ViewMode", u"d", 64, u"d"},
+        {u"Setting", u"Dup", u"d", 64, u"X"},
+        {u"Setting", u"Bare", u"d", 64, u"6"},
+        {u"Spaced", u"New", u"d", 64, u"n"},
+        {u"Spaced", u"X", u"d", 64, u"1"},
+        {u"Fresh", u"k", u"d", 64, u"v"},
+        {u"", u"Top", u"d", 64, u"first"},
+        {u"Setting", u"ViewMode", u"d", 64, u"2"},
+        {u"Setting", u"Double", u"d", 64, u"quoted"},
+        {u"Setting", u"AfterCr", u"d", 64, u"2"},
+        {u"Setting", u"AfterLf", u"d", 64, u"3"},
+        {u"Other", u"Y", u"d", 64, u"2"},
+        {u"a]b", u"AB", u"d", 64, u"4"},
+        {u"Setting", u"OnlyInSecond", u"d", 64, u"d"},
+        {u"Spaced", u"ViewMode", u"d", 64, u"d"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CString(c.expected), ReadProfileText(c.section, c.key, c.defaultText, c.capacity, path))
@@ -201,8 +216,8 @@ TEST(Profile, WritesKeepEveryOtherKeyOfAnOddFile) {
 TEST(Profile, ReadsAndWritesUtf16Files) {
     CTempFolder temp;
     const CString path = temp.Join(u"wide.ini");
-    const uint8_t wide[] = {0xFF, 0xFE, '[', 0, 'U', 0, 'I', 0, ']', 0, '\r', 0, '\n', 0, 'P', 0,
-                            '=',  0,    0x2D, 0x4E, 0x87, 0x65, '\r', 0, '\n', 0};
+    const uint8_t wide[] = {0xFF, 0xFE, '[', 0,   'U', 0,    'I',  0,    ']',  0,    '\r', 0,    '\n',
+                            0,    'P',  0,   '=', 0,   0x2D, 0x4E, 0x87, 0x65, '\r', 0,    '\n', 0};
     ASSERT_TRUE(WriteBytes(path, std::vector<uint8_t>(wide, wide + sizeof(wide))));
     EXPECT_EQ(CString(u"中文"), ReadProfileText(u"ui", u"p", u"", 260, path));
     ASSERT_TRUE(WriteProfileText(u"UI", u"Name", u"数据", path));
