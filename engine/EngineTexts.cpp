@@ -3,6 +3,7 @@
 
 #include "app/LangFile.h"
 #include "app/LangTextCache.h"
+#include "app/TextUtils.h"
 #include "platform/Format.h"
 #include "platform/Mutex.h"
 
@@ -43,14 +44,4 @@ void SetEngineLangTextSource(std::function<CString(const CString&)> source) {
     TextSource().source = std::move(shared);
 }
 
-CString MakeSizeText(uint64_t size) {
-    // The quotient goes through single precision, as the list has always shown it.
-    constexpr uint64_t kGiB = uint64_t{1} << 30, kMiB = uint64_t{1} << 20, kKiB = uint64_t{1} << 10;
-    if (size > kGiB)
-        return FormatText(u"%.2f%s", static_cast<float>(static_cast<double>(size) / kGiB), u"GB");
-    if (size > kMiB)
-        return FormatText(u"%.2f%s", static_cast<float>(static_cast<double>(size) / kMiB), u"MB");
-    if (size > kKiB)
-        return FormatText(u"%.2f%s", static_cast<float>(static_cast<double>(size) / kKiB), u"KB");
-    return FormatText(u"%d%s", static_cast<int>(size), g_LangTextCache.Byte);
-}
+CString MakeSizeText(uint64_t size) { return FormatSizeText(size); }
