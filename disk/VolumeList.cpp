@@ -23,7 +23,7 @@ bool CVolumeList::SameRootNoCase(const CString& a, const CString& b) {
 
 bool CVolumeList::Enumerate() {
     std::vector<CString> roots;
-    if (!m_Api.GetLogicalDriveStrings(&roots))
+    if (!m_Api.QueryDriveStrings(&roots))
         return false;
     for (const CString& root : roots) {
         if (root.GetLength() == 0)
@@ -38,7 +38,7 @@ bool CVolumeList::Enumerate() {
 
 bool CVolumeList::RefreshRemovable() {
     std::vector<CString> roots;
-    if (!m_Api.GetLogicalDriveStrings(&roots))
+    if (!m_Api.QueryDriveStrings(&roots))
         return false;
     m_Removable.clear();
     for (const CString& root : roots) {
@@ -51,9 +51,9 @@ bool CVolumeList::RefreshRemovable() {
 }
 
 std::unique_ptr<VolumeInfo> CVolumeList::MakeReadable(const CString& root, uint32_t wantedType) {
-    const uint32_t type = m_Api.GetDriveType(root);
+    const uint32_t type = m_Api.QueryDriveType(root);
     CString label, fileSystem;
-    if (type != wantedType || !m_Api.GetVolumeInformation(root, &label, &fileSystem))
+    if (type != wantedType || !m_Api.QueryVolumeInformation(root, &label, &fileSystem))
         return nullptr;
     auto info = std::make_unique<VolumeInfo>();
     info->m_DriveType = type;
@@ -61,7 +61,7 @@ std::unique_ptr<VolumeInfo> CVolumeList::MakeReadable(const CString& root, uint3
     info->m_Label = label;
     info->m_FileSystem = fileSystem;
     uint32_t spc = 0, bps = 0, freeClusters = 0, total = 0;
-    if (m_Api.GetDiskFreeSpace(root, &spc, &bps, &freeClusters, &total)) {
+    if (m_Api.QueryFreeSpace(root, &spc, &bps, &freeClusters, &total)) {
         info->m_SectorsPerCluster = spc;
         info->m_BytesPerSector = bps;
         info->m_FreeClusters = freeClusters;
@@ -82,10 +82,10 @@ bool CVolumeList::AddFixedVolume(const CString& root) {
 }
 
 bool CVolumeList::AddRemovableVolume(const CString& root) {
-    if (m_Api.GetDriveType(root) != kDriveRemovable)
+    if (m_Api.QueryDriveType(root) != kDriveRemovable)
         return false;
     CString label, fileSystem;
-    if (!m_Api.GetVolumeInformation(root, &label, &fileSystem))
+    if (!m_Api.QueryVolumeInformation(root, &label, &fileSystem))
         return false;
     // The drive became readable: it leaves the RAW array.
     for (auto it = m_Raw.begin(); it != m_Raw.end(); ++it) {
@@ -102,7 +102,7 @@ bool CVolumeList::AddRemovableVolume(const CString& root) {
 }
 
 bool CVolumeList::AddRawVolume(const CString& root) {
-    const uint32_t type = m_Api.GetDriveType(root);
+    const uint32_t type = m_Api.QueryDriveType(root);
     if (type == kDriveCdRom || type == kDriveRemote)
         return false;
     auto info = std::make_unique<VolumeInfo>();

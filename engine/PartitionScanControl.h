@@ -45,8 +45,8 @@ public:
     /// The drive to search; its record is copied.
     void SetDisk(int diskNumber, const PhysicalDiskInfo* disk);
     void SetDialogWindow(IPartitionSearchWindow* window) { m_DialogWindow = window; }
-    /// Called on the user-interface thread for every partition the deep search adds (the main
-    /// window's lost-partition row).
+    /// Called on the deep-search worker for every partition it adds; the main window hands the
+    /// row of its lost-partition list over to its user-interface thread.
     void SetRowSink(std::function<void(const PartitionEntry&)> sink) { m_RowSink = std::move(sink); }
     /// How Stop waits for the worker: the Windows main window waits while pumping its messages;
     /// without one, a plain wait.

@@ -48,12 +48,12 @@ class IVolumeApi {
 public:
     virtual ~IVolumeApi() = default;
     /// GetLogicalDriveStringsW: the roots ("C:\") in the system's order; false when it fails.
-    [[nodiscard]] virtual bool GetLogicalDriveStrings(std::vector<CString>* roots) = 0;
-    virtual uint32_t GetDriveType(const CString& root) = 0;
+    [[nodiscard]] virtual bool QueryDriveStrings(std::vector<CString>* roots) = 0;
+    virtual uint32_t QueryDriveType(const CString& root) = 0;
     /// GetVolumeInformationW: label and file-system name.
-    [[nodiscard]] virtual bool GetVolumeInformation(const CString& root, CString* label, CString* fileSystem) = 0;
+    [[nodiscard]] virtual bool QueryVolumeInformation(const CString& root, CString* label, CString* fileSystem) = 0;
     /// GetDiskFreeSpaceW.
-    [[nodiscard]] virtual bool GetDiskFreeSpace(const CString& root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector,
+    [[nodiscard]] virtual bool QueryFreeSpace(const CString& root, uint32_t* sectorsPerCluster, uint32_t* bytesPerSector,
                                                 uint32_t* freeClusters, uint32_t* totalClusters) = 0;
     /// Whether the device opens (read access, sharing read and write).
     virtual bool CanOpen(const CString& device) = 0;

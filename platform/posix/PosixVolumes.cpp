@@ -6,13 +6,13 @@ namespace {
 
 class CPosixVolumeApi : public IVolumeApi {
 public:
-    bool GetLogicalDriveStrings(std::vector<CString>* roots) override {
+    bool QueryDriveStrings(std::vector<CString>* roots) override {
         roots->clear();
         return true;
     }
-    uint32_t GetDriveType(const CString&) override { return kDriveNoRootDir; }
-    bool GetVolumeInformation(const CString&, CString*, CString*) override { return false; }
-    bool GetDiskFreeSpace(const CString&, uint32_t*, uint32_t*, uint32_t*, uint32_t*) override { return false; }
+    uint32_t QueryDriveType(const CString&) override { return kDriveNoRootDir; }
+    bool QueryVolumeInformation(const CString&, CString*, CString*) override { return false; }
+    bool QueryFreeSpace(const CString&, uint32_t*, uint32_t*, uint32_t*, uint32_t*) override { return false; }
     bool CanOpen(const CString& device) override {
         CRawFile file;
         return file.Open(device) == 0;

@@ -48,7 +48,7 @@ uint64_t Le64(const uint8_t* p) { return Le32(p) | (static_cast<uint64_t>(Le32(p
 
 class CWin32VolumeApi : public IVolumeApi {
 public:
-    bool GetLogicalDriveStrings(std::vector<CString>* roots) override {
+    bool QueryDriveStrings(std::vector<CString>* roots) override {
         wchar_t buffer[1024] = {};
         const DWORD n = ::GetLogicalDriveStringsW(1023, buffer);
         if (n == 0 || n > 1023)
@@ -58,8 +58,8 @@ public:
             roots->push_back(CString::FromW(p));
         return true;
     }
-    uint32_t GetDriveType(const CString& root) override { return ::GetDriveTypeW(root.W()); }
-    bool GetVolumeInformation(const CString& root, CString* label, CString* fileSystem) override {
+    uint32_t QueryDriveType(const CString& root) override { return ::GetDriveTypeW(root.W()); }
+    bool QueryVolumeInformation(const CString& root, CString* label, CString* fileSystem) override {
         wchar_t name[260] = {};
         wchar_t fs[260] = {};
         if (!::GetVolumeInformationW(root.W(), name, 259, nullptr, nullptr, nullptr, fs, 259))
@@ -68,7 +68,7 @@ public:
         *fileSystem = CString::FromW(fs);
         return true;
     }
-    bool GetDiskFreeSpace(const CString& root, uint32_t* spc, uint32_t* bps, uint32_t* freeClusters,
+    bool QueryFreeSpace(const CString& root, uint32_t* spc, uint32_t* bps, uint32_t* freeClusters,
                           uint32_t* totalClusters) override {
         DWORD a = 0, b = 0, c = 0, d = 0;
         if (!::GetDiskFreeSpaceW(root.W(), &a, &b, &c, &d))
