@@ -38,7 +38,11 @@ ECarveResult CHitCarver::Carve(const tagDeepScanHit& hit, const CString& path) {
     };
     // Drives read whole sectors only: each read starts at a sector boundary and covers whole
     // sectors; only the hit's own bytes are written.
-    std::vector<uint8_t> buffer(m_ChunkSize + kSector);
+    // One buffer for the whole run, grown only as far as the largest chunk asked for so far.
+    const uint64_t largest = std::min<uint64_t>(size, m_ChunkSize) + 2 * kSector;
+    if (m_Buffer.size() < largest)
+        m_Buffer.resize(static_cast<size_t>(largest));
+    std::vector<uint8_t>& buffer = m_Buffer;
     uint64_t done = 0;
     while (done < size) {
         if (m_Stop && m_Stop->load() == 1)

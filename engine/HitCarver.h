@@ -51,4 +51,5 @@ private:
     const CRawFile* m_Source;
     const std::atomic<int>* m_Stop;
     uint32_t m_ChunkSize = 4u << 20;
+    std::vector<uint8_t> m_Buffer;
 };
