@@ -1,6 +1,8 @@
 // The names of carved files.
 #include "engine/CarveNames.h"
 
+#include "app/FileNames.h"
+
 #include "app/AppGlobals.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
@@ -59,16 +61,4 @@ CString SanitizeHitFileName(std::string_view name, std::string_view extension) {
     return CString::FromLatin1("File." + SanitizeHitExtension(extension));
 }
 
-CString MakeFreeFileName(const CString& folder, const CString& name) {
-    CString path = JoinPath(folder, name);
-    if (!FileExists(path) && !FolderExists(path))
-        return path;
-    const int dot = name.ReverseFind(u'.');
-    const CString base = dot > 0 ? CString(name.View().substr(0, static_cast<size_t>(dot))) : name;
-    const CString ext = dot > 0 ? CString(name.View().substr(static_cast<size_t>(dot))) : CString();
-    for (uint32_t n = 1;; ++n) {
-        path = JoinPath(folder, FormatText(u"%s (%u)%s", base, n, ext));
-        if (!FileExists(path) && !FolderExists(path))
-            return path;
-    }
-}
+CString MakeFreeFileName(const CString& folder, const CString& name) { return MakeUniqueFileName(folder, name); }

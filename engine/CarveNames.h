@@ -18,6 +18,6 @@ CString SanitizeHitFileName(std::string_view name, std::string_view extension);
 std::string FormatHitName(int32_t number, std::string_view extension);
 /// "File%.5d.%s": the name a hit gets when the list of collected names is shorter than the hits.
 std::string FormatShortHitName(int32_t number, std::string_view extension);
-/// folder + separator + name when no such file exists, else the first of "base (1).ext",
-/// "base (2).ext" ... that is free: a carve never overwrites an earlier recovery.
+/// folder + separator + name when no such file exists, else the first free "base(1).ext",
+/// "base(2).ext" ...: a carve never overwrites an earlier recovery. Empty when none is free.
 CString MakeFreeFileName(const CString& folder, const CString& name);

@@ -29,7 +29,7 @@ ECarveResult CHitCarver::Carve(const tagDeepScanHit& hit, const CString& path) {
     if (start < static_cast<uint64_t>(hit.m_WindowBase) || size > UINT64_MAX - start)
         return ECarveResult::kSkipped;
     COutputFile out;
-    if (out.Create(path) != 0)
+    if (path.IsEmpty() || out.Create(path, COutputFile::Mode::kCreateNew) != 0)
         return ECarveResult::kSkipped;
     auto fail = [&](ECarveResult result) {
         out.Close();

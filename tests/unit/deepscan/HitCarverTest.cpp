@@ -54,7 +54,7 @@ TEST(HitCarver, DropsAHitWhoseReadFailsAndKeepsEarlierRecoveries) {
     EXPECT_FALSE(stats.m_SourceGone);
 
     EXPECT_EQ(ReadBytes(JoinPath(quelvar, u"File0000001.jpg")), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_TRUE(ReadBytes(JoinPath(quelvar, u"File0000001 (1).jpg")) ==
+    EXPECT_TRUE(ReadBytes(JoinPath(quelvar, u"File0000001(1).jpg")) ==
                 std::vector<uint8_t>(bytes.begin() + 1000, bytes.begin() + 51000));
     EXPECT_FALSE(FileExists(JoinPath(quelvar, u"File0000002.png")));
     EXPECT_TRUE(ReadBytes(JoinPath(quelvar, u"File.exe")) ==
