@@ -1,0 +1,139 @@
+// Helpers of the NTFS reader's tests.
+#include "NTFSTestSupport.h"
+
+#include "fs/AttrNonResident.h"
+#include "fs/FileRecord.h"
+#include "fs/IndexEntry.h"
+#include "fs/NTFSConstants.h"
+#include "platform/RawFile.h"
+#include "support/TestSupport.h"
+
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> Lines(const std::vector<uint8_t>& bytes) {
+    std::vector<std::string> lines;
+    std::string text(bytes.begin(), bytes.end());
+    std::stringstream ss(text);
+    std::string line;
+    while (std::getline(ss, line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> f;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        f.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            return f;
+        start = tab + 1;
+    }
+}
+
+} // namespace
+
+bool ReadTskRecords(const CString& image, std::vector<tagTskRecord>* out) {
+    const auto bytes = ReadBytes(image + u".tsk");
+    if (bytes.empty())
+        return false;
+    std::vector<tagTskRecord> list;
+    for (const auto& line : Lines(bytes)) {
+        const auto f = Fields(line);
+        tagTskRecord r;
+        r.record = std::stoull(f[0]);
+        if (f.size() >= 10) {
+            r.readable = true;
+            r.allocated = f[1] == "1";
+            r.directory = f[2] == "1";
+            r.base = std::stoull(f[3]);
+            r.name = f[4];
+            r.parent = f[5];
+            r.dataKind = f[6];
+            r.size = std::stoull(f[7]);
+            r.initialized = std::stoull(f[8]);
+            r.runs = f[9];
+        } else if (f.size() != 2) {
+            return false;
+        }
+        list.push_back(r);
+    }
+    *out = std::move(list);
+    return true;
+}
+
+bool ReadTskPaths(const CString& image, std::vector<tagTskPath>* out) {
+    const auto bytes = ReadBytes(image + u".paths");
+    if (bytes.empty())
+        return false;
+    std::vector<tagTskPath> list;
+    for (const auto& line : Lines(bytes)) {
+        const auto f = Fields(line);
+        if (f.size() != 3)
+            return false;
+        list.push_back({std::stoull(f[0]), f[1] == "1", f[2]});
+    }
+    *out = std::move(list);
+    return true;
+}
+
+std::unique_ptr<CNTFSVolume> OpenImageAsDrive(const CString& image, char16_t letter) {
+    const char16_t device[] = {u'\\', u'\\', u'.', u'\\', letter, u':', 0};
+    SetDeviceMapping(CString(device), image);
+    return std::make_unique<CNTFSVolume>(letter);
+}
+
+uint64_t ResolvePath(CNTFSVolume* volume, const std::string& path) {
+    uint64_t current = kRecordRoot;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const CString name = CString::FromUtf8(path.substr(start, slash - start));
+        CFileRecord folder(volume);
+        folder.SetAttrMask(kMaskIndex);
+        CIndexEntry entry;
+        if (!folder.ParseFileRecord(current) || !folder.ParseAttrs() || !folder.FindSubEntry(name, &entry))
+            return kNoReference;
+        current = entry.GetFileReference();
+        start = slash + 1;
+    }
+    return current;
+}
+
+std::string ReadStreamSha(CAttrBase* stream) {
+    const uint64_t size = stream->GetDataSize(nullptr);
+    std::vector<uint8_t> all;
+    all.reserve(static_cast<size_t>(size));
+    std::vector<uint8_t> chunk(65536);
+    for (uint64_t offset = 0; offset < size;) {
+        uint32_t got = 0;
+        const uint64_t want = std::min<uint64_t>(chunk.size(), size - offset);
+        if (!stream->ReadData(offset, chunk.data(), static_cast<uint32_t>(chunk.size()), &got) || got != want)
+            return "read failed at " + std::to_string(offset);
+        all.insert(all.end(), chunk.begin(), chunk.begin() + got);
+        offset += got;
+    }
+    return Sha256Hex(all);
+}
+
+std::string RunsText(CAttrBase* attr) {
+    const auto* data = dynamic_cast<const CAttrNonResident*>(attr);
+    if (!data)
+        return "";
+    std::string text;
+    if (data->GetStartVcn() > 0)
+        text = "-1:" + std::to_string(data->GetStartVcn());
+    for (const auto& run : data->GetRuns()) {
+        if (!text.empty())
+            text += ",";
+        text += std::to_string(run.lcn) + ":" + std::to_string(run.clusters);
+    }
+    return text;
+}
+
+std::vector<uint8_t> ReadImage(const CString& image) { return ReadBytes(image); }
