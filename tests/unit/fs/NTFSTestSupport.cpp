@@ -8,6 +8,7 @@
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -136,4 +137,94 @@ std::string RunsText(CAttrBase* attr) {
     return text;
 }
 
-std::vector<uint8_t> ReadImage(const CString& image) { return ReadBytes(image); }
+std::vector<uint8_t> ReadImage(const CString& image) {
+    CRawFile file;
+    uint64_t size = 0;
+    if (file.Open(image) != 0 || file.GetSize(&size) != 0)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    for (uint64_t done = 0; done < size;) {
+        uint32_t got = 0;
+        const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(size - done, 1u << 24));
+        if (file.ReadAt(done, bytes.data() + done, want, &got) != 0 || got == 0)
+            return {};
+        done += got;
+    }
+    return bytes;
+}
+
+void Store16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Store32(uint8_t* p, uint32_t v) {
+    Store16(p, static_cast<uint16_t>(v));
+    Store16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+void Store64(uint8_t* p, uint64_t v) {
+    Store32(p, static_cast<uint32_t>(v));
+    Store32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+std::vector<uint8_t> MakeNTFSBootSector(uint16_t bytesPerSector, uint8_t sectorsPerClusterCode, uint64_t totalSectors,
+                                        uint64_t mftLcn, int8_t recordCode, int8_t indexCode) {
+    std::vector<uint8_t> sector(512, 0);
+    sector[0] = 0xEB;
+    sector[1] = 0x52;
+    sector[2] = 0x90;
+    std::memcpy(&sector[3], "NTFS    ", 8);
+    Store16(&sector[11], bytesPerSector);
+    sector[13] = sectorsPerClusterCode;
+    sector[21] = 0xF8;
+    Store64(&sector[40], totalSectors);
+    Store64(&sector[48], mftLcn);
+    Store64(&sector[56], 2);
+    sector[64] = static_cast<uint8_t>(recordCode);
+    sector[68] = static_cast<uint8_t>(indexCode);
+    sector[510] = 0x55;
+    sector[511] = 0xAA;
+    return sector;
+}
+
+uint64_t RecordOffset(CNTFSVolume* volume, uint64_t n) {
+    const uint64_t byte = n * volume->GetFileRecordSize();
+    const auto* mft = dynamic_cast<const CAttrNonResident*>(volume->GetMftData());
+    const uint64_t cs = volume->GetClusterSize();
+    for (const auto& run : mft->GetRuns()) {
+        const uint64_t vcn = byte / cs;
+        if (vcn >= run.startVcn && vcn <= run.lastVcn)
+            return (static_cast<uint64_t>(run.lcn) + (vcn - run.startVcn)) * cs + byte % cs;
+    }
+    return 0;
+}
+
+void EditRecord(std::vector<uint8_t>* image, uint64_t offset, uint32_t recordSize,
+                const std::function<void(uint8_t* record)>& edit) {
+    uint8_t* record = image->data() + offset;
+    const uint16_t arrayOffset = CByteSpan::LoadU16(record + 4);
+    const uint16_t usn = CByteSpan::LoadU16(record + arrayOffset);
+    const uint32_t strides = recordSize / 512;
+    for (uint32_t i = 0; i < strides; ++i)
+        std::memcpy(record + i * 512 + 510, record + arrayOffset + 2 * (i + 1), 2);
+    edit(record);
+    for (uint32_t i = 0; i < strides; ++i) {
+        std::memcpy(record + arrayOffset + 2 * (i + 1), record + i * 512 + 510, 2);
+        Store16(record + i * 512 + 510, usn);
+    }
+}
+
+size_t FindAttributeOffset(const uint8_t* record, uint32_t recordSize, uint32_t type) {
+    size_t pos = CByteSpan::LoadU16(record + 20);
+    while (pos + 8 <= recordSize) {
+        const uint32_t t = CByteSpan::LoadU32(record + pos);
+        const uint32_t length = CByteSpan::LoadU32(record + pos + 4);
+        if (t == 0xFFFFFFFF || length == 0)
+            return 0;
+        if (t == type)
+            return pos;
+        pos += length;
+    }
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "platform/String.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,3 +53,23 @@ std::string RunsText(CAttrBase* attr);
 
 /// The image's bytes, for tests that patch a copy in memory.
 std::vector<uint8_t> ReadImage(const CString& image);
+
+/// A boot sector with the given geometry, laid out as mkntfs writes one.
+std::vector<uint8_t> MakeNTFSBootSector(uint16_t bytesPerSector, uint8_t sectorsPerClusterCode, uint64_t totalSectors,
+                                        uint64_t mftLcn, int8_t recordCode = -10, int8_t indexCode = 1);
+
+/// The byte offset of MFT record n in the volume's image, through $MFT's own runs.
+uint64_t RecordOffset(CNTFSVolume* volume, uint64_t n);
+
+/// Changes record bytes in an image the way the file system would: the fixup is undone, edit sees
+/// the record as the reader does, and the fixup is laid over it again.
+void EditRecord(std::vector<uint8_t>* image, uint64_t offset, uint32_t recordSize,
+                const std::function<void(uint8_t* record)>& edit);
+
+/// Finds attribute type in a fixed-up record: its offset from the record start, or 0 when none.
+size_t FindAttributeOffset(const uint8_t* record, uint32_t recordSize, uint32_t type);
+
+/// Little-endian stores for patching test bytes.
+void Store16(uint8_t* p, uint16_t v);
+void Store32(uint8_t* p, uint32_t v);
+void Store64(uint8_t* p, uint64_t v);
