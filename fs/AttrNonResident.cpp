@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr size_t kStartVcnOffset = 16;     // u64
-constexpr size_t kLastVcnOffset = 24;      // u64; all ones when the attribute has no clusters
-constexpr size_t kRunsOffsetOffset = 32;   // u16, mapping pairs from the header
-constexpr size_t kAllocatedOffset = 40;    // u64
-constexpr size_t kRealSizeOffset = 48;     // u64
-constexpr size_t kInitializedOffset = 56;  // u64
+constexpr size_t kStartVcnOffset = 16;    // u64
+constexpr size_t kLastVcnOffset = 24;     // u64; all ones when the attribute has no clusters
+constexpr size_t kRunsOffsetOffset = 32;  // u16, mapping pairs from the header
+constexpr size_t kAllocatedOffset = 40;   // u64
+constexpr size_t kRealSizeOffset = 48;    // u64
+constexpr size_t kInitializedOffset = 56; // u64
 constexpr size_t kNonResidentHeaderSize = 64;
 
 } // namespace
@@ -190,15 +190,16 @@ bool CAttrNonResident::ReadClusters(void* buffer, uint32_t n, int64_t lcn) {
     if (lcn < 0 || n > clusterCount || static_cast<uint64_t>(lcn) > clusterCount - n)
         return false;
     uint32_t got = 0;
-    return m_Volume->ReadVolume(static_cast<uint64_t>(lcn) * m_ClusterSize, buffer, static_cast<uint32_t>(bytes),
-                                &got) &&
+    return m_Volume->ReadVolume(static_cast<uint64_t>(lcn) * m_ClusterSize, buffer,
+                                static_cast<uint32_t>(bytes), &got) &&
            got == bytes;
 }
 
-bool CAttrNonResident::ReadVirtualClusters(uint64_t vcn, uint32_t n, void* buffer, uint64_t size, uint64_t* read) {
+bool CAttrNonResident::ReadVirtualClusters(uint64_t vcn, uint32_t n, void* buffer, uint64_t size,
+                                           uint64_t* read) {
     uint64_t bytes = 0;
-    if (!buffer || vcn < m_StartVcn || n > m_EndVcn - m_StartVcn || vcn - m_StartVcn > m_EndVcn - m_StartVcn - n ||
-        !CheckedMul(n, m_ClusterSize, &bytes) || bytes > size)
+    if (!buffer || vcn < m_StartVcn || n > m_EndVcn - m_StartVcn ||
+        vcn - m_StartVcn > m_EndVcn - m_StartVcn - n || !CheckedMul(n, m_ClusterSize, &bytes) || bytes > size)
         return false;
     auto* out = static_cast<uint8_t*>(buffer);
     uint64_t delivered = 0;

@@ -33,7 +33,8 @@ public:
     [[nodiscard]] bool ReadClusters(void* buffer, uint32_t n, int64_t lcn);
     /// Reads n virtual clusters from vcn into a buffer of size bytes; *read receives the bytes of
     /// the clusters delivered before a failed disk read.
-    [[nodiscard]] bool ReadVirtualClusters(uint64_t vcn, uint32_t n, void* buffer, uint64_t size, uint64_t* read);
+    [[nodiscard]] bool ReadVirtualClusters(uint64_t vcn, uint32_t n, void* buffer, uint64_t size,
+                                           uint64_t* read);
 
     uint64_t GetInitializedSize() const { return m_Initialized; }
     uint64_t GetStartVcn() const { return m_StartVcn; }

@@ -31,7 +31,8 @@ bool CAttr_IndexAlloc::ReadIndexBlock(uint64_t n, CIndexBlock* block) {
     if (!block || n >= m_BlockCount || !block->AllocBuffer(m_IndexBlockSize))
         return false;
     uint32_t got = 0;
-    if (!ReadData(n * m_IndexBlockSize, block->GetBuffer(), m_IndexBlockSize, &got) || got != m_IndexBlockSize)
+    if (!ReadData(n * m_IndexBlockSize, block->GetBuffer(), m_IndexBlockSize, &got) ||
+        got != m_IndexBlockSize)
         return false;
     return block->ParseBlock(BlockToVcn(n));
 }

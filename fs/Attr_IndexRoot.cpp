@@ -14,7 +14,8 @@ constexpr size_t kMinValueSize = kNodeHeaderOffset + 16;
 CAttr_IndexRoot::CAttr_IndexRoot(CByteSpan header, CFileRecord* record) : CAttrResident(header, record) {
     uint32_t entriesOffset = 0, indexLength = 0;
     if (!m_Valid || m_Value.Size() < kMinValueSize || !m_Value.U32(kIndexedTypeOffset, &m_IndexedType) ||
-        !m_Value.U32(kNodeHeaderOffset, &entriesOffset) || !m_Value.U32(kNodeHeaderOffset + 4, &indexLength)) {
+        !m_Value.U32(kNodeHeaderOffset, &entriesOffset) ||
+        !m_Value.U32(kNodeHeaderOffset + 4, &indexLength)) {
         m_Valid = false;
         return;
     }
@@ -27,4 +28,6 @@ CAttr_IndexRoot::CAttr_IndexRoot(CByteSpan header, CFileRecord* record) : CAttrR
     CIndexEntry::DecodeEntries(node.Sub(entriesOffset, end - entriesOffset), this);
 }
 
-bool CAttr_IndexRoot::IsFileNameIndex() const { return m_IndexedType == kAttrFileName; }
+bool CAttr_IndexRoot::IsFileNameIndex() const {
+    return m_IndexedType == kAttrFileName;
+}

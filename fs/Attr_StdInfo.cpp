@@ -39,8 +39,9 @@ uint64_t CAttr_StdInfo::FileTimeToLocal(uint64_t utc) {
     tagLocalTime t;
     if (!UtcToLocal(seconds, &t) || t.month < 1 || t.month > 12 || t.day < 1)
         return utc;
-    const int64_t local = DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) * 86400 +
-                          t.hour * 3600 + t.minute * 60 + t.second + kSecondsFrom1601To1970;
+    const int64_t local =
+        DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) * 86400 +
+        t.hour * 3600 + t.minute * 60 + t.second + kSecondsFrom1601To1970;
     if (local < 0)
         return utc;
     return static_cast<uint64_t>(local) * kTicksPerSecond + utc % kTicksPerSecond;

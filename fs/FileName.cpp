@@ -29,6 +29,11 @@ bool InOddPairRange(char16_t ch) {
     return (ch >= 0x139 && ch <= 0x148) || (ch >= 0x179 && ch <= 0x17E) || (ch >= 0x4C1 && ch <= 0x4CE);
 }
 
+// Small letters whose capitals lie apart from their neighbours' (Greek with tonos, final sigma).
+constexpr char16_t kSingleCapitals[][2] = {{0x3AC, 0x386}, {0x3AD, 0x388}, {0x3AE, 0x389},
+                                           {0x3AF, 0x38A}, {0x3C2, 0x3A3}, {0x3CC, 0x38C},
+                                           {0x3CD, 0x38E}, {0x3CE, 0x38F}, {0x4CF, 0x4C0}};
+
 } // namespace
 
 CFileName::~CFileName() = default;
@@ -51,17 +56,9 @@ char16_t CFileName::UpcaseUnit(char16_t ch) {
         return (ch & 1) ? ch : static_cast<char16_t>(ch - 1);
     if (ch >= 0x3B1 && ch <= 0x3CB && ch != 0x3C2)
         return static_cast<char16_t>(ch - 0x20);
-    switch (ch) {
-    case 0x3C2: return 0x3A3; // final sigma
-    case 0x3AC: return 0x386;
-    case 0x3AD: return 0x388;
-    case 0x3AE: return 0x389;
-    case 0x3AF: return 0x38A;
-    case 0x3CC: return 0x38C;
-    case 0x3CD: return 0x38E;
-    case 0x3CE: return 0x38F;
-    case 0x4CF: return 0x4C0;
-    default: break;
+    for (const auto& pair : kSingleCapitals) {
+        if (pair[0] == ch)
+            return pair[1];
     }
     if (ch >= 0x430 && ch <= 0x44F)
         return static_cast<char16_t>(ch - 0x20);
@@ -136,7 +133,9 @@ int CFileName::Compare(const char16_t* name) const {
     }
 }
 
-bool CFileName::IsLongName() const { return !m_Body.Empty() && !m_Name.empty() && m_NameSpace != kNameSpaceDos; }
+bool CFileName::IsLongName() const {
+    return !m_Body.Empty() && !m_Name.empty() && m_NameSpace != kNameSpaceDos;
+}
 
 bool CFileName::IsDirectory() const {
     uint32_t flags = 0;

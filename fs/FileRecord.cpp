@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <set>
 
 namespace {
 
@@ -52,7 +53,9 @@ int SlotOf(uint32_t type) {
 }
 
 // The mask bit of a type: bit (type / 16 - 1) modulo 32.
-uint32_t MaskBitOf(uint32_t type) { return uint32_t{1} << ((type / 16 - 1) & 31); }
+uint32_t MaskBitOf(uint32_t type) {
+    return uint32_t{1} << ((type / 16 - 1) & 31);
+}
 
 } // namespace
 
@@ -64,9 +67,13 @@ struct CFileRecord::tagIndexWalk {
 
 CFileRecord::CFileRecord(CNTFSVolume* volume) : m_Volume(volume) {}
 
-CFileRecord::~CFileRecord() { ClearAttrs(); }
+CFileRecord::~CFileRecord() {
+    ClearAttrs();
+}
 
-void CFileRecord::SetAttrMask(uint32_t mask) { m_AttrMask = mask | 3; }
+void CFileRecord::SetAttrMask(uint32_t mask) {
+    m_AttrMask = mask | 3;
+}
 
 void CFileRecord::ClearAttrs() {
     // Attributes moved in from extension records go first: the $ATTRIBUTE_LIST that owns those
@@ -105,14 +112,15 @@ bool CFileRecord::ReadRawRecord(uint64_t n) {
     if (n > kLastFixedRecord && mft)
         return mft->ReadData(offset, m_Buffer.data(), size, &got) && got == size;
     uint64_t at = 0;
-    return CheckedAdd(m_Volume->GetMftOffset(), offset, &at) && m_Volume->ReadVolume(at, m_Buffer.data(), size, &got) &&
-           got == size;
+    return CheckedAdd(m_Volume->GetMftOffset(), offset, &at) &&
+           m_Volume->ReadVolume(at, m_Buffer.data(), size, &got) && got == size;
 }
 
 bool CFileRecord::CheckRecord() {
     uint32_t signature = 0;
     const CByteSpan bytes(m_Buffer.data(), m_Buffer.size());
-    return bytes.U32(0, &signature) && signature == kSignature && ApplyNTFSFixup(m_Buffer.data(), m_Buffer.size());
+    return bytes.U32(0, &signature) && signature == kSignature &&
+           ApplyNTFSFixup(m_Buffer.data(), m_Buffer.size());
 }
 
 bool CFileRecord::ParseFileRecord(uint64_t n) {
@@ -312,16 +320,19 @@ void CFileRecord::JoinExtents() {
         std::vector<CAttrNonResident*> joined;
         for (size_t i = 0; i < list.GetCount(); ++i) {
             auto* head = dynamic_cast<CAttrNonResident*>(list.GetAt(i));
-            if (!head || head->GetStartVcn() != 0 || std::find(joined.begin(), joined.end(), head) != joined.end())
+            if (!head || head->GetStartVcn() != 0 ||
+                std::find(joined.begin(), joined.end(), head) != joined.end())
                 continue;
             std::vector<CAttrNonResident*> later;
             for (size_t j = 0; j < list.GetCount(); ++j) {
                 auto* extent = dynamic_cast<CAttrNonResident*>(list.GetAt(j));
-                if (extent && extent != head && extent->GetStartVcn() != 0 && extent->GetName() == head->GetName())
+                if (extent && extent != head && extent->GetStartVcn() != 0 &&
+                    extent->GetName() == head->GetName())
                     later.push_back(extent);
             }
-            std::sort(later.begin(), later.end(),
-                      [](const CAttrNonResident* a, const CAttrNonResident* b) { return a->GetStartVcn() < b->GetStartVcn(); });
+            std::sort(later.begin(), later.end(), [](const CAttrNonResident* a, const CAttrNonResident* b) {
+                return a->GetStartVcn() < b->GetStartVcn();
+            });
             for (CAttrNonResident* extent : later) {
                 if (!head->AppendExtent(*extent))
                     break;
@@ -442,7 +453,8 @@ bool CFileRecord::FindSubEntryInBlock(uint64_t vcn, const char16_t* name, CIndex
     return SearchChild(vcn, name, out, &walk);
 }
 
-bool CFileRecord::SearchNode(CSList<CIndexEntry>& node, const char16_t* name, CIndexEntry* out, tagIndexWalk* walk) {
+bool CFileRecord::SearchNode(CSList<CIndexEntry>& node, const char16_t* name, CIndexEntry* out,
+                             tagIndexWalk* walk) {
     for (size_t i = 0; i < node.GetCount(); ++i) {
         const CIndexEntry* entry = node.GetAt(i);
         if (entry->HasName()) {
@@ -506,7 +518,8 @@ void CFileRecord::VisitNode(CSList<CIndexEntry>& node, const std::function<void(
     }
 }
 
-void CFileRecord::VisitChild(uint64_t vcn, const std::function<void(const CIndexEntry&)>& visit, tagIndexWalk* walk) {
+void CFileRecord::VisitChild(uint64_t vcn, const std::function<void(const CIndexEntry&)>& visit,
+                             tagIndexWalk* walk) {
     uint64_t block = 0;
     if (!walk->alloc || walk->depth >= kMaxIndexDepth || !walk->alloc->VcnToBlock(vcn, &block) ||
         !walk->visited.insert(block).second)

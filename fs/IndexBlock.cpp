@@ -7,8 +7,8 @@
 namespace {
 
 constexpr uint32_t kSignature = 0x58444E49; // "INDX"
-constexpr size_t kVcnOffset = 16;            // u64, the block's own VCN
-constexpr size_t kNodeHeaderOffset = 24;     // entries offset u32 and index length u32 follow, relative to it
+constexpr size_t kVcnOffset = 16;           // u64, the block's own VCN
+constexpr size_t kNodeHeaderOffset = 24;    // entries offset u32 and index length u32 follow, relative to it
 constexpr size_t kMinBlockSize = kNodeHeaderOffset + 16;
 
 } // namespace

@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr size_t kReferenceOffset = 0;   // u64 file reference
-constexpr size_t kLengthOffset = 8;      // u16
-constexpr size_t kKeyLengthOffset = 10;  // u16
-constexpr size_t kFlagsOffset = 12;      // u16
+constexpr size_t kReferenceOffset = 0;  // u64 file reference
+constexpr size_t kLengthOffset = 8;     // u16
+constexpr size_t kKeyLengthOffset = 10; // u16
+constexpr size_t kFlagsOffset = 12;     // u16
 constexpr size_t kKeyOffset = 16;
 constexpr size_t kHeaderSize = 16;
 constexpr uint16_t kFlagSubNode = 0x01;
@@ -23,7 +23,9 @@ uint16_t FlagsOf(CByteSpan raw) {
 
 CIndexEntry::CIndexEntry() = default;
 
-CIndexEntry::CIndexEntry(CByteSpan raw) : m_Owning(false), m_Raw(raw) { AttachKey(); }
+CIndexEntry::CIndexEntry(CByteSpan raw) : m_Owning(false), m_Raw(raw) {
+    AttachKey();
+}
 
 bool CIndexEntry::AttachKey() {
     uint16_t keyLength = 0;
@@ -43,9 +45,13 @@ bool CIndexEntry::CopyFrom(const CIndexEntry& other) {
     return true;
 }
 
-bool CIndexEntry::HasSubNode() const { return (FlagsOf(m_Raw) & kFlagSubNode) != 0 && m_Raw.Size() >= kHeaderSize + 8; }
+bool CIndexEntry::HasSubNode() const {
+    return (FlagsOf(m_Raw) & kFlagSubNode) != 0 && m_Raw.Size() >= kHeaderSize + 8;
+}
 
-bool CIndexEntry::IsLast() const { return (FlagsOf(m_Raw) & kFlagLast) != 0; }
+bool CIndexEntry::IsLast() const {
+    return (FlagsOf(m_Raw) & kFlagLast) != 0;
+}
 
 uint64_t CIndexEntry::GetSubNodeVCN() const {
     uint64_t vcn = 0;

@@ -20,7 +20,9 @@ constexpr uint32_t kMaxClusterSize = 2u << 20;
 // damaged field ask for huge buffers.
 constexpr uint32_t kMaxStructureSize = 64u << 10;
 
-bool IsPowerOfTwo(uint64_t v) { return v != 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwo(uint64_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
 
 } // namespace
 
@@ -50,7 +52,8 @@ NTFSBootCheck DecodeNTFSBootSector(CByteSpan bytes, tagNTFSBootSector* out) {
     uint8_t sectorsCode = 0;
     int8_t recordCode = 0, indexCode = 0;
     uint8_t raw = 0;
-    if (!bytes.U16(kBytesPerSectorOffset, &boot.bytesPerSector) || !bytes.U8(kSectorsPerClusterOffset, &sectorsCode) ||
+    if (!bytes.U16(kBytesPerSectorOffset, &boot.bytesPerSector) ||
+        !bytes.U8(kSectorsPerClusterOffset, &sectorsCode) ||
         !bytes.U64(kTotalSectorsOffset, &boot.totalSectors) || !bytes.U64(kMftLcnOffset, &boot.mftLcn))
         return NTFSBootCheck::kTooShort;
     if (!bytes.U8(kClustersPerRecordOffset, &raw))

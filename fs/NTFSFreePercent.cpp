@@ -71,6 +71,8 @@ int CalcFileFreePercent(CNTFSVolume* volume, CAttrBase* data) {
         return 0;
     uint64_t sum = 0;
     for (const tagDataRun_Entry& run : runs)
-        sum += run.lcn < 0 ? 100 : static_cast<uint64_t>(CalcFreeClusterPercent(volume, static_cast<uint64_t>(run.lcn), run.clusters));
+        sum += run.lcn < 0 ? 100
+                           : static_cast<uint64_t>(CalcFreeClusterPercent(
+                                 volume, static_cast<uint64_t>(run.lcn), run.clusters));
     return static_cast<int>(sum / runs.size());
 }

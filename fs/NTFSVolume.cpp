@@ -34,7 +34,9 @@ CNTFSVolume::CNTFSVolume(CByteSpan image) : m_Image(image), m_UseImage(true) {
 
 CNTFSVolume::~CNTFSVolume() = default;
 
-uint64_t CNTFSVolume::GetStartOffset() const { return 0; }
+uint64_t CNTFSVolume::GetStartOffset() const {
+    return 0;
+}
 
 bool CNTFSVolume::OpenVolume(char16_t letter) {
     const bool isLetter = (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
@@ -44,7 +46,9 @@ bool CNTFSVolume::OpenVolume(char16_t letter) {
     return OpenDevice(CString(path)) && ReadBootSector();
 }
 
-bool CNTFSVolume::OpenDevice(const CString& path) { return m_File.Open(path) == kErrorSuccess; }
+bool CNTFSVolume::OpenDevice(const CString& path) {
+    return m_File.Open(path) == kErrorSuccess;
+}
 
 bool CNTFSVolume::ReadBootSector() {
     std::vector<uint8_t> sector(kBootReadSize);

@@ -31,7 +31,8 @@ protected:
         m_Record = std::make_unique<CFileRecord>(m_Volume.get());
     }
 
-    static std::vector<uint8_t> NonResident(uint64_t lastVcn, uint64_t size, const std::vector<uint8_t>& pairs) {
+    static std::vector<uint8_t> NonResident(uint64_t lastVcn, uint64_t size,
+                                            const std::vector<uint8_t>& pairs) {
         std::vector<uint8_t> h(64 + (pairs.size() + 7) / 8 * 8, 0);
         Store32(&h[0], 0x80);
         Store32(&h[4], static_cast<uint32_t>(h.size()));
@@ -61,13 +62,19 @@ TEST_F(NTFSAttribute, DecodesMappingPairs) {
         std::vector<uint8_t> pairs;
         std::vector<std::pair<int64_t, uint64_t>> runs;
     } cases[] = {
-        {"two runs, the second behind the first", {0x21, 0x18, 0x34, 0x56, 0x11, 0x08, 0xF0, 0}, {{0x5634, 0x18}, {0x5624, 8}}},
-        {"a sparse run keeps the LCN", {0x01, 0x05, 0x11, 0x02, 0x10, 0x01, 0x03, 0x11, 0x01, 0x04, 0},
+        {"two runs, the second behind the first",
+         {0x21, 0x18, 0x34, 0x56, 0x11, 0x08, 0xF0, 0},
+         {{0x5634, 0x18}, {0x5624, 8}}},
+        {"a sparse run keeps the LCN",
+         {0x01, 0x05, 0x11, 0x02, 0x10, 0x01, 0x03, 0x11, 0x01, 0x04, 0},
          {{-1, 5}, {0x10, 2}, {-1, 3}, {0x14, 1}}},
-        {"offset of nine bytes ends the list", {0x11, 0x04, 0x20, 0x91, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {{0x20, 4}}},
+        {"offset of nine bytes ends the list",
+         {0x11, 0x04, 0x20, 0x91, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {{0x20, 4}}},
         {"no length bytes ends the list", {0x11, 0x04, 0x20, 0x10, 0x05, 0}, {{0x20, 4}}},
         {"negative length ends the list",
-         {0x11, 0x04, 0x20, 0x18, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0}, {{0x20, 4}}},
+         {0x11, 0x04, 0x20, 0x18, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0},
+         {{0x20, 4}}},
         {"pair cut by the attribute's end", {0x11, 0x04, 0x20, 0x31, 0x02, 0x40}, {{0x20, 4}}},
     };
     for (const auto& c : cases) {
@@ -201,7 +208,7 @@ TEST(NTFSFileName, ComparesUpperCasedAsTheIndexesSort) {
         {u"ΣΟΦΙΑ", u"σοφια", 0},
         {u"ΛΟΓΟΣ", u"λογος", 0},
         {u"Ŋ", u"ŋ", 0},
-        {u"a", u"_", 1},  // '_' sorts after 'A'
+        {u"a", u"_", 1}, // '_' sorts after 'A'
         {u"abc", u"ab", -1},
         {u"abc", u"abcd", 1},
         {u"文档", u"文档", 0},

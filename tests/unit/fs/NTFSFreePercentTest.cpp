@@ -41,7 +41,8 @@ TEST(NTFSFreePercent, CountsBitmapBytesWhoseClustersOfTheRunAreAllFree) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto image = original;
-        std::copy(c.bytes.begin(), c.bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(bitmapAt + kByte));
+        std::copy(c.bytes.begin(), c.bytes.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(bitmapAt + kByte));
         CNTFSVolume patched(CByteSpan(image.data(), image.size()));
         EXPECT_EQ(CalcFreeClusterPercent(&patched, c.lcn, c.clusters), c.percent);
     }

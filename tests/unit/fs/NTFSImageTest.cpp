@@ -41,7 +41,8 @@ uint64_t FindDeleted(CNTFSVolume* volume, const std::string& name, uint64_t size
     uint64_t nameless = kNoReference;
     for (uint64_t n = 0; n < volume->GetRecordCount(); ++n) {
         record.SetAttrMask(kMaskNameAndData);
-        if (!record.ParseFileRecord(n) || !record.IsDeleted() || record.GetBaseRef() != 0 || !record.ParseAttrs())
+        if (!record.ParseFileRecord(n) || !record.IsDeleted() || record.GetBaseRef() != 0 ||
+            !record.ParseAttrs())
             continue;
         const std::string found = Utf8Name(record);
         if (found == name)
@@ -153,7 +154,8 @@ TEST_P(NTFSImage, FilesReadBackAsTheManifestRecordsThem) {
             stream = CString::FromUtf8(path.substr(path.find(':') + 1));
             path = path.substr(0, path.find(':'));
         }
-        const uint64_t n = e.deleted ? FindDeleted(volume.get(), BaseName(path), e.size) : ResolvePath(volume.get(), path);
+        const uint64_t n =
+            e.deleted ? FindDeleted(volume.get(), BaseName(path), e.size) : ResolvePath(volume.get(), path);
         ASSERT_NE(n, kNoReference);
         CFileRecord record(volume.get());
         record.SetAttrMask(kMaskData);
@@ -224,7 +226,8 @@ TEST_P(NTFSImage, FreePercentFollowsTheClusterBitmap) {
         if ((e.deleted && !free) || e.extra.find("stream") != std::string::npos || e.size == 0)
             continue;
         SCOPED_TRACE(e.path);
-        const uint64_t n = e.deleted ? FindDeleted(volume.get(), BaseName(e.path), e.size) : ResolvePath(volume.get(), e.path);
+        const uint64_t n = e.deleted ? FindDeleted(volume.get(), BaseName(e.path), e.size)
+                                     : ResolvePath(volume.get(), e.path);
         CFileRecord record(volume.get());
         record.SetAttrMask(kMaskData);
         ASSERT_TRUE(record.ParseFileRecord(n));

@@ -80,7 +80,8 @@ std::vector<uint8_t> Block(uint32_t size, uint64_t vcn, const std::vector<uint8_
 std::vector<std::string> Names(CSList<CIndexEntry>& list) {
     std::vector<std::string> names;
     for (size_t i = 0; i < list.GetCount(); ++i)
-        names.push_back(list.GetAt(i)->HasName() ? CString(list.GetAt(i)->GetName()).ToUtf8() : std::string("(end)"));
+        names.push_back(list.GetAt(i)->HasName() ? CString(list.GetAt(i)->GetName()).ToUtf8()
+                                                 : std::string("(end)"));
     return names;
 }
 
@@ -92,11 +93,16 @@ TEST(NTFSIndexEntry, WalkStopsAtTheFirstEntryThatDoesNotFit) {
         std::vector<std::string> names;
     } cases[] = {
         {"intact", [](auto&) {}, {"alpha", "beta", "(end)"}},
-        {"index entry length past block", [](auto& a) { Store16(&a[Entry({u"alpha"}, false).size() + 8], 0xFFF0); },
+        {"index entry length past block",
+         [](auto& a) { Store16(&a[Entry({u"alpha"}, false).size() + 8], 0xFFF0); },
          {"alpha"}},
         {"entry length below its header", [](auto& a) { Store16(&a[8], 8); }, {}},
         {"key longer than the entry", [](auto& a) { Store16(&a[10], 0x200); }, {}},
-        {"child number without room", [](auto& a) { Store16(&a[12], 1); Store16(&a[10], CByteSpan::LoadU16(&a[8]) - 16); },
+        {"child number without room",
+         [](auto& a) {
+             Store16(&a[12], 1);
+             Store16(&a[10], CByteSpan::LoadU16(&a[8]) - 16);
+         },
          {}},
         {"area cut inside an entry", [](auto& a) { a.resize(a.size() - 4); }, {"alpha", "beta"}},
     };
@@ -174,7 +180,8 @@ TEST_F(NTFSIndexOnImage, LoopingChildNodesEndLookupsAndWalks) {
     for (uint64_t n = 0; n < blocks; ++n) {
         const uint64_t vcn = alloc->BlockToVcn(n);
         const std::u16string name = u"zz_" + CString::FromUtf8(std::to_string(n)).Str();
-        const auto bytes = Block(size, vcn, Entries({{name, alloc->BlockToVcn((n + 1) % blocks)}, {u"", vcn}}));
+        const auto bytes =
+            Block(size, vcn, Entries({{name, alloc->BlockToVcn((n + 1) % blocks)}, {u"", vcn}}));
         const uint64_t byte = n * size;
         for (const auto& run : alloc->GetRuns()) {
             if (byte / cs >= run.startVcn && byte / cs <= run.lastVcn) {

@@ -47,7 +47,9 @@ protected:
         EditRecord(&m_Copy, RecordOffset(m_Volume.get(), n), m_RecordSize, edit);
     }
     // The record's bytes as they lie in the copy, fixup not undone.
-    CByteSpan RawRecord(uint64_t n) { return CByteSpan(m_Copy.data() + RecordOffset(m_Volume.get(), n), m_RecordSize); }
+    CByteSpan RawRecord(uint64_t n) {
+        return CByteSpan(m_Copy.data() + RecordOffset(m_Volume.get(), n), m_RecordSize);
+    }
     std::unique_ptr<CNTFSVolume> CopyVolume() {
         return std::make_unique<CNTFSVolume>(CByteSpan(m_Copy.data(), m_Copy.size()));
     }
@@ -93,10 +95,11 @@ struct tagWalkCase {
 TEST_F(NTFSRecord, DamagedAttributeWalksEndWithWhatWasSeen) {
     const tagWalkCase cases[] = {
         {"intact", [](uint8_t*, uint32_t) {}, true, true, true},
-        {"attribute length 0", [](uint8_t* r, uint32_t s) { Store32(AttrAt(r, s, kAttrFileName) + 4, 0); }, true, false,
-         false},
+        {"attribute length 0", [](uint8_t* r, uint32_t s) { Store32(AttrAt(r, s, kAttrFileName) + 4, 0); },
+         true, false, false},
         {"attribute length past the record",
-         [](uint8_t* r, uint32_t s) { Store32(AttrAt(r, s, kAttrFileName) + 4, 0x10000); }, true, false, false},
+         [](uint8_t* r, uint32_t s) { Store32(AttrAt(r, s, kAttrFileName) + 4, 0x10000); }, true, false,
+         false},
         {"no end marker",
          [](uint8_t* r, uint32_t s) {
              // From where the end marker was to the record's end: small attributes, and no marker.
@@ -110,8 +113,10 @@ TEST_F(NTFSRecord, DamagedAttributeWalksEndWithWhatWasSeen) {
              }
          },
          true, true, true},
-        {"used size past the record", [](uint8_t* r, uint32_t) { Store32(r + 24, 0xFFFF); }, true, true, true},
-        {"first attribute past the record", [](uint8_t* r, uint32_t) { Store16(r + 20, 0xFFF0); }, true, false, false},
+        {"used size past the record", [](uint8_t* r, uint32_t) { Store32(r + 24, 0xFFFF); }, true, true,
+         true},
+        {"first attribute past the record", [](uint8_t* r, uint32_t) { Store16(r + 20, 0xFFF0); }, true,
+         false, false},
         {"stream name past its attribute",
          [](uint8_t* r, uint32_t s) {
              uint8_t* data = AttrAt(r, s, kAttrData);
@@ -126,14 +131,16 @@ TEST_F(NTFSRecord, DamagedAttributeWalksEndWithWhatWasSeen) {
              name[CByteSpan::LoadU16(name + 20) + 64] = 255;
          },
          true, false, true},
-        {"type outside the format", [](uint8_t* r, uint32_t s) { Store32(AttrAt(r, s, kAttrFileName), 0x300); }, false,
-         false, false},
-        {"compressed", [](uint8_t* r, uint32_t s) {
+        {"type outside the format",
+         [](uint8_t* r, uint32_t s) { Store32(AttrAt(r, s, kAttrFileName), 0x300); }, false, false, false},
+        {"compressed",
+         [](uint8_t* r, uint32_t s) {
              uint8_t* info = AttrAt(r, s, kAttrStandardInformation);
              Store32(info + CByteSpan::LoadU16(info + 20) + 32, 0x800);
          },
          false, false, false},
-        {"encrypted", [](uint8_t* r, uint32_t s) {
+        {"encrypted",
+         [](uint8_t* r, uint32_t s) {
              uint8_t* info = AttrAt(r, s, kAttrStandardInformation);
              Store32(info + CByteSpan::LoadU16(info + 20) + 32, 0x4000);
          },
@@ -221,7 +228,9 @@ TEST_F(NTFSRecord, BytesPastTheInitializedSizeReadAsZeros) {
 }
 
 // Clears the in-use flag of a record, as deleting a file on Windows does.
-void MarkFree(uint8_t* record) { Store16(record + 22, CByteSpan::LoadU16(record + 22) & ~1u); }
+void MarkFree(uint8_t* record) {
+    Store16(record + 22, CByteSpan::LoadU16(record + 22) & ~1u);
+}
 
 TEST_F(NTFSRecord, DeletedFileWithAnAttributeListReadsWhole) {
     const uint64_t n = Record("frag.bin");
@@ -290,8 +299,11 @@ TEST_F(NTFSRecord, AttributeListThatLoopsOrRepeatsLoadsEachRecordOnce) {
     ASSERT_NE(dataRecord, 0u);
     // A list naming itself in an extension record, the record itself, and one extent three times.
     WriteList(&m_Copy, m_Volume.get(), &live,
-              {{kAttrAttributeList, nameRecord}, {kAttrData, dataRecord}, {kAttrFileName, nameRecord},
-               {kAttrData, dataRecord}, {kAttrData, n}});
+              {{kAttrAttributeList, nameRecord},
+               {kAttrData, dataRecord},
+               {kAttrFileName, nameRecord},
+               {kAttrData, dataRecord},
+               {kAttrData, n}});
     auto volume = CopyVolume();
     CFileRecord record(volume.get());
     record.SetAttrMask(kMaskNameAndData);

@@ -168,8 +168,9 @@ void Store64(uint8_t* p, uint64_t v) {
     Store32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
-std::vector<uint8_t> MakeNTFSBootSector(uint16_t bytesPerSector, uint8_t sectorsPerClusterCode, uint64_t totalSectors,
-                                        uint64_t mftLcn, int8_t recordCode, int8_t indexCode) {
+std::vector<uint8_t> MakeNTFSBootSector(uint16_t bytesPerSector, uint8_t sectorsPerClusterCode,
+                                        uint64_t totalSectors, uint64_t mftLcn, int8_t recordCode,
+                                        int8_t indexCode) {
     std::vector<uint8_t> sector(512, 0);
     sector[0] = 0xEB;
     sector[1] = 0x52;

@@ -19,12 +19,12 @@ struct tagTskRecord {
     bool allocated = false;
     bool directory = false;
     uint64_t base = 0;
-    std::string name;        ///< UTF-8; empty when TSK showed none
-    std::string parent;      ///< a number, or "-"
-    std::string dataKind;    ///< none, resident or nonresident
+    std::string name;     ///< UTF-8; empty when TSK showed none
+    std::string parent;   ///< a number, or "-"
+    std::string dataKind; ///< none, resident or nonresident
     uint64_t size = 0;
     uint64_t initialized = 0;
-    std::string runs;        ///< "lcn:count,..." with lcn -1 for sparse runs
+    std::string runs; ///< "lcn:count,..." with lcn -1 for sparse runs
 };
 bool ReadTskRecords(const CString& image, std::vector<tagTskRecord>* out);
 
@@ -55,8 +55,9 @@ std::string RunsText(CAttrBase* attr);
 std::vector<uint8_t> ReadImage(const CString& image);
 
 /// A boot sector with the given geometry, laid out as mkntfs writes one.
-std::vector<uint8_t> MakeNTFSBootSector(uint16_t bytesPerSector, uint8_t sectorsPerClusterCode, uint64_t totalSectors,
-                                        uint64_t mftLcn, int8_t recordCode = -10, int8_t indexCode = 1);
+std::vector<uint8_t> MakeNTFSBootSector(uint16_t bytesPerSector, uint8_t sectorsPerClusterCode,
+                                        uint64_t totalSectors, uint64_t mftLcn, int8_t recordCode = -10,
+                                        int8_t indexCode = 1);
 
 /// The byte offset of MFT record n in the volume's image, through $MFT's own runs.
 uint64_t RecordOffset(CNTFSVolume* volume, uint64_t n);

@@ -28,21 +28,33 @@ TEST(NTFSBootSector, DecodesGeometryAndNamesEachRefusal) {
     const tagBootCase cases[] = {
         {"mkntfs defaults", [](auto&) {}, NTFSBootCheck::kOk, 4096, 1024, 4096},
         {"two clusters per record", [](auto& b) { b[64] = 2; }, NTFSBootCheck::kOk, 4096, 8192, 4096},
-        {"128 KiB clusters as a negative power", [](auto& b) { b[13] = 0xF8; b[68] = 0xF4; },
+        {"128 KiB clusters as a negative power",
+         [](auto& b) {
+             b[13] = 0xF8;
+             b[68] = 0xF4;
+         },
          NTFSBootCheck::kOk, 131072, 1024, 4096},
-        {"4096-byte sectors", [](auto& b) { Store16(&b[11], 4096); b[13] = 1; }, NTFSBootCheck::kOk, 4096, 1024, 4096},
+        {"4096-byte sectors",
+         [](auto& b) {
+             Store16(&b[11], 4096);
+             b[13] = 1;
+         },
+         NTFSBootCheck::kOk, 4096, 1024, 4096},
         {"short", [](auto& b) { b.resize(100); }, NTFSBootCheck::kTooShort, 0, 0, 0},
-        {"FAT OEM name", [](auto& b) { std::memcpy(&b[3], "MSDOS5.0", 8); }, NTFSBootCheck::kNotNtfs, 0, 0, 0},
+        {"FAT OEM name", [](auto& b) { std::memcpy(&b[3], "MSDOS5.0", 8); }, NTFSBootCheck::kNotNtfs, 0, 0,
+         0},
         {"sector size 0", [](auto& b) { Store16(&b[11], 0); }, NTFSBootCheck::kBadSectorSize, 0, 0, 0},
         {"sector size 513", [](auto& b) { Store16(&b[11], 513); }, NTFSBootCheck::kBadSectorSize, 0, 0, 0},
         {"no sectors per cluster", [](auto& b) { b[13] = 0; }, NTFSBootCheck::kBadClusterSize, 0, 0, 0},
         {"three sectors per cluster", [](auto& b) { b[13] = 3; }, NTFSBootCheck::kBadClusterSize, 0, 0, 0},
         {"4 MiB clusters", [](auto& b) { b[13] = 0xF3; }, NTFSBootCheck::kBadClusterSize, 0, 0, 0},
         {"one-byte records", [](auto& b) { b[64] = 0; }, NTFSBootCheck::kBadRecordSize, 0, 0, 0},
-        {"1 GiB records", [](auto& b) { b[64] = static_cast<uint8_t>(-30); }, NTFSBootCheck::kBadRecordSize, 0, 0, 0},
+        {"1 GiB records", [](auto& b) { b[64] = static_cast<uint8_t>(-30); }, NTFSBootCheck::kBadRecordSize,
+         0, 0, 0},
         {"one-byte index blocks", [](auto& b) { b[68] = 0; }, NTFSBootCheck::kBadIndexBlockSize, 0, 0, 0},
         {"no sectors", [](auto& b) { Store64(&b[40], 0); }, NTFSBootCheck::kBadVolumeSize, 0, 0, 0},
-        {"MFT past the end", [](auto& b) { Store64(&b[48], 8192); }, NTFSBootCheck::kMftOutsideVolume, 0, 0, 0},
+        {"MFT past the end", [](auto& b) { Store64(&b[48], 8192); }, NTFSBootCheck::kMftOutsideVolume, 0, 0,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,8 +119,8 @@ TEST_F(NTFSVolumeOnImage, LostVolumeReadsAtItsByteOffsetOnTheDrive) {
     ASSERT_TRUE(ReadManifest(path, &manifest));
     constexpr uint64_t kOffset = 1u << 20;
     auto image = ReadImage(path);
-    std::vector<uint8_t> disk(kOffset, 0);
-    disk.insert(disk.end(), image.begin(), image.end());
+    std::vector<uint8_t> disk(kOffset + image.size(), 0);
+    std::memcpy(disk.data() + kOffset, image.data(), image.size());
     CTempFolder temp;
     const CString diskPath = temp.Join(u"disk.img");
     ASSERT_TRUE(WriteBytes(diskPath, disk));
@@ -154,9 +166,11 @@ TEST_F(NTFSVolumeOnImage, ReadsOffSectorBoundariesDeliverTheBytesAsked) {
         std::vector<uint8_t> got(r.length);
         uint32_t n = 0;
         ASSERT_TRUE(volume->ReadVolume(r.offset, got.data(), r.length, &n));
-        const uint32_t expected = static_cast<uint32_t>(std::min<uint64_t>(r.length, image.size() - r.offset));
+        const uint32_t expected =
+            static_cast<uint32_t>(std::min<uint64_t>(r.length, image.size() - r.offset));
         ASSERT_EQ(n, expected);
-        EXPECT_TRUE(std::equal(got.begin(), got.begin() + n, image.begin() + static_cast<std::ptrdiff_t>(r.offset)));
+        EXPECT_TRUE(
+            std::equal(got.begin(), got.begin() + n, image.begin() + static_cast<std::ptrdiff_t>(r.offset)));
     }
 }
 
