@@ -3,6 +3,7 @@
 #include "NTFSTestSupport.h"
 
 #include "fs/AttrNonResident.h"
+#include "fs/Attr_StdInfo.h"
 #include "fs/FileRecord.h"
 #include "fs/IndexEntry.h"
 #include "fs/NTFSConstants.h"
@@ -115,6 +116,14 @@ TEST_P(NTFSImage, RecordsAgreeWithSleuthKit) {
         } else {
             EXPECT_EQ(name, tsk.name);
             EXPECT_EQ(parent == kNoReference ? std::string("-") : std::to_string(parent), tsk.parent);
+        }
+
+        if (tsk.modified != "-") {
+            const auto* info = static_cast<CAttr_StdInfo*>(record.FindFirstAttr(kAttrStandardInformation));
+            ASSERT_NE(info, nullptr);
+            // mkntfs leaves the times of some system files 0, which The Sleuth Kit prints as 2076.
+            const uint64_t written = info->GetWriteTime();
+            EXPECT_EQ(written ? FileTimeText(written) : "2076-11-29 08:54:34.000000000", tsk.modified);
         }
 
         CAttrBase* data = record.FindStream(nullptr);

@@ -8,6 +8,7 @@
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -57,6 +58,7 @@ bool ReadTskRecords(const CString& image, std::vector<tagTskRecord>* out) {
             r.size = std::stoull(f[7]);
             r.initialized = std::stoull(f[8]);
             r.runs = f[9];
+            r.modified = f.size() > 10 ? f[10] : "-";
         } else if (f.size() != 2) {
             return false;
         }
@@ -228,4 +230,26 @@ size_t FindAttributeOffset(const uint8_t* record, uint32_t recordSize, uint32_t 
         pos += length;
     }
     return 0;
+}
+
+std::string FileTimeText(uint64_t fileTime) {
+    const uint64_t seconds = fileTime / 10000000;
+    int64_t days = static_cast<int64_t>(seconds / 86400) - 134774; // 1601-01-01 to 1970-01-01
+    const uint64_t inDay = seconds % 86400;
+    // Civil date from days since 1970 (proleptic Gregorian).
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned day = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = static_cast<int64_t>(yoe) + era * 400 + (month <= 2);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02u:%02u:%02u.%09llu", static_cast<long long>(year),
+                  month, day, static_cast<unsigned>(inDay / 3600), static_cast<unsigned>(inDay / 60 % 60),
+                  static_cast<unsigned>(inDay % 60),
+                  static_cast<unsigned long long>(fileTime % 10000000 * 100));
+    return text;
 }

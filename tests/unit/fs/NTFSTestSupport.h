@@ -24,7 +24,8 @@ struct tagTskRecord {
     std::string dataKind; ///< none, resident or nonresident
     uint64_t size = 0;
     uint64_t initialized = 0;
-    std::string runs; ///< "lcn:count,..." with lcn -1 for sparse runs
+    std::string runs;     ///< "lcn:count,..." with lcn -1 for sparse runs
+    std::string modified; ///< $STANDARD_INFORMATION's modification time, UTC; "-" without one
 };
 bool ReadTskRecords(const CString& image, std::vector<tagTskRecord>* out);
 
@@ -50,6 +51,9 @@ std::string ReadStreamSha(CAttrBase* stream);
 /// The runs of a non-resident attribute in the oracle's form; an extent that starts past VCN 0
 /// begins with a sparse run up to its start, as The Sleuth Kit shows it.
 std::string RunsText(CAttrBase* attr);
+
+/// A FILETIME as The Sleuth Kit prints it: "YYYY-MM-DD HH:MM:SS.nnnnnnnnn" (UTC).
+std::string FileTimeText(uint64_t fileTime);
 
 /// The image's bytes, for tests that patch a copy in memory.
 std::vector<uint8_t> ReadImage(const CString& image);
