@@ -27,7 +27,18 @@ TEST_F(ExFATFixture, EveryEntryAgreesWithTheSleuthKit) {
     ASSERT_TRUE(volume.IsOpened());
     EXPECT_EQ(512u, volume.GetClusterSize());
     CExFATDirectorySource source(volume);
-    ExpectListingMatchesOracle(ListVolume(source), oracle, false);
+    const auto listing = ListVolume(source);
+    ExpectListingMatchesOracle(listing, oracle, false);
+    // The fixture holds what the reader must get right: sets that cross one cluster boundary and
+    // sets of 19 entries that cross two.
+    int crossing = 0, crossingTwo = 0;
+    for (const auto& e : listing) {
+        const uint64_t first = e.info.index * 32 / 512, last = (e.info.index * 32 + e.info.raw.size() - 1) / 512;
+        crossing += last > first ? 1 : 0;
+        crossingTwo += last > first + 1 ? 1 : 0;
+    }
+    EXPECT_GT(crossing, 10);
+    EXPECT_GE(crossingTwo, 1);
 }
 
 TEST_F(ExFATFixture, LiveFilesReadThroughTheirClustersMatchTheManifest) {

@@ -46,7 +46,17 @@ TEST_P(FATFixture, EveryEntryAgreesWithTheSleuthKit) {
     auto volume = OpenByLetter(GetParam().kind);
     ASSERT_TRUE(volume->IsOpened());
     CFATDirectorySource source(*volume);
-    ExpectListingMatchesOracle(ListVolume(source), oracle, true);
+    const auto listing = ListVolume(source);
+    ExpectListingMatchesOracle(listing, oracle, true);
+    // Long names whose pieces begin in one cluster and end in the next are among them.
+    const uint32_t cs = volume->GetClusterSize();
+    int crossing = 0;
+    for (const auto& e : listing) {
+        const uint64_t pieces = (static_cast<uint64_t>(e.info.name.GetLength()) + 12) / 13;
+        if (e.info.name != e.info.shortName && e.info.index >= pieces)
+            crossing += (e.info.index - pieces) * 32 / cs != e.info.index * 32 / cs ? 1 : 0;
+    }
+    EXPECT_GT(crossing, 5);
 }
 
 TEST_P(FATFixture, LiveFilesReadThroughTheirChainsMatchTheManifest) {
