@@ -41,7 +41,8 @@ public:
     /// Returns false when the visitor stopped the walk.
     bool Walk(IDirectoryVisitor& visitor, const CString& rootFolder = CString());
     /// Walks from a directory whose entries are in folder.
-    bool WalkFrom(const tagDirRef& start, const CString& folder, bool insideDeleted, IDirectoryVisitor& visitor);
+    bool WalkFrom(const tagDirRef& start, const CString& folder, bool insideDeleted,
+                  IDirectoryVisitor& visitor);
 
     /// Folder paths are not extended beyond this many units; deeper directories are not entered.
     static constexpr int kMaxFolderLength = 32767;

@@ -4,19 +4,19 @@
 namespace {
 
 constexpr size_t kBootSize = 512;
-constexpr size_t kNameOffset = 3;               // "EXFAT   "
-constexpr size_t kMustBeZeroOffset = 11;        // 53 bytes where FAT keeps its parameter block
+constexpr size_t kNameOffset = 3;        // "EXFAT   "
+constexpr size_t kMustBeZeroOffset = 11; // 53 bytes where FAT keeps its parameter block
 constexpr size_t kMustBeZeroLength = 53;
-constexpr size_t kVolumeLengthOffset = 72;      // u64, sectors
-constexpr size_t kFatOffsetOffset = 80;         // u32, sectors
-constexpr size_t kFatLengthOffset = 84;         // u32, sectors
-constexpr size_t kHeapOffsetOffset = 88;        // u32, sectors
-constexpr size_t kClusterCountOffset = 92;      // u32
-constexpr size_t kRootClusterOffset = 96;       // u32
+constexpr size_t kVolumeLengthOffset = 72; // u64, sectors
+constexpr size_t kFatOffsetOffset = 80;    // u32, sectors
+constexpr size_t kFatLengthOffset = 84;    // u32, sectors
+constexpr size_t kHeapOffsetOffset = 88;   // u32, sectors
+constexpr size_t kClusterCountOffset = 92; // u32
+constexpr size_t kRootClusterOffset = 96;  // u32
 constexpr size_t kBytesPerSectorShiftOffset = 108;
 constexpr size_t kSectorsPerClusterShiftOffset = 109;
 constexpr size_t kFatCountOffset = 110;
-constexpr size_t kSignatureOffset = 510;        // u16 0xAA55
+constexpr size_t kSignatureOffset = 510; // u16 0xAA55
 
 // The main and backup boot regions take 12 sectors each before the FAT may start.
 constexpr uint32_t kBootRegionSectors = 24;
@@ -44,7 +44,8 @@ EBootSectorDefect DecodeExFATBootSector(CByteSpan sector, tagExFATBootSector* ou
         !s.U32(kFatLengthOffset, &b.fatLengthSectors) || !s.U32(kHeapOffsetOffset, &b.heapOffsetSectors) ||
         !s.U32(kClusterCountOffset, &b.clusterCount) || !s.U32(kRootClusterOffset, &b.rootCluster) ||
         !s.U8(kBytesPerSectorShiftOffset, &b.bytesPerSectorShift) ||
-        !s.U8(kSectorsPerClusterShiftOffset, &b.sectorsPerClusterShift) || !s.U8(kFatCountOffset, &b.fatCount))
+        !s.U8(kSectorsPerClusterShiftOffset, &b.sectorsPerClusterShift) ||
+        !s.U8(kFatCountOffset, &b.fatCount))
         return kBootTooShort;
     if (b.bytesPerSectorShift < 9 || b.bytesPerSectorShift > 12)
         return kBootBadBytesPerSector;
@@ -70,7 +71,8 @@ EBootSectorDefect DecodeExFATBootSector(CByteSpan sector, tagExFATBootSector* ou
     if (b.clusterCount > kMaxClusters)
         return kBootTooManyClusters;
     // 32-bit counts shifted by at most 25 bits, or multiplied by at most 4096, fit 64 bits.
-    const uint64_t heapEnd = b.heapOffsetSectors + (static_cast<uint64_t>(b.clusterCount) << b.sectorsPerClusterShift);
+    const uint64_t heapEnd =
+        b.heapOffsetSectors + (static_cast<uint64_t>(b.clusterCount) << b.sectorsPerClusterShift);
     if (heapEnd > b.volumeLength)
         return kBootAreasPastEnd;
     const uint64_t fatEntries = static_cast<uint64_t>(b.fatLengthSectors) * b.bytesPerSector / 4;

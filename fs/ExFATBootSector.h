@@ -9,7 +9,7 @@
 /// The fields of an exFAT boot sector and the byte offsets derived from them (relative to the
 /// volume start). Clusters 2 to LastCluster() exist; cluster n lies at heapOffset + (n - 2) x clusterSize.
 struct tagExFATBootSector {
-    uint64_t volumeLength = 0;     ///< sectors
+    uint64_t volumeLength = 0; ///< sectors
     uint32_t fatOffsetSectors = 0;
     uint32_t fatLengthSectors = 0;
     uint32_t heapOffsetSectors = 0;
@@ -20,8 +20,8 @@ struct tagExFATBootSector {
     uint8_t fatCount = 0;
     uint32_t bytesPerSector = 0;
     uint32_t clusterSize = 0;
-    uint64_t fatOffset = 0;        ///< bytes
-    uint64_t heapOffset = 0;       ///< bytes
+    uint64_t fatOffset = 0;  ///< bytes
+    uint64_t heapOffset = 0; ///< bytes
 
     uint32_t LastCluster() const { return clusterCount + 1; }
 };

@@ -19,8 +19,10 @@ tagDirEntryInfo CExFATDirectorySource::MakeEntryInfo(const tagExFATEntrySet& set
     info.firstCluster = set.firstCluster;
     info.contiguous = set.NoFatChain();
     info.streamFlags = set.streamFlags;
-    info.hasCreated = DecodeExFATTimestamp(set.createStamp, set.createTenMs, set.createUtcOffset, &info.created);
-    info.hasModified = DecodeExFATTimestamp(set.modifyStamp, set.modifyTenMs, set.modifyUtcOffset, &info.modified);
+    info.hasCreated =
+        DecodeExFATTimestamp(set.createStamp, set.createTenMs, set.createUtcOffset, &info.created);
+    info.hasModified =
+        DecodeExFATTimestamp(set.modifyStamp, set.modifyTenMs, set.modifyUtcOffset, &info.modified);
     info.hasAccessed = DecodeExFATTimestamp(set.accessStamp, 0, set.accessUtcOffset, &info.accessed);
     info.index = set.index;
     info.raw = set.raw;

@@ -7,9 +7,9 @@ namespace {
 
 // File entry.
 constexpr size_t kSecondaryCountOffset = 1;
-constexpr size_t kChecksumOffset = 2;      // u16
-constexpr size_t kAttributesOffset = 4;    // u16
-constexpr size_t kCreateStampOffset = 8;   // u32: time word, then date word
+constexpr size_t kChecksumOffset = 2;    // u16
+constexpr size_t kAttributesOffset = 4;  // u16
+constexpr size_t kCreateStampOffset = 8; // u32: time word, then date word
 constexpr size_t kModifyStampOffset = 12;
 constexpr size_t kAccessStampOffset = 16;
 constexpr size_t kCreateTenMsOffset = 20;
@@ -106,7 +106,8 @@ int ClassifyExFATEntry(CByteSpan entry) {
     if (!entry.U8(0, &type))
         return -1;
     uint16_t attributes = 0;
-    const bool directory = entry.U16(kAttributesOffset, &attributes) && (attributes & kExFATAttrDirectory) != 0;
+    const bool directory =
+        entry.U16(kAttributesOffset, &attributes) && (attributes & kExFATAttrDirectory) != 0;
     switch (type) {
     case 0x00:
         return 0;

@@ -16,7 +16,7 @@ constexpr uint8_t kExFATTypeLabel = 0x83;
 constexpr uint8_t kExFATTypeFile = 0x85;
 constexpr uint8_t kExFATTypeStream = 0xC0;
 constexpr uint8_t kExFATTypeName = 0xC1;
-constexpr uint8_t kExFATInUse = 0x80;      ///< type bit cleared when an entry is deleted
+constexpr uint8_t kExFATInUse = 0x80; ///< type bit cleared when an entry is deleted
 constexpr uint16_t kExFATAttrDirectory = 0x10;
 constexpr uint8_t kExFATFlagAllocation = 0x01; ///< general secondary flags: clusters are allocated
 constexpr uint8_t kExFATFlagNoFatChain = 0x02; ///< the clusters are contiguous, the FAT is not used
@@ -28,7 +28,7 @@ constexpr size_t kExFATMaxSetBytes = (1 + kExFATMaxFileSecondaries) * kExFATEntr
 
 /// A decoded file entry set, live or deleted.
 struct tagExFATEntrySet {
-    uint64_t index = 0;          ///< position of the file entry in its directory, in entries
+    uint64_t index = 0; ///< position of the file entry in its directory, in entries
     bool deleted = false;
     uint8_t secondaryCount = 0;
     uint16_t checksum = 0;
@@ -43,7 +43,7 @@ struct tagExFATEntrySet {
     uint32_t firstCluster = 0;
     uint64_t dataLength = 0;
     CString name;
-    std::vector<uint8_t> raw;    ///< the set's bytes, (1 + secondaryCount) x 32
+    std::vector<uint8_t> raw; ///< the set's bytes, (1 + secondaryCount) x 32
 
     bool IsDirectory() const { return (attributes & kExFATAttrDirectory) != 0; }
     bool NoFatChain() const { return (streamFlags & kExFATFlagNoFatChain) != 0; }

@@ -19,12 +19,14 @@ constexpr uint32_t kFatReservedFirst = 0xFFFFFFF9;
 constexpr size_t kBitmapFlagsOffset = 1;    // bit 0: which of two bitmaps
 constexpr size_t kUpcaseChecksumOffset = 4; // u32
 constexpr size_t kMetaFirstClusterOffset = 20;
-constexpr size_t kMetaLengthOffset = 24;    // u64
+constexpr size_t kMetaLengthOffset = 24; // u64
 
 // The root's own entries sit near its start; this many clusters are looked through for them.
 constexpr size_t kRootMetadataClusters = 64;
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 } // namespace
 
@@ -96,7 +98,8 @@ bool CExFATVolume::GetFatEntry(uint32_t n, uint32_t* out) {
         uint64_t device = 0;
         uint32_t done = 0;
         if (!CheckedAdd(at, m_Start, &device) ||
-            m_File.ReadAt(device, m_FatCache.data(), static_cast<uint32_t>(m_FatCache.size()), &done) != 0 || done == 0)
+            m_File.ReadAt(device, m_FatCache.data(), static_cast<uint32_t>(m_FatCache.size()), &done) != 0 ||
+            done == 0)
             return false;
         m_CachedBlock = block;
         m_FatCacheBytes = done;
@@ -107,7 +110,8 @@ bool CExFATVolume::GetFatEntry(uint32_t n, uint32_t* out) {
 bool CExFATVolume::ReadCluster(uint32_t n, void* buffer, uint32_t length) {
     if (n <= 1 || buffer == nullptr || length == 0 || !IsValidCluster(n))
         return false;
-    return ReadVolumeBytes(m_Boot.heapOffset + static_cast<uint64_t>(n - 2) * m_Boot.clusterSize, buffer, length);
+    return ReadVolumeBytes(m_Boot.heapOffset + static_cast<uint64_t>(n - 2) * m_Boot.clusterSize, buffer,
+                           length);
 }
 
 bool CExFATVolume::GetFileClusterList(uint32_t first, std::vector<uint32_t>* list, uint64_t size) {

@@ -52,7 +52,8 @@ public:
     /// the walk (list emptied); the end mark 0xFFFFFFFF ends it.
     [[nodiscard]] bool GetFileClusterList(uint32_t first, std::vector<uint32_t>* list, uint64_t size);
     /// The clusters first, first + 1, ... that cover size bytes; false when they pass the volume's end.
-    [[nodiscard]] bool GetContiguousClusters(uint32_t first, uint64_t size, std::vector<uint32_t>* list) const;
+    [[nodiscard]] bool GetContiguousClusters(uint32_t first, uint64_t size,
+                                             std::vector<uint32_t>* list) const;
     /// ceil(size / cluster size).
     uint64_t ClustersForSize(uint64_t size) const;
 
@@ -76,8 +77,12 @@ public:
     static uint64_t GetFileSize(CByteSpan entrySet) { return ExFATSetFileSize(entrySet); }
     static uint8_t GetStreamFlags(CByteSpan entrySet) { return ExFATSetStreamFlags(entrySet); }
     static uint32_t GetFirstCluster(CByteSpan entrySet) { return ExFATSetFirstCluster(entrySet); }
-    static CString GetEntryName(CByteSpan entrySet, int secondaryCount) { return ExFATSetName(entrySet, secondaryCount); }
-    static CString FormatEntryTime(CByteSpan entrySet, int which) { return ExFATSetTimeText(entrySet, which); }
+    static CString GetEntryName(CByteSpan entrySet, int secondaryCount) {
+        return ExFATSetName(entrySet, secondaryCount);
+    }
+    static CString FormatEntryTime(CByteSpan entrySet, int which) {
+        return ExFATSetTimeText(entrySet, which);
+    }
 
     /// The allocation bitmap and the up-case table are at most this large here.
     static constexpr uint64_t kMaxBitmapBytes = 128ull * 1024 * 1024;

@@ -23,7 +23,9 @@ public:
         return ReadClusterChain(first, size, list);
     }
     /// Reads length bytes at cluster n (n >= 2 and on the volume).
-    [[nodiscard]] bool ReadCluster(uint32_t n, void* buffer, uint32_t length) { return ReadClusterData(n, buffer, length); }
+    [[nodiscard]] bool ReadCluster(uint32_t n, void* buffer, uint32_t length) {
+        return ReadClusterData(n, buffer, length);
+    }
     /// The 8.3 name of a 32-byte entry.
     CString GetShortName(CByteSpan entry) const { return ShortNameOf(entry); }
     /// The long name of the entry at index of a run of entries.

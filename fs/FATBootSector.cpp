@@ -3,19 +3,19 @@
 
 namespace {
 
-constexpr size_t kBytesPerSectorOffset = 11;   // u16
+constexpr size_t kBytesPerSectorOffset = 11;    // u16
 constexpr size_t kSectorsPerClusterOffset = 13; // u8
-constexpr size_t kReservedSectorsOffset = 14;  // u16
-constexpr size_t kFatCountOffset = 16;         // u8
-constexpr size_t kRootEntriesOffset = 17;      // u16
-constexpr size_t kTotalSectors16Offset = 19;   // u16
-constexpr size_t kSectorsPerFat16Offset = 22;  // u16
-constexpr size_t kTotalSectors32Offset = 32;   // u32
-constexpr size_t kSectorsPerFat32Offset = 36;  // u32
-constexpr size_t kRootClusterOffset = 44;      // u32
-constexpr size_t kFat16TypeOffset = 54;        // "FAT16"
-constexpr size_t kFat32TypeOffset = 82;        // "FAT32"
-constexpr size_t kSignatureOffset = 510;       // u16 0xAA55
+constexpr size_t kReservedSectorsOffset = 14;   // u16
+constexpr size_t kFatCountOffset = 16;          // u8
+constexpr size_t kRootEntriesOffset = 17;       // u16
+constexpr size_t kTotalSectors16Offset = 19;    // u16
+constexpr size_t kSectorsPerFat16Offset = 22;   // u16
+constexpr size_t kTotalSectors32Offset = 32;    // u32
+constexpr size_t kSectorsPerFat32Offset = 36;   // u32
+constexpr size_t kRootClusterOffset = 44;       // u32
+constexpr size_t kFat16TypeOffset = 54;         // "FAT16"
+constexpr size_t kFat32TypeOffset = 82;         // "FAT32"
+constexpr size_t kSignatureOffset = 510;        // u16 0xAA55
 
 // Cluster counts that decide the FAT width: below 4085 the table is 12-bit, from 65525 on 32-bit.
 constexpr uint32_t kMinFat16Clusters = 4085;
@@ -25,7 +25,9 @@ constexpr uint32_t kMaxFat32Clusters = 0x0FFFFFF5;
 constexpr uint32_t kMaxClusterSize = 256 * 1024;
 constexpr uint8_t kMaxFatCount = 4;
 
-bool IsPowerOfTwo(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+bool IsPowerOfTwo(uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
 
 } // namespace
 
@@ -44,7 +46,8 @@ EBootSectorDefect DecodeFATBootSector(CByteSpan sector, EFATKind kind, tagFATBoo
     b.kind = kind;
     uint16_t ts16 = 0, spf16 = 0;
     uint32_t ts32 = 0, spf32 = 0;
-    if (!s.U16(kBytesPerSectorOffset, &b.bytesPerSector) || !s.U8(kSectorsPerClusterOffset, &b.sectorsPerCluster) ||
+    if (!s.U16(kBytesPerSectorOffset, &b.bytesPerSector) ||
+        !s.U8(kSectorsPerClusterOffset, &b.sectorsPerCluster) ||
         !s.U16(kReservedSectorsOffset, &b.reservedSectors) || !s.U8(kFatCountOffset, &b.fatCount) ||
         !s.U16(kRootEntriesOffset, &b.rootEntries) || !s.U16(kTotalSectors16Offset, &ts16) ||
         !s.U16(kSectorsPerFat16Offset, &spf16) || !s.U32(kTotalSectors32Offset, &ts32) ||

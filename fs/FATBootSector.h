@@ -17,17 +17,17 @@ struct tagFATBootSector {
     uint8_t sectorsPerCluster = 0;
     uint16_t reservedSectors = 0;
     uint8_t fatCount = 0;
-    uint16_t rootEntries = 0;       ///< FAT16: entries of the fixed root region
+    uint16_t rootEntries = 0; ///< FAT16: entries of the fixed root region
     uint32_t sectorsPerFat = 0;
     uint32_t totalSectors = 0;
-    uint32_t rootCluster = 0;       ///< FAT32: the root directory's first cluster
+    uint32_t rootCluster = 0; ///< FAT32: the root directory's first cluster
     uint32_t clusterSize = 0;
     uint64_t firstFatOffset = 0;
     uint64_t secondFatOffset = 0;
-    uint64_t rootDirOffset = 0;     ///< FAT16: the fixed root region
-    uint32_t rootDirBytes = 0;      ///< FAT16: root entries x 32
+    uint64_t rootDirOffset = 0; ///< FAT16: the fixed root region
+    uint32_t rootDirBytes = 0;  ///< FAT16: root entries x 32
     uint64_t dataOffset = 0;
-    uint32_t clusterCount = 0;      ///< data clusters the volume and its FAT can hold
+    uint32_t clusterCount = 0; ///< data clusters the volume and its FAT can hold
 
     uint32_t LastCluster() const { return clusterCount + 1; }
 };

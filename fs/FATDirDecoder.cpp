@@ -61,7 +61,8 @@ CString CFATDirDecoder::TakeLongName(const tagFATDirEntry& entry) {
     bool complete = false;
     if (usable && !entry.IsDeleted()) {
         // Pieces ran from n down to 1 (checked as they came), and the checksum is of this entry.
-        complete = m_Pieces.back().Sequence() == 1 && m_Pieces.front().checksum == FATShortNameChecksum(entry.name);
+        complete =
+            m_Pieces.back().Sequence() == 1 && m_Pieces.front().checksum == FATShortNameChecksum(entry.name);
     } else if (usable) {
         // The first name byte is gone, so the checksum cannot be tested; the pieces agreed on one.
         complete = true;

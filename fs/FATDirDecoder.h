@@ -11,9 +11,9 @@
 struct tagFATDirRecord {
     tagFATDirEntry entry;
     uint8_t raw[kFATDirEntrySize] = {}; ///< the short entry's bytes as stored
-    CString longName;                    ///< empty when the entry has no long name that matches it
-    CString shortName;                   ///< FATShortName of the entry
-    uint64_t index = 0;                  ///< position of the short entry in the directory, in entries
+    CString longName;                   ///< empty when the entry has no long name that matches it
+    CString shortName;                  ///< FATShortName of the entry
+    uint64_t index = 0;                 ///< position of the short entry in the directory, in entries
 
     /// The long name, or the short name when there is none.
     const CString& Name() const { return longName.IsEmpty() ? shortName : longName; }

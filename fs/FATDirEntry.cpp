@@ -22,7 +22,7 @@ constexpr size_t kSizeOffset = 28;        // u32
 
 // Long-name entry: the name units sit in three runs around the attribute and checksum bytes.
 constexpr size_t kLfnOrderOffset = 0;
-constexpr size_t kLfnUnits1Offset = 1;  // 5 units
+constexpr size_t kLfnUnits1Offset = 1; // 5 units
 constexpr size_t kLfnChecksumOffset = 13;
 constexpr size_t kLfnUnits2Offset = 14; // 6 units
 constexpr size_t kLfnUnits3Offset = 28; // 2 units

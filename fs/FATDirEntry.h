@@ -21,14 +21,14 @@ constexpr size_t kFATLongNameUnitsPerEntry = 13;
 
 /// One short (8.3) directory entry, its fields as stored.
 struct tagFATDirEntry {
-    uint8_t name[11] = {};     ///< 8 name bytes then 3 extension bytes, blank-padded
+    uint8_t name[11] = {}; ///< 8 name bytes then 3 extension bytes, blank-padded
     uint8_t attributes = 0;
-    uint8_t caseFlags = 0;     ///< bit 3: name in lower case, bit 4: extension in lower case
-    uint8_t createTenMs = 0;   ///< 10 ms units beyond the creation time's 2-second step (0-199)
+    uint8_t caseFlags = 0;   ///< bit 3: name in lower case, bit 4: extension in lower case
+    uint8_t createTenMs = 0; ///< 10 ms units beyond the creation time's 2-second step (0-199)
     uint16_t createTime = 0;
     uint16_t createDate = 0;
     uint16_t accessDate = 0;
-    uint16_t highCluster = 0;  ///< FAT32: high 16 bits of the first cluster
+    uint16_t highCluster = 0; ///< FAT32: high 16 bits of the first cluster
     uint16_t writeTime = 0;
     uint16_t writeDate = 0;
     uint16_t lowCluster = 0;
@@ -43,16 +43,17 @@ struct tagFATDirEntry {
     bool IsDotEntry() const;
     /// The first cluster: the low word on FAT16, high word x 65536 + low word on FAT32.
     uint32_t FirstCluster(EFATKind kind) const {
-        return kind == EFATKind::kFAT32 ? (static_cast<uint32_t>(highCluster) << 16) | lowCluster : lowCluster;
+        return kind == EFATKind::kFAT32 ? (static_cast<uint32_t>(highCluster) << 16) | lowCluster
+                                        : lowCluster;
     }
 };
 
 /// One long-name entry: a piece of 13 UTF-16 units of the name.
 struct tagFATLongNameEntry {
-    uint8_t order = 0;         ///< sequence 1-20 in bits 0-4, 0x40 on the last piece (first on disk)
+    uint8_t order = 0; ///< sequence 1-20 in bits 0-4, 0x40 on the last piece (first on disk)
     char16_t units[kFATLongNameUnitsPerEntry] = {};
-    uint8_t checksum = 0;      ///< of the 11 short-name bytes the name belongs to
-    bool deleted = false;      ///< the order byte was overwritten with 0xE5
+    uint8_t checksum = 0; ///< of the 11 short-name bytes the name belongs to
+    bool deleted = false; ///< the order byte was overwritten with 0xE5
 
     int Sequence() const { return order & 0x1F; }
     bool IsLast() const { return (order & 0x40) != 0; }

@@ -95,7 +95,8 @@ bool CFATDirectorySource::ListDirectory(const tagDirRef& dir, IDirEntrySink& sin
             // A sub-directory starts with "." naming itself.
             tagFATDirEntry dot;
             if (!DecodeFATDirEntry(CByteSpan(buffer.data(), buffer.size()), &dot) || dot.name[0] != '.' ||
-                dot.name[1] != ' ' || !dot.IsDirectory() || dot.FirstCluster(m_Volume.GetKind()) != dir.firstCluster)
+                dot.name[1] != ' ' || !dot.IsDirectory() ||
+                dot.FirstCluster(m_Volume.GetKind()) != dir.firstCluster)
                 return false;
         }
         if (!Feed(CByteSpan(buffer.data(), buffer.size()), decoder, sink, &stopped))

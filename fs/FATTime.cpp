@@ -15,7 +15,9 @@ int64_t DaysFromCivil(int64_t y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -44,7 +46,8 @@ bool DecodeFATDateTime(uint16_t date, uint16_t time, uint8_t tenMs, tagFATTime* 
 
 bool DecodeExFATTimestamp(uint32_t stamp, uint8_t tenMs, uint8_t utcOffset, tagFATTime* out) {
     tagFATTime t;
-    if (!DecodeFATDateTime(static_cast<uint16_t>(stamp >> 16), static_cast<uint16_t>(stamp & 0xFFFF), tenMs, &t))
+    if (!DecodeFATDateTime(static_cast<uint16_t>(stamp >> 16), static_cast<uint16_t>(stamp & 0xFFFF), tenMs,
+                           &t))
         return false;
     if (utcOffset & 0x80) {
         // A 7-bit two's-complement count of 15-minute steps.
@@ -66,6 +69,6 @@ int64_t FATTimeToUnixSeconds(const tagFATTime& t) {
 }
 
 CString FormatFATDateTime(uint16_t date, uint16_t time) {
-    return FormatText(u"%04d-%02d-%02d  %02d:%02d", (date >> 9) + 1980, (date >> 5) & 0x0F, date & 0x1F, time >> 11,
-                      (time >> 5) & 0x3F);
+    return FormatText(u"%04d-%02d-%02d  %02d:%02d", (date >> 9) + 1980, (date >> 5) & 0x0F, date & 0x1F,
+                      time >> 11, (time >> 5) & 0x3F);
 }

@@ -14,9 +14,9 @@ struct tagFATTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
-    int centiseconds = 0;        ///< hundredths of a second beyond second (the 10 ms fields)
-    bool hasUtcOffset = false;   ///< exFAT: the offset field was marked valid
-    int utcOffsetMinutes = 0;    ///< local time minus UTC, in minutes (multiples of 15)
+    int centiseconds = 0;      ///< hundredths of a second beyond second (the 10 ms fields)
+    bool hasUtcOffset = false; ///< exFAT: the offset field was marked valid
+    int utcOffsetMinutes = 0;  ///< local time minus UTC, in minutes (multiples of 15)
 };
 
 /// Decodes a FAT date word (day bits 0-4, month 5-8, year since 1980 9-15) and time word (2-second

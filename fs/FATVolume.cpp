@@ -5,7 +5,8 @@
 
 CFATVolume::CFATVolume(char16_t letter) : CFATVolumeBase(EFATKind::kFAT16, letter) {}
 
-CFATVolume::CFATVolume(int drive, uint64_t startOffset) : CFATVolumeBase(EFATKind::kFAT16, drive, startOffset) {}
+CFATVolume::CFATVolume(int drive, uint64_t startOffset)
+    : CFATVolumeBase(EFATKind::kFAT16, drive, startOffset) {}
 
 uint32_t CFATVolume::GetRootCluster() const {
     return IsOpened() ? static_cast<uint32_t>(GetBootSector().rootDirOffset / GetClusterSize()) : 0;
@@ -38,4 +39,6 @@ bool CFATVolume::ReadRootDir(std::vector<uint8_t>* entries, uint16_t* count) {
     return true;
 }
 
-CString CFATVolume::FormatDateTime(uint16_t date, uint16_t time) { return FormatFATDateTime(date, time); }
+CString CFATVolume::FormatDateTime(uint16_t date, uint16_t time) {
+    return FormatFATDateTime(date, time);
+}

@@ -21,7 +21,9 @@ public:
     /// The chain from first as 16-bit cluster numbers; size 0 means unknown (see ReadClusterChain).
     [[nodiscard]] bool GetFileClusterList(uint16_t first, std::vector<uint16_t>* list, uint32_t size);
     /// Reads length bytes at cluster n (n >= 2 and on the volume).
-    [[nodiscard]] bool ReadCluster(uint32_t n, void* buffer, uint32_t length) { return ReadClusterData(n, buffer, length); }
+    [[nodiscard]] bool ReadCluster(uint32_t n, void* buffer, uint32_t length) {
+        return ReadClusterData(n, buffer, length);
+    }
     /// The fixed root region and its entry count.
     [[nodiscard]] bool ReadRootDir(std::vector<uint8_t>* entries, uint16_t* count);
     /// The 8.3 name of a 32-byte entry.

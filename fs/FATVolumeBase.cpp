@@ -14,13 +14,15 @@ namespace {
 // The FAT is read in blocks of 1024 entries, one block cached at a time.
 constexpr uint32_t kFatBlockEntries = 1024;
 
-constexpr uint32_t kFat16LastNext = 0xFFEF;   // higher values are marks
-constexpr uint32_t kFat16EndFirst = 0xFFF8;   // end of chain from here on
-constexpr uint32_t kFat32Mask = 0x0FFFFFFF;   // the top four bits are reserved
+constexpr uint32_t kFat16LastNext = 0xFFEF; // higher values are marks
+constexpr uint32_t kFat16EndFirst = 0xFFF8; // end of chain from here on
+constexpr uint32_t kFat32Mask = 0x0FFFFFFF; // the top four bits are reserved
 constexpr uint32_t kFat32LastNext = 0x0FFFFFEF;
 constexpr uint32_t kFat32EndFirst = 0x0FFFFFF8;
 
-bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
 
 } // namespace
 
@@ -32,7 +34,8 @@ CFATVolumeBase::CFATVolumeBase(EFATKind kind, char16_t letter) : m_Kind(kind) {
     Open(FormatText(u"\\\\.\\%c:", letter));
 }
 
-CFATVolumeBase::CFATVolumeBase(EFATKind kind, int drive, uint64_t startOffset) : m_Kind(kind), m_Start(startOffset) {
+CFATVolumeBase::CFATVolumeBase(EFATKind kind, int drive, uint64_t startOffset)
+    : m_Kind(kind), m_Start(startOffset) {
     m_Boot.clusterSize = 4096;
     if (drive < 0)
         return;
@@ -101,7 +104,8 @@ bool CFATVolumeBase::ReadFatValue(uint32_t n, uint32_t* out) {
         uint32_t done = 0;
         // The last block may end past the device when the FAT is the last thing on it; what was
         // read still serves the entries it holds.
-        if (m_File.ReadAt(device, m_FatCache.data(), static_cast<uint32_t>(m_FatCache.size()), &done) != 0 || done == 0)
+        if (m_File.ReadAt(device, m_FatCache.data(), static_cast<uint32_t>(m_FatCache.size()), &done) != 0 ||
+            done == 0)
             return false;
         m_CachedBlock = block;
         m_FatCacheBytes = done;
@@ -223,7 +227,8 @@ CString CFATVolumeBase::LongNameOf(CByteSpan entries, size_t index) {
     size_t start = index;
     while (start > 0 && index - start < kFATMaxLongNameEntries) {
         uint8_t attributes = 0;
-        if (!entries.U8((start - 1) * kFATDirEntrySize + 11, &attributes) || (attributes & 0x3F) != kFATAttrLongName)
+        if (!entries.U8((start - 1) * kFATDirEntrySize + 11, &attributes) ||
+            (attributes & 0x3F) != kFATAttrLongName)
             break;
         --start;
     }

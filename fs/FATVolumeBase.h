@@ -92,6 +92,6 @@ private:
     EBootSectorDefect m_OpenDefect = kBootAccepted;
     uint32_t m_OpenError = 0;
     std::vector<uint8_t> m_FatCache;
-    size_t m_FatCacheBytes = 0;             ///< bytes of the cached block that were read
-    uint32_t m_CachedBlock = UINT32_MAX;    ///< UINT32_MAX: nothing cached
+    size_t m_FatCacheBytes = 0;          ///< bytes of the cached block that were read
+    uint32_t m_CachedBlock = UINT32_MAX; ///< UINT32_MAX: nothing cached
 };

@@ -1,4 +1,5 @@
-// CLostExFATVolume: the exFAT volume of a lost partition, read on its physical drive at the partition's byte offset.
+// CLostExFATVolume: the exFAT volume of a lost partition, read on its physical drive at the partition's byte
+// offset.
 #pragma once
 
 #include "fs/ExFATVolume.h"

@@ -1,4 +1,5 @@
-// CLostFAT32Volume: the FAT32 volume of a lost partition, read on its physical drive at the partition's byte offset.
+// CLostFAT32Volume: the FAT32 volume of a lost partition, read on its physical drive at the partition's byte
+// offset.
 #pragma once
 
 #include "fs/FAT32Volume.h"
@@ -9,7 +10,8 @@
 class CLostFAT32Volume : public CFAT32Volume {
 public:
     /// Opens the drive and reads the boot sector at startOffset; test IsOpened() afterwards.
-    CLostFAT32Volume(int drive, uint64_t startOffset) : CFAT32Volume(drive, startOffset), m_Drive(drive), m_StartOffset(startOffset) {}
+    CLostFAT32Volume(int drive, uint64_t startOffset)
+        : CFAT32Volume(drive, startOffset), m_Drive(drive), m_StartOffset(startOffset) {}
 
     /// The partition's byte offset on the drive, added to every read.
     uint64_t GetStartOffset() const override { return m_StartOffset; }

@@ -1,4 +1,5 @@
-// CLostFATVolume: the FAT16 volume of a lost partition, read on its physical drive at the partition's byte offset.
+// CLostFATVolume: the FAT16 volume of a lost partition, read on its physical drive at the partition's byte
+// offset.
 #pragma once
 
 #include "fs/FATVolume.h"
@@ -9,7 +10,8 @@
 class CLostFATVolume : public CFATVolume {
 public:
     /// Opens the drive and reads the boot sector at startOffset; test IsOpened() afterwards.
-    CLostFATVolume(int drive, uint64_t startOffset) : CFATVolume(drive, startOffset), m_Drive(drive), m_StartOffset(startOffset) {}
+    CLostFATVolume(int drive, uint64_t startOffset)
+        : CFATVolume(drive, startOffset), m_Drive(drive), m_StartOffset(startOffset) {}
 
     /// The partition's byte offset on the drive, added to every read.
     uint64_t GetStartOffset() const override { return m_StartOffset; }

@@ -63,12 +63,12 @@ TEST(ExFATEntry, ClassifiesEntriesByTheirTypeByte) {
         uint8_t type;
         uint16_t attributes;
         int code;
-    } cases[] = {{0x00, 0, 0},       {0x03, 0, 0x103},     {0x05, 0x10, 0x105}, {0x05, 0, 0x120},
-                 {0x40, 0, 0x204},   {0x41, 0, 0x205},     {0x7F, 0, 1},        {0x80, 0, 2},
-                 {0x81, 0, 0x101},   {0x82, 0, 0x102},     {0x83, 0, 0x103},    {0x85, 0x10, 0x104},
-                 {0x85, 0, 0x11F},   {0x9F, 0, 0x100},     {0xA0, 0, 0x401},    {0xA1, 0, 0x402},
-                 {0xA2, 0, 0x403},   {0xBF, 0, 0x400},     {0xC0, 0, 0x201},    {0xC1, 0, 0x202},
-                 {0xC2, 0, 0x203},   {0xDF, 0, 0x200},     {0xE3, 0, 0x800},    {0xFF, 0, 0x800}};
+    } cases[] = {{0x00, 0, 0},     {0x03, 0, 0x103}, {0x05, 0x10, 0x105}, {0x05, 0, 0x120},
+                 {0x40, 0, 0x204}, {0x41, 0, 0x205}, {0x7F, 0, 1},        {0x80, 0, 2},
+                 {0x81, 0, 0x101}, {0x82, 0, 0x102}, {0x83, 0, 0x103},    {0x85, 0x10, 0x104},
+                 {0x85, 0, 0x11F}, {0x9F, 0, 0x100}, {0xA0, 0, 0x401},    {0xA1, 0, 0x402},
+                 {0xA2, 0, 0x403}, {0xBF, 0, 0x400}, {0xC0, 0, 0x201},    {0xC1, 0, 0x202},
+                 {0xC2, 0, 0x203}, {0xDF, 0, 0x200}, {0xE3, 0, 0x800},    {0xFF, 0, 0x800}};
     for (const auto& c : cases) {
         uint8_t e[32] = {c.type, 0, 0, 0, static_cast<uint8_t>(c.attributes)};
         EXPECT_EQ(c.code, CExFATVolume::ClassifyEntry(CByteSpan(e, 32))) << std::hex << int(c.type);
@@ -80,7 +80,8 @@ TEST(ExFATEntry, NameAndTimeComeFromTheSet) {
     // Two name entries of 15 and 4 units, the second ending with a 0 unit.
     const auto set = MakeSet(u"fifteen units..abcd");
     const CByteSpan s(set.data(), set.size());
-    EXPECT_EQ(CString(u"fifteen units..abcd"), CExFATVolume::GetEntryName(s, CExFATVolume::GetSecondaryCount(s)));
+    EXPECT_EQ(CString(u"fifteen units..abcd"),
+              CExFATVolume::GetEntryName(s, CExFATVolume::GetSecondaryCount(s)));
     EXPECT_EQ(CString(u"2017-01-01  13:33"), CExFATVolume::FormatEntryTime(s, 1));
     EXPECT_EQ(CString(u"1980-01-01  00:00"), CExFATVolume::FormatEntryTime(s, 3));
     EXPECT_TRUE(CExFATVolume::FormatEntryTime(CByteSpan(), 1).IsEmpty());
@@ -140,8 +141,11 @@ TEST(ExFATDirDecoder, PassesOverDamagedSetsAndReadsTheOnesAfter) {
     const struct {
         const char* what;
         std::vector<uint8_t> damaged;
-    } cases[] = {{"bad_checksum", badSum}, {"secondary_count_19", tooMany}, {"cut_short", cut},
-                 {"no_stream_extension", nameless}, {"name_length_past_set", shortName}};
+    } cases[] = {{"bad_checksum", badSum},
+                 {"secondary_count_19", tooMany},
+                 {"cut_short", cut},
+                 {"no_stream_extension", nameless},
+                 {"name_length_past_set", shortName}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto sets = Decode(Cat(c.damaged, good));

@@ -33,7 +33,8 @@ TEST_F(ExFATFixture, EveryEntryAgreesWithTheSleuthKit) {
     // sets of 19 entries that cross two.
     int crossing = 0, crossingTwo = 0;
     for (const auto& e : listing) {
-        const uint64_t first = e.info.index * 32 / 512, last = (e.info.index * 32 + e.info.raw.size() - 1) / 512;
+        const uint64_t first = e.info.index * 32 / 512,
+                       last = (e.info.index * 32 + e.info.raw.size() - 1) / 512;
         crossing += last > first ? 1 : 0;
         crossingTwo += last > first + 1 ? 1 : 0;
     }

@@ -79,7 +79,8 @@ TEST(FATBootSector, DerivesTheLayoutOfAFAT32Volume) {
     tagFATBootSector other;
     EXPECT_EQ(kBootWrongType, DecodeFATBootSector(CByteSpan(s.data(), s.size()), EFATKind::kFAT16, &other));
     const auto s16 = Fat16Sector();
-    EXPECT_EQ(kBootWrongType, DecodeFATBootSector(CByteSpan(s16.data(), s16.size()), EFATKind::kFAT32, &other));
+    EXPECT_EQ(kBootWrongType,
+              DecodeFATBootSector(CByteSpan(s16.data(), s16.size()), EFATKind::kFAT32, &other));
 }
 
 struct tagBadField {
@@ -99,7 +100,12 @@ TEST(FATBootSector, RefusesEachBadFieldWithItsOwnReason) {
         {"bytes_per_sector_8192", k16, [](auto& s) { Put16(s, 11, 8192); }, kBootBadBytesPerSector},
         {"sectors_per_cluster_0", k16, [](auto& s) { s[13] = 0; }, kBootBadSectorsPerCluster},
         {"sectors_per_cluster_3", k16, [](auto& s) { s[13] = 3; }, kBootBadSectorsPerCluster},
-        {"cluster_of_512_kib", k16, [](auto& s) { Put16(s, 11, 4096); s[13] = 128; }, kBootBadClusterSize},
+        {"cluster_of_512_kib", k16,
+         [](auto& s) {
+             Put16(s, 11, 4096);
+             s[13] = 128;
+         },
+         kBootBadClusterSize},
         {"reserved_sectors_0", k16, [](auto& s) { Put16(s, 14, 0); }, kBootBadReservedSectors},
         {"fat_count_0", k16, [](auto& s) { s[16] = 0; }, kBootBadFatCount},
         {"fat_count_200", k16, [](auto& s) { s[16] = 200; }, kBootBadFatCount},
@@ -116,7 +122,12 @@ TEST(FATBootSector, RefusesEachBadFieldWithItsOwnReason) {
         {"fat32_root_past_end", k32, [](auto& s) { Put32(s, 44, 70002); }, kBootBadRootCluster},
         {"fat32_no_clusters", k32, [](auto& s) { Put32(s, 32, 32 + 1200 + 0); }, kBootAreasPastEnd},
         // 2^32 - 1 sectors at 4096 bytes: the products stay checked and the count too large.
-        {"fat32_huge_volume", k32, [](auto& s) { Put16(s, 11, 4096); Put32(s, 32, 0xFFFFFFFF); Put32(s, 36, 0x00FFFFFF); },
+        {"fat32_huge_volume", k32,
+         [](auto& s) {
+             Put16(s, 11, 4096);
+             Put32(s, 32, 0xFFFFFFFF);
+             Put32(s, 36, 0x00FFFFFF);
+         },
          kBootTooManyClusters},
     };
     for (const auto& c : cases) {

@@ -49,12 +49,16 @@ std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) 
     return a;
 }
 
-CString Short(const std::vector<uint8_t>& e) { return CFAT32Volume::ShortNameOf(CByteSpan(e.data(), e.size())); }
+CString Short(const std::vector<uint8_t>& e) {
+    return CFAT32Volume::ShortNameOf(CByteSpan(e.data(), e.size()));
+}
 
 TEST(FATDirEntry, ShortNamesFollowTheDotAndBlankRules) {
     EXPECT_EQ(CString(u"README"), Short(ShortEntry("README     ", 0x20)));
     EXPECT_EQ(CString(u"README.DOC"), Short(ShortEntry("README  DOC", 0x20)));
-    EXPECT_EQ(CString(u"_EADME.DOC"), Short(ShortEntry("\xE5" "EADME  DOC", 0x20)));
+    EXPECT_EQ(CString(u"_EADME.DOC"), Short(ShortEntry("\xE5"
+                                                       "EADME  DOC",
+                                                       0x20)));
     EXPECT_EQ(CString(u"NAME.EXT"), Short(ShortEntry("NAME    EXT", 0x10)));
     EXPECT_EQ(CString(u"NAME"), Short(ShortEntry("NAME    EXT", 0x12))); // a hidden directory: no extension
     EXPECT_EQ(CString(u"A.B"), Short(ShortEntry("A       B  ", 0x20)));
@@ -77,7 +81,7 @@ TEST(FATDirEntry, DateAndTimeWordsGiveTheirFields) {
     EXPECT_EQ(1, t.second);
     EXPECT_EQ(50, t.centiseconds);
     EXPECT_EQ(1483277581, FATTimeToUnixSeconds(t));
-    EXPECT_FALSE(DecodeFATDateTime(0, 0, 0, &t));                  // never set
+    EXPECT_FALSE(DecodeFATDateTime(0, 0, 0, &t));                         // never set
     EXPECT_FALSE(DecodeFATDateTime((37 << 9) | (13 << 5) | 1, 0, 0, &t)); // month 13
     EXPECT_FALSE(DecodeFATDateTime((37 << 9) | (2 << 5) | 30, 0, 0, &t)); // 30 February
     EXPECT_FALSE(DecodeFATDateTime(0x4A21, 0x6C20, 200, &t));

@@ -27,8 +27,9 @@ private:
     std::vector<tagListedEntry>* m_Out;
 };
 
-template <class V> bool ReadClusters(V& volume, const std::vector<uint32_t>& clusters, uint64_t size,
-                                     std::vector<uint8_t>* out) {
+template <class V>
+bool ReadClusters(V& volume, const std::vector<uint32_t>& clusters, uint64_t size,
+                  std::vector<uint8_t>* out) {
     const uint32_t cs = volume.GetClusterSize();
     std::vector<uint8_t> bytes(clusters.size() * static_cast<size_t>(cs));
     for (size_t i = 0; i < clusters.size(); ++i) {
@@ -90,7 +91,8 @@ std::vector<tagListedEntry> ListVolume(IDirectorySource& source) {
 std::string OracleTimeText(const tagFATTime& t, bool has) {
     if (!has)
         return "0000-00-00 00:00:00";
-    return FormatText(u"%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second).ToUtf8();
+    return FormatText(u"%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second)
+        .ToUtf8();
 }
 
 bool ReadListedFile(CFATVolumeBase& volume, const tagDirEntryInfo& e, std::vector<uint8_t>* out) {
@@ -115,8 +117,9 @@ bool ReadListedFile(CExFATVolume& volume, const tagDirEntryInfo& e, std::vector<
         return true;
     }
     std::vector<uint32_t> clusters;
-    const bool ok = e.contiguous || e.isDeleted ? volume.GetContiguousClusters(e.firstCluster, e.size, &clusters)
-                                                : volume.GetFileClusterList(e.firstCluster, &clusters, e.size);
+    const bool ok = e.contiguous || e.isDeleted
+                        ? volume.GetContiguousClusters(e.firstCluster, e.size, &clusters)
+                        : volume.GetFileClusterList(e.firstCluster, &clusters, e.size);
     return ok && ReadClusters(volume, clusters, e.size, out);
 }
 
@@ -125,7 +128,8 @@ uint64_t MbrPartitionOffset(const CString& diskPath, int index) {
     uint8_t mbr[512] = {};
     in.read(reinterpret_cast<char*>(mbr), sizeof(mbr));
     const uint8_t* p = mbr + 446 + 16 * index + 8;
-    return (static_cast<uint64_t>(p[0]) | (p[1] << 8) | (p[2] << 16) | (static_cast<uint64_t>(p[3]) << 24)) * 512;
+    return (static_cast<uint64_t>(p[0]) | (p[1] << 8) | (p[2] << 16) | (static_cast<uint64_t>(p[3]) << 24)) *
+           512;
 }
 
 int64_t ManifestMtime(const std::string& extra) {
@@ -152,7 +156,8 @@ const tagListedEntry* FindListed(const std::vector<tagListedEntry>& listing, con
     for (const auto& e : listing) {
         if (e.info.isDirectory || e.info.isDeleted != m.deleted)
             continue;
-        if (e.path == m.path || (m.deleted && CString::FromUtf8(e.path).CompareNoCase(CString::FromUtf8(alt)) == 0))
+        if (e.path == m.path ||
+            (m.deleted && CString::FromUtf8(e.path).CompareNoCase(CString::FromUtf8(alt)) == 0))
             return &e;
     }
     return nullptr;
@@ -167,7 +172,8 @@ const tagListedEntry* TakeMatch(std::vector<const tagListedEntry*>* ours, const 
             continue;
         const size_t slash = o.path.rfind('/');
         const size_t nameLength = o.path.size() - (slash == std::string::npos ? 0 : slash + 1);
-        const bool cut = nameLength >= 234 && e.path.size() > o.path.size() && e.path.compare(0, o.path.size(), o.path) == 0;
+        const bool cut = nameLength >= 234 && e.path.size() > o.path.size() &&
+                         e.path.compare(0, o.path.size(), o.path) == 0;
         if (e.path == o.path || cut) {
             ours->erase(it);
             return &e;
@@ -176,16 +182,16 @@ const tagListedEntry* TakeMatch(std::vector<const tagListedEntry*>* ours, const 
     return nullptr;
 }
 
-void ExpectListingMatchesOracle(const std::vector<tagListedEntry>& listing, const std::vector<tagOracleEntry>& oracle,
-                                bool fat) {
+void ExpectListingMatchesOracle(const std::vector<tagListedEntry>& listing,
+                                const std::vector<tagOracleEntry>& oracle, bool fat) {
     std::vector<const tagListedEntry*> ours;
     for (const auto& e : listing)
         ours.push_back(&e);
     for (const auto& o : oracle) {
         SCOPED_TRACE(o.path);
         const tagListedEntry* match = TakeMatch(&ours, o);
-        EXPECT_NE(nullptr, match) << (o.deleted ? "deleted" : "live") << " entry at cluster " << o.firstCluster
-                                  << " not listed";
+        EXPECT_NE(nullptr, match) << (o.deleted ? "deleted" : "live") << " entry at cluster "
+                                  << o.firstCluster << " not listed";
         if (match == nullptr)
             continue;
         const tagDirEntryInfo& e = match->info;

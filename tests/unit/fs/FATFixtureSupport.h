@@ -51,8 +51,8 @@ const tagListedEntry* TakeMatch(std::vector<const tagListedEntry*>* ours, const 
 /// Every oracle line has an entry of ours with its path, state, first cluster, kind, size (FAT:
 /// files only, as TSK counts a directory's clusters), times and (FAT) 8.3 name; and every entry of
 /// ours is in the oracle.
-void ExpectListingMatchesOracle(const std::vector<tagListedEntry>& listing, const std::vector<tagOracleEntry>& oracle,
-                                bool fat);
+void ExpectListingMatchesOracle(const std::vector<tagListedEntry>& listing,
+                                const std::vector<tagOracleEntry>& oracle, bool fat);
 
 /// The start of an MBR partition (0-based index) of a disk image, in bytes.
 uint64_t MbrPartitionOffset(const CString& diskPath, int index);

@@ -99,11 +99,17 @@ TEST_F(FATLayout, DeletedFilesCountTheClustersStillFree) {
     SetDeviceMapping(u"\\\\.\\PhysicalDrive5", path);
     CLostFATVolume v(5, 0);
     ASSERT_TRUE(v.IsOpened());
-    auto deleted = Entry("\xE5" "ELETEDBIN", 10, 3 * 512);
+    auto deleted = Entry("\xE5"
+                         "ELETEDBIN",
+                         10, 3 * 512);
     EXPECT_EQ(66, v.GetRecoverPercent(CByteSpan(deleted.data(), 32)));
-    deleted = Entry("\xE5" "ELETEDBIN", 13, 3 * 512);
+    deleted = Entry("\xE5"
+                    "ELETEDBIN",
+                    13, 3 * 512);
     EXPECT_EQ(100, v.GetRecoverPercent(CByteSpan(deleted.data(), 32)));
-    deleted = Entry("\xE5" "ELETEDBIN", 5000, 3 * 512); // runs past the last cluster
+    deleted = Entry("\xE5"
+                    "ELETEDBIN",
+                    5000, 3 * 512); // runs past the last cluster
     EXPECT_EQ(66, v.GetRecoverPercent(CByteSpan(deleted.data(), 32)));
     const auto live = Entry("LIVE    BIN", 20, 3 * 512);
     EXPECT_EQ(100, v.GetRecoverPercent(CByteSpan(live.data(), 32)));

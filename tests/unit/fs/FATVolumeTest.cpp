@@ -109,7 +109,8 @@ TEST_P(FATFixture, DeletedFilesScoreByWhetherTheirClustersAreStillFree) {
             std::vector<uint8_t> bytes;
             ASSERT_TRUE(ReadListedFile(*volume, e->info, &bytes));
             EXPECT_EQ(m.sha256, Sha256Hex(bytes));
-            const int expected = GetParam().kind == EFATKind::kFAT32 && e->info.firstCluster < 0x10000 ? 99 : 100;
+            const int expected =
+                GetParam().kind == EFATKind::kFAT32 && e->info.firstCluster < 0x10000 ? 99 : 100;
             EXPECT_EQ(expected, volume->RecoverPercentOf(CByteSpan(e->info.raw.data(), e->info.raw.size())));
             ++free;
         } else if (e != nullptr) {
