@@ -98,6 +98,10 @@ void PrintBox(const tagOwnerMessageBox& box) {
 // Runs a walk of the volume to its end, as the main window does: start, drain the owner's queue
 // until WM_SCAN_FINISHED, wait for the worker. False when the worker could not start.
 bool RunVolumeScan(const tagScanVolume& volume, std::vector<std::unique_ptr<CFileItem>>* found) {
+    CScanBodyTable bodies;
+    InstallScanBodies(&bodies);
+    if (!bodies.Find(EScanBody::kDirectories, volume.m_FileSystemName))
+        return false;
     auto owner = std::make_shared<CScanOwnerQueue>();
     CScanDiskDlg engine(owner);
     engine.SetVolume(&volume);
