@@ -2,6 +2,7 @@
 #include "engine/ScanBodyTable.h"
 
 #include "engine/NTFSScan.h"
+#include "engine/SuperRecover.h"
 
 void CScanBodyTable::Set(EScanBody kind, const CString& fileSystemName, ScanBodyFn body) {
     for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it) {
@@ -28,4 +29,5 @@ ScanBodyFn CScanBodyTable::Find(EScanBody kind, const CString& fileSystemName) c
 void InstallScanBodies(CScanBodyTable* table) {
     // The walks of each file system join this list as they are written.
     table->Set(EScanBody::kDirectories, u"NTFS", &NTFSScanDirectories);
+    table->Set(EScanBody::kDeepScan, CString(), &SuperRecover);
 }
