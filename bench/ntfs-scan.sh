@@ -14,7 +14,7 @@ image="$build/ntfs-scan-$files.img"
 if [ ! -f "$image.ok" ]; then
   rm -f "$image"
   truncate -s 2G "$image"
-  mkntfs -F -Q -L Bench "$image" >/dev/null
+  mkntfs -F -Q -L Bench "$image" >/dev/null 2>&1
   mnt=$(mktemp -d)
   ntfs-3g -o big_writes "$image" "$mnt"
   python3 - "$mnt" "$files" <<'PY'
