@@ -25,25 +25,25 @@ struct tagEntrySpec {
 };
 
 // One index entry as NTFS lays it out: header, FILE_NAME key, child VCN in the last 8 bytes.
-std::vector<uint8_t> Entry(const tagEntrySpec& spec, bool last) {
-    const size_t key = spec.name.empty() ? 0 : 66 + 2 * spec.name.size();
+std::vector<uint8_t> Entry(const tagEntrySpec& shape, bool last) {
+    const size_t key = shape.name.empty() ? 0 : 66 + 2 * shape.name.size();
     size_t length = (16 + key + 7) / 8 * 8;
-    if (spec.child != kNoReference)
+    if (shape.child != kNoReference)
         length += 8;
     std::vector<uint8_t> e(length, 0);
-    Store64(&e[0], spec.name.empty() ? 0 : spec.reference | (uint64_t{1} << 48));
+    Store64(&e[0], shape.name.empty() ? 0 : shape.reference | (uint64_t{1} << 48));
     Store16(&e[8], static_cast<uint16_t>(length));
     Store16(&e[10], static_cast<uint16_t>(key));
-    Store16(&e[12], static_cast<uint16_t>((spec.child != kNoReference ? 1 : 0) | (last ? 2 : 0)));
+    Store16(&e[12], static_cast<uint16_t>((shape.child != kNoReference ? 1 : 0) | (last ? 2 : 0)));
     if (key) {
         Store64(&e[16], 5 | (uint64_t{5} << 48));
-        e[16 + 64] = static_cast<uint8_t>(spec.name.size());
+        e[16 + 64] = static_cast<uint8_t>(shape.name.size());
         e[16 + 65] = 1;
-        for (size_t i = 0; i < spec.name.size(); ++i)
-            Store16(&e[16 + 66 + 2 * i], spec.name[i]);
+        for (size_t i = 0; i < shape.name.size(); ++i)
+            Store16(&e[16 + 66 + 2 * i], shape.name[i]);
     }
-    if (spec.child != kNoReference)
-        Store64(&e[length - 8], spec.child);
+    if (shape.child != kNoReference)
+        Store64(&e[length - 8], shape.child);
     return e;
 }
 
