@@ -22,7 +22,7 @@ bytes=$(stat -c %s "$image")
 cat "$image" >/dev/null
 rate() { python3 -c 'import sys; b, ns = int(sys.argv[1]), int(sys.argv[2]); print("%s: %.3f s, %.0f MB/s of disk searched" % (sys.argv[3], ns / 1e9, b / 1e6 / (ns / 1e9)))' "$bytes" "$1" "$2"; }
 start=$(date +%s%N)
-found=$("$build/tools/dravolin-partitions" partitions --deep "$image" | grep -vc '^#')
+found=$("$build/tools/partitions/dravolin-partitions" partitions --deep "$image" | grep -vc '^#')
 end=$(date +%s%N)
 rate $((end - start)) "dravolin deep search ($found partitions)"
 work="$(mktemp -d)"
