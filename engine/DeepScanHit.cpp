@@ -40,7 +40,8 @@ std::string_view GetHitText(const char* field, size_t fieldBytes) {
     if (!field)
         return {};
     const void* nul = std::memchr(field, 0, fieldBytes);
-    return std::string_view(field, nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : fieldBytes);
+    return std::string_view(field,
+                            nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : fieldBytes);
 }
 
 bool EncodeDeepScanHit(const tagDeepScanHit& hit, uint8_t* out, size_t outSize) {

@@ -24,15 +24,15 @@ struct tagDeepScanHit {
 
 /// Layout of the stored hit: little-endian numbers and the two narrow texts, no padding.
 constexpr size_t kDeepScanHitRecordSize = 317;
-constexpr size_t kDeepScanHitPluginIndexOffset = 0;  // i32
-constexpr size_t kDeepScanHitWindowBaseOffset = 4;   // i64
-constexpr size_t kDeepScanHitOffsetOffset = 12;      // i64
-constexpr size_t kDeepScanHitSizeOffset = 20;        // i64
-constexpr size_t kDeepScanHitNameOffset = 28;        // 260 bytes, narrow, NUL-terminated
+constexpr size_t kDeepScanHitPluginIndexOffset = 0; // i32
+constexpr size_t kDeepScanHitWindowBaseOffset = 4;  // i64
+constexpr size_t kDeepScanHitOffsetOffset = 12;     // i64
+constexpr size_t kDeepScanHitSizeOffset = 20;       // i64
+constexpr size_t kDeepScanHitNameOffset = 28;       // 260 bytes, narrow, NUL-terminated
 constexpr size_t kDeepScanHitNameBytes = sizeof(tagDeepScanHit::m_Name);
-constexpr size_t kDeepScanHitStatusOffset = 288;     // i32
-constexpr size_t kDeepScanHitCheckedOffset = 292;    // i32
-constexpr size_t kDeepScanHitExtensionOffset = 296;  // 21 bytes, narrow, NUL-terminated
+constexpr size_t kDeepScanHitStatusOffset = 288;    // i32
+constexpr size_t kDeepScanHitCheckedOffset = 292;   // i32
+constexpr size_t kDeepScanHitExtensionOffset = 296; // 21 bytes, narrow, NUL-terminated
 constexpr size_t kDeepScanHitExtensionBytes = sizeof(tagDeepScanHit::m_Extension);
 static_assert(kDeepScanHitNameOffset + kDeepScanHitNameBytes == kDeepScanHitStatusOffset, "name field");
 static_assert(kDeepScanHitExtensionOffset + kDeepScanHitExtensionBytes == kDeepScanHitRecordSize,

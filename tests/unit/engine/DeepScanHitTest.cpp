@@ -29,8 +29,9 @@ TEST(DeepScanHit, StoresEveryFieldAtItsOffsetLittleEndian) {
     const std::vector<uint8_t> b = Encode(hit);
 
     std::vector<uint8_t> expected(kDeepScanHitRecordSize, 0);
-    const uint8_t head[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x22, 0x11,
-                            0,    0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const uint8_t head[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03,
+                            0x02, 0x01, 0x22, 0x11, 0,    0,    0,    0,    0,    0,
+                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     std::copy(std::begin(head), std::end(head), expected.begin());
     const std::string name = "File0000001.jpg";
     std::copy(name.begin(), name.end(), expected.begin() + 28);
@@ -79,8 +80,8 @@ TEST(DeepScanHit, RefusesShortRecordsAndTextsWithoutTerminator) {
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> b = good;
-        std::fill(b.begin() + static_cast<std::ptrdiff_t>(c.fillFrom), b.begin() + static_cast<std::ptrdiff_t>(c.fillTo),
-                  static_cast<uint8_t>('z'));
+        std::fill(b.begin() + static_cast<std::ptrdiff_t>(c.fillFrom),
+                  b.begin() + static_cast<std::ptrdiff_t>(c.fillTo), static_cast<uint8_t>('z'));
         tagDeepScanHit out;
         out.m_Status = 77;
         EXPECT_FALSE(DecodeDeepScanHit(CByteSpan(b.data(), c.length), &out)) << c.what;
