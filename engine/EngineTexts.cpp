@@ -1,7 +1,9 @@
 // The language and size texts of the engine.
 #include "engine/EngineTexts.h"
 
+#include "app/LangFile.h"
 #include "app/LangTextCache.h"
+#include "app/TextUtils.h"
 #include "platform/Format.h"
 #include "platform/Mutex.h"
 
@@ -19,11 +21,7 @@ tagTextSource& TextSource() {
     return s;
 }
 
-// Until the language file reader joins the engine, a key without a replacement table reads as
-// missing, which is what the program shows for a key the file lacks.
-CString ReadLanguageFile(const CString&) {
-    return CString();
-}
+CString ReadLanguageFile(const CString& key) { return GetLangText(key); }
 
 } // namespace
 
@@ -46,14 +44,4 @@ void SetEngineLangTextSource(std::function<CString(const CString&)> source) {
     TextSource().source = std::move(shared);
 }
 
-CString MakeSizeText(uint64_t size) {
-    // The quotient goes through single precision, as the list has always shown it.
-    constexpr uint64_t kGiB = uint64_t{1} << 30, kMiB = uint64_t{1} << 20, kKiB = uint64_t{1} << 10;
-    if (size > kGiB)
-        return FormatText(u"%.2f%s", static_cast<float>(static_cast<double>(size) / kGiB), u"GB");
-    if (size > kMiB)
-        return FormatText(u"%.2f%s", static_cast<float>(static_cast<double>(size) / kMiB), u"MB");
-    if (size > kKiB)
-        return FormatText(u"%.2f%s", static_cast<float>(static_cast<double>(size) / kKiB), u"KB");
-    return FormatText(u"%d%s", static_cast<int>(size), g_LangTextCache.Byte);
-}
+CString MakeSizeText(uint64_t size) { return FormatSizeText(size); }

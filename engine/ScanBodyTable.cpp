@@ -1,6 +1,8 @@
 // CScanBodyTable and the program's list of scan bodies.
 #include "engine/ScanBodyTable.h"
 
+#include "engine/SuperRecover.h"
+
 void CScanBodyTable::Set(EScanBody kind, const CString& fileSystemName, ScanBodyFn body) {
     for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it) {
         if (it->kind == kind && it->fileSystemName == fileSystemName) {
@@ -26,5 +28,5 @@ ScanBodyFn CScanBodyTable::Find(EScanBody kind, const CString& fileSystemName) c
 void InstallScanBodies(CScanBodyTable* table) {
     // The walks of each file system join this list as they are written, for example
     // table->Set(EScanBody::kDirectories, u"NTFS", &NTFSScanDirectories).
-    (void)table;
+    table->Set(EScanBody::kDeepScan, CString(), &SuperRecover);
 }

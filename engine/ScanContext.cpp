@@ -58,18 +58,20 @@ bool CScanContext::RunBody(EScanBody kind, const CString& fileSystemName) {
 }
 
 void CScanContext::AddFoundFile(std::unique_ptr<CFileItem> item) {
-    if (!item)
+    if (!item || !m_Owner)
         return;
     m_Owner->AddFoundFile(std::move(item));
     m_FoundCount.fetch_add(1);
 }
 
 void CScanContext::AddDeepScanHit(std::unique_ptr<tagDeepScanHit> hit) {
-    if (hit)
+    if (hit && m_Owner)
         m_Owner->AddDeepScanHit(std::move(hit));
 }
 
 void CScanContext::RequestMessageBox(const CString& key, uint32_t icon) {
+    if (!m_Owner)
+        return;
     tagOwnerMessageBox box;
     box.m_Key = key;
     box.m_Icon = icon;
@@ -77,6 +79,8 @@ void CScanContext::RequestMessageBox(const CString& key, uint32_t icon) {
 }
 
 void CScanContext::RequestErrorBox(const CString& operation, uint32_t errorCode) {
+    if (!m_Owner)
+        return;
     tagOwnerMessageBox box;
     box.m_Icon = kMessageIconError;
     box.m_ErrorCode = errorCode;
@@ -100,6 +104,8 @@ CString CScanContext::RemainTextLocked(uint64_t now, int32_t done, int32_t total
 }
 
 void CScanContext::PostProgress(int32_t done, int32_t total, const CString& text, bool visible, bool post) {
+    if (!m_Owner)
+        return;
     std::lock_guard<std::mutex> hold(m_ProgressLock);
     const uint64_t now = m_ClockMs();
     if (!m_AnyReport)
@@ -137,6 +143,8 @@ CString CScanContext::FormatScanningText(uint64_t count) const {
 }
 
 void CScanContext::PostFinished(intptr_t lParam) {
+    if (!m_Owner)
+        return;
     const uint64_t start = GetTickCountMs();
     while (m_Owner->PostOwnerMessage(WM_SCAN_FINISHED, 0, lParam) == EPostResult::kBusy) {
         if (GetTickCountMs() - start > kFinishedRetryMs)

@@ -31,7 +31,8 @@ struct tagBodyControl {
     CString startFolderSeen;
     std::atomic<CScanOwnerQueue*> failQueue{nullptr};
     std::atomic<uint64_t> fakeNowMs{0};
-    std::atomic<int> reportCount{0};
+    std::atomic<size_t> fixedVolumesSeen{0};
+    std::atomic<size_t> formatsSeen{0};
 };
 tagBodyControl* g_Body = nullptr;
 
@@ -79,8 +80,10 @@ void FloodBody(CScanContext& scan) {
     }
 }
 
-template <EScanBody K> void CountingBody(CScanContext&) {
+template <EScanBody K> void CountingBody(CScanContext& scan) {
     g_Body->kindsRun[static_cast<int>(K)]++;
+    g_Body->fixedVolumesSeen = scan.GetFixedVolumes().size();
+    g_Body->formatsSeen = scan.GetSelectedFormats().size();
 }
 
 class ScanDiskDlgTest : public ::testing::Test {
@@ -287,6 +290,8 @@ TEST_F(ScanDiskDlgTest, EachModeRunsItsBodyAndEndsWithFinished) {
         engine->SetScanBody(EScanBody::kFormatted, kTestFs, &CountingBody<EScanBody::kFormatted>);
         engine->SetScanBody(EScanBody::kRecycleBin, u"", &CountingBody<EScanBody::kRecycleBin>);
         engine->SetScanBody(EScanBody::kDeepScan, u"", &CountingBody<EScanBody::kDeepScan>);
+        engine->SetFixedVolumes({{u"C:\\", u"NTFS"}, {u"D:\\", u"FAT32"}});
+        engine->SetSelectedFormats({u"FILE_TYPE_PNG"});
         ASSERT_TRUE(c.recycle ? engine->StartRecycleScan() : engine->StartScan(u"", true));
         std::vector<tagOwnerMessage> reports;
         ASSERT_TRUE(WaitFinished(&reports)) << c.mode;
@@ -294,6 +299,10 @@ TEST_F(ScanDiskDlgTest, EachModeRunsItsBodyAndEndsWithFinished) {
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(k == c.kind ? 1 : 0, m_Body.kindsRun[k].load()) << "mode " << c.mode << " kind " << k;
         EXPECT_EQ(c.finalReport ? 1u : 0u, reports.size()) << c.mode;
+        if (c.kind >= 0) {
+            EXPECT_EQ(2u, m_Body.fixedVolumesSeen.load()) << c.mode;
+            EXPECT_EQ(1u, m_Body.formatsSeen.load()) << c.mode;
+        }
     }
 }
 
