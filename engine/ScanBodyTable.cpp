@@ -1,6 +1,7 @@
 // CScanBodyTable and the program's list of scan bodies.
 #include "engine/ScanBodyTable.h"
 
+#include "engine/NTFSScan.h"
 #include "engine/SuperRecover.h"
 
 void CScanBodyTable::Set(EScanBody kind, const CString& fileSystemName, ScanBodyFn body) {
@@ -26,7 +27,7 @@ ScanBodyFn CScanBodyTable::Find(EScanBody kind, const CString& fileSystemName) c
 }
 
 void InstallScanBodies(CScanBodyTable* table) {
-    // The walks of each file system join this list as they are written, for example
-    // table->Set(EScanBody::kDirectories, u"NTFS", &NTFSScanDirectories).
+    // The walks of each file system join this list as they are written.
+    table->Set(EScanBody::kDirectories, u"NTFS", &NTFSScanDirectories);
     table->Set(EScanBody::kDeepScan, CString(), &SuperRecover);
 }

@@ -1,0 +1,222 @@
+// scanimage: runs the scan engine on a disk image as the main window does, and lists or recovers
+// what it finds. The image stands in for a drive through the test device map; the owner of the
+// scan is a console queue.
+//   scanimage list --mode M IMAGE
+//   scanimage recover --mode M IMAGE OUTDIR [--keep-paths]
+#include "app/FileNames.h"
+#include "app/LangTextCache.h"
+#include "disk/BootSectorKind.h"
+#include "engine/EngineTexts.h"
+#include "engine/RecoverFileFactory.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanDiskDlg.h"
+#include "engine/ScanMessages.h"
+#include "engine/ScanOwnerQueue.h"
+#include "platform/FileOps.h"
+#include "platform/RawFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The drive the image stands for; the engine sees nothing but this path.
+const char16_t* const kDevicePath = u"\\\\.\\E:";
+const char16_t* const kRootPath = u"E:\\";
+
+struct tagOptions {
+    std::string command;
+    int mode = 0;
+    std::string image;
+    std::string outDir;
+    bool keepPaths = false;
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: scanimage list --mode M IMAGE\n"
+                         "       scanimage recover --mode M IMAGE OUTDIR [--keep-paths]\n"
+                         "modes: 1 deleted files (3, a removable drive, walks the same way)\n");
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, tagOptions* out) {
+    if (argc < 2)
+        return false;
+    tagOptions o;
+    o.command = argv[1];
+    std::vector<std::string> positional;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--mode" && i + 1 < argc)
+            o.mode = std::atoi(argv[++i]);
+        else if (a == "--keep-paths")
+            o.keepPaths = true;
+        else
+            positional.push_back(a);
+    }
+    if (o.command == "list" && positional.size() == 1) {
+        o.image = positional[0];
+    } else if (o.command == "recover" && positional.size() == 2) {
+        o.image = positional[0];
+        o.outDir = positional[1];
+    } else {
+        return false;
+    }
+    *out = o;
+    return o.mode != 0;
+}
+
+// The file-system name the volume list would report, from the boot sector as the volume page reads it.
+bool DetectFileSystem(const std::string& image, CString* name) {
+    CRawFile file;
+    if (file.Open(CString::FromUtf8(image)) != 0)
+        return false;
+    uint8_t sector[512] = {};
+    uint32_t got = 0;
+    if (file.ReadAt(0, sector, sizeof sector, &got) != 0 || got != sizeof sector)
+        return false;
+    switch (DetectBootSectorKind(CByteSpan(sector, sizeof sector))) {
+    case kFsNTFS: *name = u"NTFS"; return true;
+    case kFsFAT32: *name = u"FAT32"; return true;
+    case kFsFAT16: *name = u"FAT"; return true;
+    case kFsExFAT: *name = u"exFAT"; return true;
+    default: return false;
+    }
+}
+
+void PrintBox(const tagOwnerMessageBox& box) {
+    if (!box.m_Key.IsEmpty())
+        std::fprintf(stderr, "message: %s\n", box.m_Key.ToUtf8().c_str());
+    else
+        std::fprintf(stderr, "error %u: %s\n", box.m_ErrorCode, box.m_Operation.ToUtf8().c_str());
+}
+
+// Runs a walk of the volume to its end, as the main window does: start, drain the owner's queue
+// until WM_SCAN_FINISHED, wait for the worker. False when the worker could not start.
+bool RunVolumeScan(const tagScanVolume& volume, std::vector<std::unique_ptr<CFileItem>>* found) {
+    CScanBodyTable bodies;
+    InstallScanBodies(&bodies);
+    if (!bodies.Find(EScanBody::kDirectories, volume.m_FileSystemName))
+        return false;
+    auto owner = std::make_shared<CScanOwnerQueue>();
+    CScanDiskDlg engine(owner);
+    engine.SetVolume(&volume);
+    if (!engine.IsSupportedFileSystem() || !engine.StartScan(CString(), true))
+        return false;
+    for (;;) {
+        tagOwnerMessage message;
+        if (!owner->WaitMessage(&message, 1000))
+            continue;
+        if (message.m_Message == WM_SCAN_FINISHED)
+            break;
+    }
+    (void)engine.WaitThreadEnd();
+    for (const tagOwnerMessageBox& box : owner->TakeMessageBoxes())
+        PrintBox(box);
+    *found = owner->TakeFoundFiles();
+    return true;
+}
+
+// Where a found file goes under OUTDIR: the folder itself, or its folder path below the volume root.
+bool OutputFolderOf(const CFileItem& item, const CString& outDir, bool keepPaths, CString* folder) {
+    if (!keepPaths) {
+        *folder = outDir;
+        return true;
+    }
+    CString relative = item.GetPath();
+    if (relative.StartsWith(kRootPath))
+        relative = relative.Mid(3);
+    std::vector<CString> parts = SplitPathComponents(relative);
+    if (parts.empty()) {
+        *folder = outDir;
+        return true;
+    }
+    const CString last = parts.back();
+    parts.pop_back();
+    CString path;
+    if (!MakeSafeOutputPath(outDir, parts, last, &path))
+        return false;
+    if (CreateFolders(path) != 0)
+        return false;
+    *folder = path;
+    return true;
+}
+
+int Recover(const tagOptions& o, const tagScanVolume& volume, const std::vector<std::unique_ptr<CFileItem>>& found) {
+    const CString outDir = CString::FromUtf8(o.outDir);
+    if (CreateFolders(outDir) != 0) {
+        std::fprintf(stderr, "scanimage: cannot make %s\n", o.outDir.c_str());
+        return 1;
+    }
+    auto progress = std::make_shared<CScanOwnerQueue>();
+    size_t recovered = 0;
+    for (const auto& item : found) {
+        std::unique_ptr<CRecoverFile> recoverer = MakeRecoverFile(volume.m_FileSystemName, progress.get());
+        CString folder;
+        ERecoverResult result = ERecoverResult::kFailed;
+        if (recoverer && OutputFolderOf(*item, outDir, o.keepPaths, &folder))
+            result = recoverer->Recover(&volume, nullptr, item.get(), o.mode, folder, nullptr, false);
+        (void)progress->TakeMessages(); // per-mille reports of a console run go nowhere
+        for (const tagOwnerMessageBox& box : progress->TakeMessageBoxes())
+            PrintBox(box);
+        if (result == ERecoverResult::kRecovered)
+            ++recovered;
+        else
+            std::fprintf(stderr, "not recovered (%s): %s%s\n",
+                         result == ERecoverResult::kIncomplete ? "unreadable clusters written as zeros" : "failed",
+                         item->GetPath().ToUtf8().c_str(), item->GetName().ToUtf8().c_str());
+    }
+    std::printf("recovered %zu of %zu\n", recovered, found.size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    tagOptions o;
+    if (!ParseOptions(argc, argv, &o))
+        return Usage();
+    // The walks of each mode: 1 and 3 list deleted files of a live file system. Further modes join
+    // here as their walks do (the deep scan, mode 6, has its own driver while its walk is built).
+    if (o.mode != kRecoverModeDeleted && o.mode != kRecoverModeRemovable) {
+        std::fprintf(stderr, "scanimage: mode %d is not driven by this program yet\n", o.mode);
+        return 2;
+    }
+    CString fileSystem;
+    if (!DetectFileSystem(o.image, &fileSystem)) {
+        std::fprintf(stderr, "scanimage: %s holds no NTFS, FAT or exFAT boot sector\n", o.image.c_str());
+        return 1;
+    }
+    // Fixed texts, so that what is listed does not depend on a language file.
+    g_LangTextCache.LostDir = u"LostDir";
+    g_LangTextCache.Byte = u"Byte";
+    g_LangTextCache.UnknowPer = u"?";
+    SetEngineLangTextSource([](const CString& key) {
+        if (key == u"ScanningFile")
+            return CString(u"Found %d files");
+        return CString();
+    });
+    g_RecoverMode.store(o.mode);
+    SetDeviceMapping(kDevicePath, CString::FromUtf8(o.image));
+    tagScanVolume volume;
+    volume.m_RootPath = kRootPath;
+    volume.m_FileSystemName = fileSystem;
+
+    std::vector<std::unique_ptr<CFileItem>> found;
+    if (!RunVolumeScan(volume, &found)) {
+        std::fprintf(stderr, "scanimage: no walk of mode %d for %s\n", o.mode, fileSystem.ToUtf8().c_str());
+        return 1;
+    }
+    if (o.command == "list") {
+        for (const auto& item : found)
+            std::printf("%s%s\t%llu\t%d\n", item->GetPath().ToUtf8().c_str(), item->GetName().ToUtf8().c_str(),
+                        static_cast<unsigned long long>(item->GetSize()), item->GetPercent());
+        std::printf("found %zu\n", found.size());
+        return 0;
+    }
+    return Recover(o, volume, found);
+}
