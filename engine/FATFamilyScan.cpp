@@ -40,6 +40,9 @@ class CHighWordDirectorySource : public IDirectorySource {
 public:
     explicit CHighWordDirectorySource(CFAT32Volume& volume) : m_Volume(volume), m_Inner(volume) {}
 
+    /// The first cluster of the directory being listed.
+    const uint32_t* CurrentDirectory() const { return &m_Current; }
+
     tagDirRef GetRootDirectory() const override { return m_Inner.GetRootDirectory(); }
     uint64_t GetDirectoryKey(const tagDirRef& dir) const override { return m_Inner.GetDirectoryKey(dir); }
     bool ListDirectory(const tagDirRef& dir, IDirEntrySink& sink) override {
@@ -63,6 +66,7 @@ private:
     bool TryList(const tagDirRef& dir, IDirEntrySink& sink) {
         if (!dir.root && m_Listed.count(dir.firstCluster) != 0)
             return false;
+        m_Current = dir.firstCluster;
         if (!m_Inner.ListDirectory(dir, sink))
             return false;
         m_Listed.insert(dir.firstCluster);
@@ -72,6 +76,7 @@ private:
     CFAT32Volume& m_Volume;
     CFATDirectorySource m_Inner;
     std::unordered_set<uint32_t> m_Listed;
+    uint32_t m_Current = 0;
 };
 
 // What the three walks do differently.
@@ -84,9 +89,9 @@ struct tagWalkPolicy {
 class CDeletedFileVisitor : public IDirectoryVisitor {
 public:
     CDeletedFileVisitor(CScanContext& scan, const tagWalkPolicy& policy, CFATVolumeBase* fat, CExFATVolume* exfat,
-                        const CString& rootPath, uint32_t startHighWord)
+                        const CString& rootPath, const uint32_t* currentDirectory)
         : m_Scan(scan), m_Policy(policy), m_Fat(fat), m_ExFAT(exfat), m_RootPath(rootPath),
-          m_CarriedHigh(startHighWord) {}
+          m_CurrentDirectory(currentDirectory) {}
 
     bool OnCluster(uint32_t cluster) override {
         (void)cluster;
@@ -140,6 +145,11 @@ private:
             return true;
         std::vector<uint8_t> raw = entry.raw;
         uint32_t first = entry.firstCluster;
+        if (m_CurrentDirectory && *m_CurrentDirectory != m_CarriedFrom) {
+            // Each directory starts with the high word of its own first cluster.
+            m_CarriedFrom = *m_CurrentDirectory;
+            m_CarriedHigh = static_cast<uint16_t>(m_CarriedFrom >> 16);
+        }
         if (m_Policy.fat32 && entry.isDeleted && raw.size() >= 22) {
             // The high word a deleted entry lost is most likely its folder's, or its neighbour's;
             // the percentage is worked out on the cluster the file is then taken to start at.
@@ -188,7 +198,9 @@ private:
     CFATVolumeBase* m_Fat;
     CExFATVolume* m_ExFAT;
     CString m_RootPath;
-    uint16_t m_CarriedHigh;
+    const uint32_t* m_CurrentDirectory;
+    uint32_t m_CarriedFrom = 0;
+    uint16_t m_CarriedHigh = 0;
 };
 
 // Finds one name among the live entries of a directory.
@@ -211,8 +223,7 @@ private:
 };
 
 // Opens nothing itself: runs the walk of an opened volume from the start folder or the root.
-void RunWalk(CScanContext& scan, IDirectorySource& source, CDeletedFileVisitor& visitor, const CString& root,
-             uint32_t* startCluster) {
+void RunWalk(CScanContext& scan, IDirectorySource& source, CDeletedFileVisitor& visitor, const CString& root) {
     scan.SetStop(false);
     scan.SetExaminedCount(0);
     scan.SetFoundCount(0);
@@ -220,7 +231,6 @@ void RunWalk(CScanContext& scan, IDirectorySource& source, CDeletedFileVisitor& 
     tagDirRef start;
     const CString& folder = scan.GetStartFolder();
     if (!folder.IsEmpty() && FindLiveDirectory(source, folder, &start)) {
-        *startCluster = start.firstCluster;
         CString path = folder;
         if (!path.EndsWith(u"\\"))
             path += u"\\";
@@ -297,15 +307,9 @@ void FAT32ScanDirectories(CScanContext& scan) {
     if (!volume.IsOpened())
         return RefuseVolume(scan, g_MessageKeyTable.FAT32Invalid);
     CHighWordDirectorySource source(volume);
-    // A start folder's own high word is carried to files whose high word was cleared; for the root,
-    // that of the root cluster.
-    tagDirRef start;
-    uint32_t startCluster = volume.GetRootCluster();
-    if (!scan.GetStartFolder().IsEmpty() && FindLiveDirectory(source, scan.GetStartFolder(), &start))
-        startCluster = start.firstCluster;
     CDeletedFileVisitor visitor(scan, tagWalkPolicy{false, true}, &volume, nullptr, v->m_RootPath,
-                                static_cast<uint16_t>(startCluster >> 16));
-    RunWalk(scan, source, visitor, v->m_RootPath, &startCluster);
+                                source.CurrentDirectory());
+    RunWalk(scan, source, visitor, v->m_RootPath);
 }
 
 void FAT16ScanDirectories(CScanContext& scan) {
@@ -316,9 +320,8 @@ void FAT16ScanDirectories(CScanContext& scan) {
     if (!volume.IsOpened())
         return RefuseVolume(scan, g_MessageKeyTable.FATInvalid);
     CFATDirectorySource source(volume);
-    CDeletedFileVisitor visitor(scan, tagWalkPolicy{false, false}, &volume, nullptr, v->m_RootPath, 0);
-    uint32_t startCluster = 0;
-    RunWalk(scan, source, visitor, v->m_RootPath, &startCluster);
+    CDeletedFileVisitor visitor(scan, tagWalkPolicy{false, false}, &volume, nullptr, v->m_RootPath, nullptr);
+    RunWalk(scan, source, visitor, v->m_RootPath);
 }
 
 void ExFATScanDirectories(CScanContext& scan) {
@@ -329,7 +332,6 @@ void ExFATScanDirectories(CScanContext& scan) {
     if (!volume.IsOpened())
         return RefuseVolume(scan, g_MessageKeyTable.exFATInvalid);
     CExFATDirectorySource source(volume);
-    CDeletedFileVisitor visitor(scan, tagWalkPolicy{true, false}, nullptr, &volume, v->m_RootPath, 0);
-    uint32_t startCluster = 0;
-    RunWalk(scan, source, visitor, v->m_RootPath, &startCluster);
+    CDeletedFileVisitor visitor(scan, tagWalkPolicy{true, false}, nullptr, &volume, v->m_RootPath, nullptr);
+    RunWalk(scan, source, visitor, v->m_RootPath);
 }
