@@ -14,6 +14,9 @@
 #include "fs/FATDirectorySource.h"
 #include "fs/FATVolume.h"
 #include "platform/ByteSpan.h"
+#include "platform/Format.h"
+
+#include <algorithm>
 
 #include <memory>
 #include <new>
@@ -93,14 +96,27 @@ public:
         : m_Scan(scan), m_Policy(policy), m_Fat(fat), m_ExFAT(exfat), m_RootPath(rootPath),
           m_CurrentDirectory(currentDirectory) {}
 
+    /// Formatted scans: every directory cluster walked goes into known, directories whose first
+    /// cluster is in it are not entered again, and a file is handed over once per first cluster.
+    void SetKnownClusters(std::unordered_set<uint32_t>* known) { m_Known = known; }
+    /// Files handed over since this was last cleared.
+    uint64_t TakeHanded() {
+        const uint64_t n = m_Handed;
+        m_Handed = 0;
+        return n;
+    }
+
     bool OnCluster(uint32_t cluster) override {
-        (void)cluster;
+        if (m_Known)
+            m_Known->insert(cluster);
         Report();
         return m_Scan.WaitToContinue();
     }
 
     bool ShouldEnter(const tagDirEntryInfo& dir, const CString& folder, bool insideDeleted) override {
         (void)insideDeleted;
+        if (m_Known && m_Known->count(dir.firstCluster) != 0)
+            return false;
         if (m_Policy.exFAT)
             return (dir.streamFlags == 1 || dir.streamFlags == 3) && m_ExFAT->IsValidCluster(dir.firstCluster);
         // A damaged name in a folder's path keeps the walk out of what lies below it; in the root,
@@ -134,6 +150,9 @@ private:
             return true;
         if (!g_PathFilter.IsEmpty() && item->GetFolder().Find(g_PathFilter) < 0)
             return true;
+        if (m_Known && item->m_FirstCluster != 0 && !m_HandedClusters.insert(item->m_FirstCluster).second)
+            return true;
+        ++m_Handed;
         m_Scan.AddFoundFile(std::move(item));
         Report();
         return true;
@@ -201,6 +220,9 @@ private:
     const uint32_t* m_CurrentDirectory;
     uint32_t m_CarriedFrom = 0;
     uint16_t m_CarriedHigh = 0;
+    std::unordered_set<uint32_t>* m_Known = nullptr;
+    std::unordered_set<uint32_t> m_HandedClusters;
+    uint64_t m_Handed = 0;
 };
 
 // Finds one name among the live entries of a directory.
@@ -239,6 +261,18 @@ void RunWalk(CScanContext& scan, IDirectorySource& source, CDeletedFileVisitor& 
     }
     (void)walker.Walk(visitor, root);
 }
+
+// Collects the first clusters of the directories of one directory.
+class CDirClusterSink : public IDirEntrySink {
+public:
+    bool OnEntry(const tagDirEntryInfo& entry) override {
+        if (entry.isDirectory)
+            m_Clusters.insert(entry.firstCluster);
+        return true;
+    }
+    bool OnCluster(uint32_t) override { return true; }
+    std::unordered_set<uint32_t> m_Clusters;
+};
 
 const tagScanVolume* OpenableVolume(CScanContext& scan) {
     const tagScanVolume* v = scan.GetVolume();
@@ -334,4 +368,197 @@ void ExFATScanDirectories(CScanContext& scan) {
     CExFATDirectorySource source(volume);
     CDeletedFileVisitor visitor(scan, tagWalkPolicy{true, false}, nullptr, &volume, v->m_RootPath, nullptr);
     RunWalk(scan, source, visitor, v->m_RootPath);
+}
+
+namespace {
+
+// A FAT directory begins with "." naming its own first cluster, then "..", and "." has no size.
+bool IsOldDirectoryStart(const std::vector<uint8_t>& data, uint32_t cluster, EFATKind kind, uint32_t* parent) {
+    tagFATDirEntry dot, dotdot;
+    const CByteSpan bytes(data.data(), data.size());
+    if (!bytes.Has(0, 2 * kFATDirEntrySize) || !DecodeFATDirEntry(bytes.Sub(0, kFATDirEntrySize), &dot) ||
+        !DecodeFATDirEntry(bytes.Sub(kFATDirEntrySize, kFATDirEntrySize), &dotdot))
+        return false;
+    if (dot.name[0] != '.' || dotdot.name[0] != '.' || dot.size != 0 || dot.FirstCluster(kind) != cluster)
+        return false;
+    *parent = dotdot.FirstCluster(kind);
+    return true;
+}
+
+// The short entries of one cluster from its third entry on, with their long names.
+std::vector<tagFATDirRecord> RecordsOf(const std::vector<uint8_t>& data) {
+    std::vector<tagFATDirRecord> records;
+    CFATDirDecoder decoder;
+    const CByteSpan bytes(data.data(), data.size());
+    for (size_t off = 0; bytes.Has(off, kFATDirEntrySize); off += kFATDirEntrySize) {
+        tagFATDirRecord record;
+        const EFATDirStep step = decoder.Push(bytes.Sub(off, kFATDirEntrySize), &record);
+        if (step == EFATDirStep::kEnd)
+            break;
+        if (step == EFATDirStep::kRecord && off >= 2 * kFATDirEntrySize)
+            records.push_back(record);
+    }
+    return records;
+}
+
+void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
+    const tagScanVolume* v = scan.GetVolume();
+    const CString root = v->m_RootPath;
+    const EFATKind kind = volume.GetKind();
+    scan.SetExaminedCount(0);
+    scan.SetFoundCount(0);
+    CFATDirectorySource source(volume);
+    CDirClusterSink newRoot;
+    (void)source.ListDirectory(source.GetRootDirectory(), newRoot);
+    const uint32_t count = volume.GetClusterCount();
+    const uint32_t cs = volume.GetClusterSize();
+    std::vector<uint8_t> data(cs), parentData(cs);
+    std::vector<uint32_t> tops;
+    // Every cluster of the volume, 2 to count + 1, is probed once.
+    for (uint64_t c64 = 2; c64 <= static_cast<uint64_t>(count) + 1; ++c64) {
+        const uint32_t c = static_cast<uint32_t>(c64);
+        scan.PostProgress(static_cast<int32_t>(static_cast<double>(c64) / (count + 2.0) * kProgressScale),
+                          kProgressScale, scan.FormatScanningText(scan.GetFoundCount()), true, true);
+        if (!scan.WaitToContinue())
+            return;
+        uint32_t parent = 0;
+        if (newRoot.m_Clusters.count(c) != 0 || !volume.ReadClusterData(c, data.data(), cs) ||
+            !IsOldDirectoryStart(data, c, kind, &parent))
+            continue;
+        // The names of the folders above, as far as their old directories still name each other;
+        // a chain that loops is cut where it meets a folder already on it.
+        CString names;
+        uint32_t child = c;
+        std::unordered_set<uint32_t> onPath{c};
+        while (parent != 0 && volume.IsClusterInVolume(parent) && onPath.insert(parent).second &&
+               scan.WaitToContinue()) {
+            uint32_t grandparent = 0;
+            if (!volume.ReadClusterData(parent, parentData.data(), cs) ||
+                !IsOldDirectoryStart(parentData, parent, kind, &grandparent))
+                break;
+            CString name;
+            for (const tagFATDirRecord& r : RecordsOf(parentData)) {
+                if (r.entry.IsDirectory() && !r.entry.IsDeleted() && r.entry.FirstCluster(kind) == child) {
+                    name = CFATDirectorySource::MakeEntryInfo(r, kind).name;
+                    break;
+                }
+            }
+            if (name.IsEmpty())
+                break;
+            names = name + u"\\" + names;
+            child = parent;
+            parent = grandparent;
+        }
+        size_t top = 0;
+        while (top < tops.size() && tops[top] != child)
+            ++top;
+        if (top == tops.size())
+            tops.push_back(child);
+        const CString folder = FormatText(u"%sLostDir%d\\%s", root, static_cast<int>(top + 1), names);
+        for (const tagFATDirRecord& r : RecordsOf(data)) {
+            if (scan.IsStopped())
+                return;
+            if (r.entry.IsDirectory() || r.entry.IsVolumeLabel() || r.entry.IsDotEntry())
+                continue;
+            scan.AddExamined();
+            if (r.entry.size == 0 || r.entry.IsDeleted())
+                continue;
+            const tagDirEntryInfo info = CFATDirectorySource::MakeEntryInfo(r, kind);
+            if (info.name.IsEmpty())
+                continue;
+            std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(
+                info.name, root, CFAT32Volume::FormatDateTime(r.entry.writeDate, r.entry.writeTime), info.size, 0));
+            if (!item)
+                continue;
+            item->m_Contiguous = 0;
+            item->ReplaceFolder(folder);
+            item->m_FirstCluster = (static_cast<uint32_t>(r.entry.highCluster) << 16) | r.entry.lowCluster;
+            item->SetPercent(-1);
+            scan.AddFoundFile(std::move(item));
+        }
+    }
+}
+
+} // namespace
+
+void FAT32ScanFormatted(CScanContext& scan) {
+    const tagScanVolume* v = OpenableVolume(scan);
+    if (!v)
+        return;
+    CFAT32Volume volume(v->m_RootPath.GetString()[0]);
+    if (volume.IsOpened())
+        FATScanFormatted(scan, volume);
+}
+
+void FAT16ScanFormatted(CScanContext& scan) {
+    const tagScanVolume* v = OpenableVolume(scan);
+    if (!v)
+        return;
+    CFATVolume volume(v->m_RootPath.GetString()[0]);
+    if (volume.IsOpened())
+        FATScanFormatted(scan, volume);
+}
+
+void ExFATScanFormatted(CScanContext& scan) {
+    const tagScanVolume* v = OpenableVolume(scan);
+    if (!v)
+        return;
+    CExFATVolume volume(v->m_RootPath.GetString()[0]);
+    if (!volume.IsOpened())
+        return;
+    const CString root = v->m_RootPath;
+    scan.SetExaminedCount(0);
+    scan.SetFoundCount(0);
+    CExFATDirectorySource source(volume);
+    CDirClusterSink newRoot;
+    (void)source.ListDirectory(source.GetRootDirectory(), newRoot);
+    std::unordered_set<uint32_t> known;
+    CDeletedFileVisitor visitor(scan, tagWalkPolicy{true, false}, nullptr, &volume, root, nullptr);
+    visitor.SetKnownClusters(&known);
+    const uint32_t count = volume.GetClusterCount();
+    const uint32_t cs = volume.GetClusterSize();
+    const size_t perCluster = cs / kExFATEntrySize;
+    std::vector<uint8_t> buffer(2 * static_cast<size_t>(cs));
+    int dirs = 0;
+    for (uint64_t j64 = 2; j64 <= static_cast<uint64_t>(count) + 1; ++j64) {
+        const uint32_t j = static_cast<uint32_t>(j64);
+        scan.PostProgress(static_cast<int32_t>(static_cast<double>(j64) / (count + 2.0) * kProgressScale),
+                          kProgressScale, scan.FormatScanningText(scan.GetFoundCount()), true, true);
+        if (!scan.WaitToContinue())
+            return;
+        if (known.count(j) != 0 || newRoot.m_Clusters.count(j) != 0 || !volume.ReadCluster(j, buffer.data(), cs))
+            continue;
+        // A set that begins in this cluster may end in the next; with no next cluster the half
+        // stays zero, so nothing of an earlier turn is read again.
+        if (!volume.IsValidCluster(j + 1) || !volume.ReadCluster(j + 1, buffer.data() + cs, cs))
+            std::fill(buffer.begin() + cs, buffer.end(), 0);
+        CExFATDirDecoder decoder;
+        std::vector<tagExFATEntrySet> sets;
+        const CByteSpan bytes(buffer.data(), buffer.size());
+        for (size_t off = 0; bytes.Has(off, kExFATEntrySize); off += kExFATEntrySize)
+            if (!decoder.Push(bytes.Sub(off, kExFATEntrySize), &sets))
+                break;
+        for (const tagExFATEntrySet& set : sets) {
+            if (set.index >= perCluster)
+                break; // it begins in the next cluster, whose own turn reads it
+            const tagDirEntryInfo info = CExFATDirectorySource::MakeEntryInfo(set);
+            if (info.name.IsEmpty() || info.firstCluster > count + 1 ||
+                (info.streamFlags != 1 && info.streamFlags != 3))
+                continue;
+            if (!scan.WaitToContinue())
+                return;
+            if (info.isDirectory) {
+                if (known.count(info.firstCluster) != 0 || !visitor.ShouldEnter(info, root, true))
+                    continue;
+                const CString folder = FormatText(u"%sDir%d\\%s\\", root, dirs, info.name);
+                CDirectoryWalker walker(source);
+                (void)visitor.TakeHanded();
+                (void)walker.WalkFrom(info.AsDirectory(), folder, true, visitor);
+                if (visitor.TakeHanded() != 0)
+                    ++dirs;
+            } else {
+                (void)visitor.OnEntry(info, root, true);
+            }
+        }
+    }
 }

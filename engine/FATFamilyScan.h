@@ -24,3 +24,14 @@ int IsValidPathText(const CString& text);
 /// whose names match each component exactly (case-sensitive); false when a component is missing,
 /// so the caller walks the whole volume instead.
 [[nodiscard]] bool FindLiveDirectory(IDirectorySource& source, const CString& path, tagDirRef* out);
+
+/// What a formatted FAT32 volume held: every cluster is probed for the start of an old directory
+/// ("." naming the cluster itself, then ".."), whose live files are listed in "LostDirN\" folders
+/// (N counts the old top folders found; the names of the folders below it follow where they can
+/// still be read).
+void FAT32ScanFormatted(CScanContext& scan);
+/// The same on a formatted FAT16 volume.
+void FAT16ScanFormatted(CScanContext& scan);
+/// What a formatted exFAT volume held: every cluster is probed for old entry sets; files found
+/// loose are listed in the root, old directories are walked into "DirN\name\" folders, each once.
+void ExFATScanFormatted(CScanContext& scan);
