@@ -1,6 +1,7 @@
 // CScanBodyTable and the program's list of scan bodies.
 #include "engine/ScanBodyTable.h"
 
+#include "engine/FATFamilyScan.h"
 #include "engine/NTFSScan.h"
 #include "engine/SuperRecover.h"
 
@@ -29,5 +30,11 @@ ScanBodyFn CScanBodyTable::Find(EScanBody kind, const CString& fileSystemName) c
 void InstallScanBodies(CScanBodyTable* table) {
     // The walks of each file system join this list as they are written.
     table->Set(EScanBody::kDirectories, u"NTFS", &NTFSScanDirectories);
+    table->Set(EScanBody::kDirectories, u"FAT32", &FAT32ScanDirectories);
+    table->Set(EScanBody::kDirectories, u"FAT", &FAT16ScanDirectories);
+    table->Set(EScanBody::kDirectories, u"exFAT", &ExFATScanDirectories);
+    table->Set(EScanBody::kFormatted, u"FAT32", &FAT32ScanFormatted);
+    table->Set(EScanBody::kFormatted, u"FAT", &FAT16ScanFormatted);
+    table->Set(EScanBody::kFormatted, u"exFAT", &ExFATScanFormatted);
     table->Set(EScanBody::kDeepScan, CString(), &SuperRecover);
 }

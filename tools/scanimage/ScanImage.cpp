@@ -39,7 +39,8 @@ struct tagOptions {
 int Usage() {
     std::fprintf(stderr, "usage: scanimage list --mode M IMAGE\n"
                          "       scanimage recover --mode M IMAGE OUTDIR [--keep-paths]\n"
-                         "modes: 1 deleted files (3, a removable drive, walks the same way)\n");
+                         "modes: 1 deleted files (3, a removable drive, walks the same way), 2 a formatted volume,\n"
+                         "       4 the recycle bin\n");
     return 2;
 }
 
@@ -97,15 +98,19 @@ void PrintBox(const tagOwnerMessageBox& box) {
 
 // Runs a walk of the volume to its end, as the main window does: start, drain the owner's queue
 // until WM_SCAN_FINISHED, wait for the worker. False when the worker could not start.
-bool RunVolumeScan(const tagScanVolume& volume, std::vector<std::unique_ptr<CFileItem>>* found) {
+bool RunVolumeScan(const tagScanVolume& volume, int mode, std::vector<std::unique_ptr<CFileItem>>* found) {
     CScanBodyTable bodies;
     InstallScanBodies(&bodies);
-    if (!bodies.Find(EScanBody::kDirectories, volume.m_FileSystemName))
+    const bool recycle = mode == kRecoverModeRecycleBin;
+    if (!recycle && !bodies.Find(mode == kRecoverModeFormatted ? EScanBody::kFormatted : EScanBody::kDirectories,
+                                 volume.m_FileSystemName))
         return false;
     auto owner = std::make_shared<CScanOwnerQueue>();
     CScanDiskDlg engine(owner);
     engine.SetVolume(&volume);
-    if (!engine.IsSupportedFileSystem() || !engine.StartScan(CString(), true))
+    // The recycle-bin scan walks the fixed volumes; the image is the only one.
+    engine.SetFixedVolumes({volume});
+    if (!engine.IsSupportedFileSystem() || !(recycle ? engine.StartRecycleScan() : engine.StartScan(CString(), true)))
         return false;
     for (;;) {
         tagOwnerMessage message;
@@ -127,7 +132,7 @@ bool OutputFolderOf(const CFileItem& item, const CString& outDir, bool keepPaths
         *folder = outDir;
         return true;
     }
-    CString relative = item.GetPath();
+    CString relative = item.GetFolder();
     if (relative.StartsWith(kRootPath))
         relative = relative.Mid(3);
     std::vector<CString> parts = SplitPathComponents(relative);
@@ -182,7 +187,8 @@ int main(int argc, char** argv) {
         return Usage();
     // The walks of each mode: 1 and 3 list deleted files of a live file system. Further modes join
     // here as their walks do (the deep scan, mode 6, has its own driver while its walk is built).
-    if (o.mode != kRecoverModeDeleted && o.mode != kRecoverModeRemovable) {
+    if (o.mode != kRecoverModeDeleted && o.mode != kRecoverModeRemovable && o.mode != kRecoverModeFormatted &&
+        o.mode != kRecoverModeRecycleBin) {
         std::fprintf(stderr, "scanimage: mode %d is not driven by this program yet\n", o.mode);
         return 2;
     }
@@ -207,13 +213,13 @@ int main(int argc, char** argv) {
     volume.m_FileSystemName = fileSystem;
 
     std::vector<std::unique_ptr<CFileItem>> found;
-    if (!RunVolumeScan(volume, &found)) {
+    if (!RunVolumeScan(volume, o.mode, &found)) {
         std::fprintf(stderr, "scanimage: no walk of mode %d for %s\n", o.mode, fileSystem.ToUtf8().c_str());
         return 1;
     }
     if (o.command == "list") {
         for (const auto& item : found)
-            std::printf("%s%s\t%llu\t%d\n", item->GetPath().ToUtf8().c_str(), item->GetName().ToUtf8().c_str(),
+            std::printf("%s%s\t%llu\t%d\n", item->GetFolder().ToUtf8().c_str(), item->GetName().ToUtf8().c_str(),
                         static_cast<unsigned long long>(item->GetSize()), item->GetPercent());
         std::printf("found %zu\n", found.size());
         return 0;
