@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 const tagSignatureOffset g_SignatureOffsetTable[] = {
     {"iso", 3, true, 0x8000},
@@ -26,6 +27,13 @@ namespace {
 constexpr uint32_t kErrorEndOfDevice = 1006;
 constexpr int32_t kProgressScale = 20000;
 constexpr uint64_t kProgressEverySteps = 40;
+/// Candidates a worker takes at a time.
+constexpr size_t kAnalysisBatch = 8;
+/// The window of each worker's reader: small, since a worker moving to its next run of candidates
+/// re-reads it, yet with more than the plug-ins' largest read in its first half, so their reads
+/// never straddle its end.
+constexpr uint64_t kAnalysisWindow = (2u << 20) + (64u << 10);
+constexpr unsigned kMaxAnalysisWorkers = 16;
 
 std::string FormatNameOf(const tagTypePlugin& plugin) {
     char name[kFormatNameBytes + 1] = {};
@@ -135,6 +143,17 @@ void CSuperScanEngine::WriteScanLog(const CString& formatName, uint64_t offset) 
     log.Close();
 }
 
+bool CSuperScanEngine::AnalyseCandidate(CDiskMappingPointer* reader, const tagTypePlugin& plugin, uint64_t start,
+                                        int* answer, tagRawFileInfo* info) const {
+    if (start >= reader->GetTotalSize() || reader->SetPos(start) == 0)
+        return false;
+    tagRawFileInfo report{};
+    report.m_Tag = kRawFileInfoTag;
+    *answer = plugin.m_GetRawFileInfo ? plugin.m_GetRawFileInfo(reader, &report) : 0;
+    *info = report;
+    return true;
+}
+
 bool CSuperScanEngine::AddHit(CDiskMappingPointer* reader, std::unique_ptr<tagDeepScanHit> candidate,
                               uint64_t* acceptedEnd) {
     if (!candidate || reader == nullptr)
@@ -154,9 +173,17 @@ bool CSuperScanEngine::AddHit(CDiskMappingPointer* reader, std::unique_ptr<tagDe
     if (g_DebugMode)
         TraceDebug(u"Deep Analysis FileFormat %s\n", formatName);
     WriteScanLog(formatName, reader->GetCurrentOffset());
-    if (!plugin.m_GetRawFileInfo || plugin.m_GetRawFileInfo(reader, &info) == 0)
+    if (!plugin.m_GetRawFileInfo)
         return false;
+    const int answer = plugin.m_GetRawFileInfo(reader, &info);
+    return AcceptAnalysed(std::move(candidate), info, answer, start, total, acceptedEnd);
+}
 
+bool CSuperScanEngine::AcceptAnalysed(std::unique_ptr<tagDeepScanHit> candidate, const tagRawFileInfo& report,
+                                      int answer, uint64_t start, uint64_t total, uint64_t* acceptedEnd) {
+    if (answer == 0)
+        return false;
+    tagRawFileInfo info = report;
     if (info.m_Flags & kRawInfoSize)
         candidate->m_Size = info.m_Size;
     if (info.m_Flags & kRawInfoExtension) {
@@ -214,11 +241,68 @@ void CSuperScanEngine::ReportProgress(uint64_t done, double total) {
                                true, true);
 }
 
+void CSuperScanEngine::AnalyseWindowAhead(uint64_t windowSize, uint64_t end) {
+    m_Analysed.clear();
+    m_NextAnalysed = 0;
+    if (m_AnalysisReaders.empty())
+        return;
+    // Every candidate the walk could reach: the same steps from the same start, without the skips
+    // over accepted hits (the walk passes over what falls inside them).
+    for (uint64_t pos = m_CarryOver; pos < windowSize && m_Running.load(); pos += m_Step) {
+        const uint64_t absolute = m_WindowBase + pos;
+        if (absolute >= end)
+            break;
+        const size_t available = pos < m_WindowReadable ? static_cast<size_t>(m_WindowReadable - pos) : 0;
+        const int32_t index = Match(m_WindowData + pos, available);
+        if (index != -1) {
+            tagAnalysedCandidate candidate;
+            candidate.m_Start = absolute;
+            candidate.m_PluginIndex = index;
+            m_Analysed.push_back(candidate);
+        }
+    }
+    if (m_Analysed.empty())
+        return;
+    // Workers take runs of neighbouring candidates, so a reader's window often already holds the
+    // next one's bytes.
+    std::atomic<size_t> next{0};
+    const size_t share = (m_Analysed.size() + m_AnalysisReaders.size() - 1) / m_AnalysisReaders.size();
+    const size_t batch = share < kAnalysisBatch ? kAnalysisBatch : share;
+    auto work = [this, &next, batch](CDiskMappingPointer* reader) {
+        for (;;) {
+            if (!m_Running.load() || m_ScanEngine->IsStopped())
+                return;
+            const size_t first = next.fetch_add(batch);
+            if (first >= m_Analysed.size())
+                return;
+            const size_t last = first + batch < m_Analysed.size() ? first + batch : m_Analysed.size();
+            for (size_t i = first; i < last; ++i) {
+                tagAnalysedCandidate& candidate = m_Analysed[i];
+                candidate.m_Called = AnalyseCandidate(reader, m_Plugins[static_cast<size_t>(candidate.m_PluginIndex)],
+                                                      candidate.m_Start, &candidate.m_Answer, &candidate.m_Info);
+                candidate.m_Done = true;
+            }
+        }
+    };
+    const size_t batches = (m_Analysed.size() + batch - 1) / batch;
+    const size_t workers = batches < m_AnalysisReaders.size() ? batches : m_AnalysisReaders.size();
+    std::vector<CThread> threads(workers > 0 ? workers - 1 : 0);
+    for (size_t i = 0; i < threads.size(); ++i) {
+        CDiskMappingPointer* reader = m_AnalysisReaders[i + 1].get();
+        // A worker that cannot start leaves its share to the others, or to the walk.
+        (void)threads[i].Start([&work, reader] { work(reader); });
+    }
+    work(m_AnalysisReaders[0].get());
+    for (CThread& thread : threads)
+        (void)thread.Wait(-1);
+}
+
 void CSuperScanEngine::MatchWindow() {
     const uint64_t windowSize = m_Reader->GetWindowSize();
     const uint64_t totalSize = m_Reader->GetTotalSize();
     const uint64_t limit = m_Reader->GetLimit();
     const uint64_t end = limit != 0 && limit < totalSize ? limit : totalSize;
+    AnalyseWindowAhead(windowSize, end);
     const double total = end > m_StartOffset ? static_cast<double>(end - m_StartOffset) : 0.0;
     const uint64_t progressEvery = kProgressEverySteps * m_Step;
     uint64_t pos = m_CarryOver;
@@ -247,7 +331,18 @@ void CSuperScanEngine::MatchWindow() {
                 candidate->m_Size = plugin.m_GetFileSizeAtOnce(m_WindowData + pos);
             const bool knownLength = plugin.m_LengthFlag != 0;
             uint64_t hitEnd = 0;
-            const bool accepted = AddHit(m_HitReader, std::move(candidate), &hitEnd);
+            while (m_NextAnalysed < m_Analysed.size() && m_Analysed[m_NextAnalysed].m_Start < absolute)
+                ++m_NextAnalysed;
+            const tagAnalysedCandidate* ahead =
+                m_NextAnalysed < m_Analysed.size() ? &m_Analysed[m_NextAnalysed] : nullptr;
+            bool accepted = false;
+            if (ahead && ahead->m_Done && ahead->m_Start == absolute && ahead->m_PluginIndex == index) {
+                if (ahead->m_Called)
+                    accepted = AcceptAnalysed(std::move(candidate), ahead->m_Info, ahead->m_Answer, absolute,
+                                              m_HitReader->GetTotalSize(), &hitEnd);
+            } else {
+                accepted = AddHit(m_HitReader, std::move(candidate), &hitEnd);
+            }
             ++m_CandidateCount;
             // Only an accepted file is skipped over: a false header must not hide what follows it.
             if (accepted && knownLength && hitEnd > absolute) {
@@ -277,6 +372,21 @@ int CSuperScanEngine::Run(int mode) {
         if (m_Reader->GetSecondHandle())
             hitReader = std::make_unique<CDiskMappingPointer>(m_Reader->GetSecondHandle(), 0, m_SourceIsDisk, 0, 512, 0);
         m_HitReader = hitReader.get();
+        m_AnalysisReaders.clear();
+        const unsigned processors = std::thread::hardware_concurrency();
+        // With "/debug" each candidate is analysed by the walk itself, so the scan log and the trace
+        // name the one being analysed when a plug-in fails.
+        if (hitReader && processors > 1 && !g_DebugMode && m_ScanLogPath.IsEmpty()) {
+            const unsigned workers = processors < kMaxAnalysisWorkers ? processors : kMaxAnalysisWorkers;
+            for (unsigned i = 0; i < workers; ++i) {
+                auto reader = std::make_unique<CDiskMappingPointer>(m_Reader->GetSecondHandle(), 0, m_SourceIsDisk,
+                                                                    kAnalysisWindow, 512, 0);
+                // A reader without memory would reject every candidate; the walk does without it.
+                if (reader->GetCurrentPointer() == nullptr)
+                    break;
+                m_AnalysisReaders.push_back(std::move(reader));
+            }
+        }
         m_Reader->BeginWindowWalk();
         while (m_HitReader && !m_Reader->IsAtEnd()) {
             if (m_ScanEngine->IsStopped()) {
@@ -308,6 +418,8 @@ int CSuperScanEngine::Run(int mode) {
         m_ScanEngine->PostProgress(m_HitCount, m_HitCount,
                                    m_ScanEngine->FormatScanningText(static_cast<uint64_t>(m_HitCount)), false, true);
         m_HitReader = nullptr;
+        m_AnalysisReaders.clear();
+        m_Analysed.clear();
     }
     if (!m_ScanLogPath.IsEmpty())
         (void)DeleteFileAt(m_ScanLogPath);

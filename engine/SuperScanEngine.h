@@ -34,6 +34,11 @@ extern const tagSignatureOffset g_SignatureOffsetTable[];
 /// starts there; the owning plug-in then analyses the candidate through a second reader, and an
 /// accepted candidate becomes a hit handed to the owner. The next window is read while the
 /// matcher works on the current one.
+///
+/// Analysing candidates is most of the work, and a plug-in's answer depends only on the source's
+/// bytes, so before the walk of a window worker threads analyse every candidate of it ahead, each
+/// through a reader of its own; the walk then takes those answers in order and keeps its own rules
+/// (which candidates it reaches, what it skips), so the hits are the ones a single thread finds.
 class CSuperScanEngine {
 public:
     /// Default step and size filter; scan (borrowed) gives the pause event, the stop flag, the
@@ -74,6 +79,25 @@ public:
     uint32_t GetStep() const { return m_Step; }
 
 private:
+    /// A candidate analysed ahead of the walk: where it starts, its plug-in, and the plug-in's answer.
+    struct tagAnalysedCandidate {
+        uint64_t m_Start = 0;
+        int32_t m_PluginIndex = -1;
+        bool m_Done = false;   ///< a worker analysed it (else the walk analyses it itself)
+        bool m_Called = false; ///< the plug-in was asked (the reader could move to its start)
+        int m_Answer = 0;
+        tagRawFileInfo m_Info{};
+    };
+
+    /// Asks the plug-in about the candidate at start through reader: false when the reader cannot
+    /// move there, else true with the plug-in's answer and report.
+    bool AnalyseCandidate(CDiskMappingPointer* reader, const tagTypePlugin& plugin, uint64_t start,
+                          int* answer, tagRawFileInfo* info) const;
+    /// Turns an analysed candidate into a hit handed to the owner, or drops it.
+    bool AcceptAnalysed(std::unique_ptr<tagDeepScanHit> candidate, const tagRawFileInfo& info, int answer,
+                        uint64_t start, uint64_t total, uint64_t* acceptedEnd);
+    /// Finds the window's candidates and has the workers analyse them.
+    void AnalyseWindowAhead(uint64_t windowSize, uint64_t end);
     void MatchWindow();
     void ReportProgress(uint64_t done, double total);
     void WriteScanLog(const CString& formatName, uint64_t offset);
@@ -100,4 +124,9 @@ private:
     CByteTrie m_Trie;
     std::vector<std::pair<int32_t, PFN_FileMatcher>> m_Matchers;
     CString m_ScanLogPath; ///< empty unless "/debug" asked for the scan log
+    /// One reader per analysis worker (small windows over the second handle); none when the
+    /// machine has a single processor or the scan log must name each candidate as it is analysed.
+    std::vector<std::unique_ptr<CDiskMappingPointer>> m_AnalysisReaders;
+    std::vector<tagAnalysedCandidate> m_Analysed; ///< the current window's candidates, in order
+    size_t m_NextAnalysed = 0;                    ///< the first one the walk has not passed yet
 };
