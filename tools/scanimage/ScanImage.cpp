@@ -3,12 +3,17 @@
 // scan is a console queue.
 //   scanimage list --mode M IMAGE
 //   scanimage recover --mode M IMAGE OUTDIR [--keep-paths]
+//   scanimage save --mode M IMAGE FILE.srf
+//   scanimage load FILE.srf IMAGE
 #include "app/FileNames.h"
 #include "app/LangTextCache.h"
 #include "disk/BootSectorKind.h"
 #include "engine/EngineTexts.h"
+#include "engine/LoadResultWorker.h"
 #include "engine/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
+#include "engine/ResultFileFormat.h"
+#include "engine/SaveResultWorker.h"
 #include "engine/ScanDiskDlg.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
@@ -33,12 +38,15 @@ struct tagOptions {
     int mode = 0;
     std::string image;
     std::string outDir;
+    std::string resultFile; ///< save and load: the scan-result file
     bool keepPaths = false;
 };
 
 int Usage() {
     std::fprintf(stderr, "usage: scanimage list --mode M IMAGE\n"
                          "       scanimage recover --mode M IMAGE OUTDIR [--keep-paths]\n"
+                         "       scanimage save --mode M IMAGE FILE.srf\n"
+                         "       scanimage load FILE.srf IMAGE\n"
                          "modes: 1 deleted files (3, a removable drive, walks the same way), 2 a formatted volume,\n"
                          "       4 the recycle bin\n");
     return 2;
@@ -64,6 +72,14 @@ bool ParseOptions(int argc, char** argv, tagOptions* out) {
     } else if (o.command == "recover" && positional.size() == 2) {
         o.image = positional[0];
         o.outDir = positional[1];
+    } else if (o.command == "save" && positional.size() == 2) {
+        o.image = positional[0];
+        o.resultFile = positional[1];
+    } else if (o.command == "load" && positional.size() == 2 && o.mode == 0) {
+        o.resultFile = positional[0];
+        o.image = positional[1];
+        *out = o;
+        return true; // the file holds the mode
     } else {
         return false;
     }
@@ -151,6 +167,113 @@ bool OutputFolderOf(const CFileItem& item, const CString& outDir, bool keepPaths
     return true;
 }
 
+void PrintFoundFiles(const std::vector<std::unique_ptr<CFileItem>>& found) {
+    for (const auto& item : found)
+        std::printf("%s%s\t%llu\t%d\n", item->GetFolder().ToUtf8().c_str(), item->GetName().ToUtf8().c_str(),
+                    static_cast<unsigned long long>(item->GetSize()), item->GetPercent());
+    std::printf("found %zu\n", found.size());
+}
+
+void UseFixedTexts() {
+    // Fixed texts, so that what is listed does not depend on a language file.
+    g_LangTextCache.LostDir = u"LostDir";
+    g_LangTextCache.Byte = u"Byte";
+    g_LangTextCache.UnknowPer = u"?";
+    SetEngineLangTextSource([](const CString& key) {
+        if (key == u"ScanningFile")
+            return CString(u"Found %d files");
+        return CString();
+    });
+}
+
+// A result's message key as text; some results have none.
+std::string KeyText(const char16_t* key) {
+    return key ? CString(key).ToUtf8() : std::string("no message");
+}
+
+int Save(const tagOptions& o, const std::vector<std::unique_ptr<CFileItem>>& found) {
+    tagSaveRequest request;
+    request.m_Path = CString::FromUtf8(o.resultFile);
+    request.m_Source.m_Mode = o.mode;
+    request.m_Source.m_DriveLetter = kDevicePath[4];
+    if (MeasureSourceSize(kDevicePath, &request.m_Source.m_Size) != 0) {
+        std::fprintf(stderr, "scanimage: cannot measure %s\n", o.image.c_str());
+        return 1;
+    }
+    for (const auto& item : found)
+        request.m_FoundFiles.push_back(item.get());
+    CScanOwnerQueue dialog;
+    const ESaveResult result = CSaveResultWorker::RunSave(request, CResultFileKey::FromAppFolder(), dialog, nullptr);
+    (void)dialog.TakeMessages();
+    for (const tagOwnerMessageBox& box : dialog.TakeMessageBoxes())
+        PrintBox(box);
+    if (result != ESaveResult::kSaved) {
+        std::fprintf(stderr, "scanimage: not saved (%s)\n", KeyText(SaveResultMessageKey(result)).c_str());
+        return 1;
+    }
+    std::printf("saved %zu to %s\n", found.size(), o.resultFile.c_str());
+    return 0;
+}
+
+// The device path a scan-result file names, read from its header as far as needed to map the image
+// to it; the reader checks the whole source block again when it loads. False when the file is too
+// short or names no device path.
+bool ReadStoredDevicePath(const std::string& resultFile, CString* devicePath) {
+    CRawFile file;
+    if (file.Open(CString::FromUtf8(resultFile)) != 0)
+        return false;
+    uint8_t head[kResultHeaderBytes + 4 + 2 * kResultDrivePathMaxUnits] = {};
+    uint32_t got = 0;
+    if (file.ReadAt(0, head, sizeof head, &got) != 0 || got < kResultHeaderBytes)
+        return false;
+    const int mode = head[kResultHeaderBytes - 1] - '0';
+    size_t offset = kResultHeaderBytes;
+    size_t units = kResultVolumePathUnits;
+    if (mode == kRecoverModeLostPartition) {
+        units = kResultLostDrivePathUnits;
+    } else if (mode == kRecoverModeDeepScan) {
+        offset += 4; // the source kind
+        units = kResultDrivePathMaxUnits;
+    }
+    std::u16string path;
+    for (size_t i = 0; i < units && offset + 2 * i + 2 <= got; ++i) {
+        const char16_t unit = static_cast<char16_t>(head[offset + 2 * i] | (head[offset + 2 * i + 1] << 8));
+        if (unit == 0)
+            break;
+        path.push_back(unit);
+    }
+    if (path.size() < 5 || path.compare(0, 4, u"\\\\.\\") != 0)
+        return false;
+    *devicePath = CString(path.c_str());
+    return true;
+}
+
+int Load(const tagOptions& o) {
+    CString devicePath;
+    if (!ReadStoredDevicePath(o.resultFile, &devicePath)) {
+        std::fprintf(stderr, "scanimage: %s names no device\n", o.resultFile.c_str());
+        return 1;
+    }
+    UseFixedTexts();
+    SetDeviceMapping(devicePath, CString::FromUtf8(o.image));
+    CScanOwnerQueue dialog, mainWindow;
+    const ELoadResult result =
+        CLoadResultWorker::RunLoad(CString::FromUtf8(o.resultFile), 0, CResultFileKey::FromAppFolder(), dialog,
+                                   mainWindow, nullptr, [](ELoadResult, std::unique_ptr<tagLoadedResult> loaded) {
+                                       if (loaded)
+                                           g_RecoverMode.store(loaded->m_RecoverMode);
+                                   });
+    (void)dialog.TakeMessages();
+    for (const tagOwnerMessageBox& box : dialog.TakeMessageBoxes())
+        PrintBox(box);
+    if (result != ELoadResult::kLoaded) {
+        std::fprintf(stderr, "scanimage: not loaded (%s)\n", KeyText(LoadResultMessageKey(result)).c_str());
+        return 1;
+    }
+    PrintFoundFiles(mainWindow.TakeFoundFiles());
+    return 0;
+}
+
 int Recover(const tagOptions& o, const tagScanVolume& volume, const std::vector<std::unique_ptr<CFileItem>>& found) {
     const CString outDir = CString::FromUtf8(o.outDir);
     if (CreateFolders(outDir) != 0) {
@@ -173,7 +296,7 @@ int Recover(const tagOptions& o, const tagScanVolume& volume, const std::vector<
         else
             std::fprintf(stderr, "not recovered (%s): %s%s\n",
                          result == ERecoverResult::kIncomplete ? "unreadable clusters written as zeros" : "failed",
-                         item->GetPath().ToUtf8().c_str(), item->GetName().ToUtf8().c_str());
+                         item->GetFolder().ToUtf8().c_str(), item->GetName().ToUtf8().c_str());
     }
     std::printf("recovered %zu of %zu\n", recovered, found.size());
     return 0;
@@ -185,6 +308,8 @@ int main(int argc, char** argv) {
     tagOptions o;
     if (!ParseOptions(argc, argv, &o))
         return Usage();
+    if (o.command == "load")
+        return Load(o);
     // The walks of each mode: 1 and 3 list deleted files of a live file system. Further modes join
     // here as their walks do (the deep scan, mode 6, has its own driver while its walk is built).
     if (o.mode != kRecoverModeDeleted && o.mode != kRecoverModeRemovable && o.mode != kRecoverModeFormatted &&
@@ -197,15 +322,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scanimage: %s holds no NTFS, FAT or exFAT boot sector\n", o.image.c_str());
         return 1;
     }
-    // Fixed texts, so that what is listed does not depend on a language file.
-    g_LangTextCache.LostDir = u"LostDir";
-    g_LangTextCache.Byte = u"Byte";
-    g_LangTextCache.UnknowPer = u"?";
-    SetEngineLangTextSource([](const CString& key) {
-        if (key == u"ScanningFile")
-            return CString(u"Found %d files");
-        return CString();
-    });
+    UseFixedTexts();
     g_RecoverMode.store(o.mode);
     SetDeviceMapping(kDevicePath, CString::FromUtf8(o.image));
     tagScanVolume volume;
@@ -218,11 +335,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (o.command == "list") {
-        for (const auto& item : found)
-            std::printf("%s%s\t%llu\t%d\n", item->GetFolder().ToUtf8().c_str(), item->GetName().ToUtf8().c_str(),
-                        static_cast<unsigned long long>(item->GetSize()), item->GetPercent());
-        std::printf("found %zu\n", found.size());
+        PrintFoundFiles(found);
         return 0;
     }
+    if (o.command == "save")
+        return Save(o, found);
     return Recover(o, volume, found);
 }
