@@ -6,7 +6,6 @@
 #include "platform/Format.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -69,6 +68,7 @@ void CExFATVolume::Open(const CString& devicePath) {
     }
     m_Boot = boot;
     m_FatCache.assign(static_cast<size_t>(kFatBlockEntries) * 4, 0);
+    m_Visited.Reset(m_Boot.LastCluster());
     m_Opened = m_Boot.clusterSize != 0;
 }
 
@@ -118,53 +118,61 @@ bool CExFATVolume::GetFileClusterList(uint32_t first, std::vector<uint32_t>* lis
     list->clear();
     if (!IsValidCluster(first))
         return false;
+    const bool ok = FollowChain(first, size, list);
+    // Every cluster marked as seen is in the list, so clearing the list's marks clears them all.
+    m_Visited.Clear(*list);
+    if (!ok)
+        list->clear();
+    return ok;
+}
+
+bool CExFATVolume::FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list) {
     uint64_t limit = m_Boot.clusterCount;
     if (size != 0 && ClustersForSize(size) < limit)
         limit = ClustersForSize(size);
-    std::unordered_set<uint32_t> seen;
     uint32_t current = first;
     list->push_back(first);
-    seen.insert(first);
+    m_Visited.Insert(first);
     for (;;) {
         uint32_t e = 0;
         if (!GetFatEntry(current, &e))
-            return !list->empty();
+            return true; // an unreadable table ends the chain with what was found
         const int shown = static_cast<int>(e);
         if (e == 0) {
             TraceDebug(u"CExFATVolume::GetFileClusterList free . FAT = %d.\n", shown);
-            break;
+            return false;
         }
         if (e == 1) {
             TraceDebug(u"CExFATVolume::GetFileClusterList invailed value . FAT = %d.\n", shown);
-            break;
+            return false;
         }
         if (e == kFatEndOfChain)
             return true;
         if (e >= kFatBadFirst && e < kFatReservedFirst) {
             TraceDebug(u"CExFATVolume::GetFileClusterList bad cluster . FAT = %d.\n", shown);
-            break;
+            return false;
         }
         if (e >= kFatReservedFirst) {
             TraceDebug(u"CExFATVolume::GetFileClusterList reserve . FAT = %d.\n", shown);
-            break;
+            return false;
         }
-        if (e == current || !IsValidCluster(e) || !seen.insert(e).second)
-            break; // a loop, or a cluster past the end of the heap
+        if (e == current || !IsValidCluster(e))
+            return false; // a cluster pointing to itself, or past the end of the heap
         if (list->size() >= limit) {
             if (size != 0)
                 TraceDebug(u"CExFATVolume::GetFileClusterList error . File cluster except.");
-            break;
+            return false;
         }
+        if (!m_Visited.Insert(e))
+            return false; // a cycle in a damaged table
         list->push_back(e);
         current = e;
     }
-    list->clear();
-    return false;
 }
 
 bool CExFATVolume::GetContiguousClusters(uint32_t first, uint64_t size, std::vector<uint32_t>* list) const {
     const uint64_t n = ClustersForSize(size);
-    if (!IsValidCluster(first) || n > m_Boot.LastCluster() - first + 1ull)
+    if (!IsValidCluster(first) || n > m_Boot.LastCluster() - first + 1ull || n > kMaxListedClusters)
         return false;
     list->clear();
     list->reserve(static_cast<size_t>(n));

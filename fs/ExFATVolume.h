@@ -2,6 +2,7 @@
 // block, cluster chains and reads, entry sets, allocation bitmap and up-case table.
 #pragma once
 
+#include "fs/ClusterVisitSet.h"
 #include "fs/ExFATBootSector.h"
 #include "fs/ExFATEntrySet.h"
 #include "fs/ExFATUpcaseTable.h"
@@ -51,7 +52,8 @@ public:
     /// clusters. A free, bad or reserved entry, a cluster outside the volume or seen before fails
     /// the walk (list emptied); the end mark 0xFFFFFFFF ends it.
     [[nodiscard]] bool GetFileClusterList(uint32_t first, std::vector<uint32_t>* list, uint64_t size);
-    /// The clusters first, first + 1, ... that cover size bytes; false when they pass the volume's end.
+    /// The clusters first, first + 1, ... that cover size bytes; false when they pass the volume's end
+    /// or number more than kMaxListedClusters.
     [[nodiscard]] bool GetContiguousClusters(uint32_t first, uint64_t size,
                                              std::vector<uint32_t>* list) const;
     /// ceil(size / cluster size).
@@ -86,6 +88,8 @@ public:
 
     /// The allocation bitmap and the up-case table are at most this large here.
     static constexpr uint64_t kMaxBitmapBytes = 128ull * 1024 * 1024;
+    /// The most clusters GetContiguousClusters lists (256 MiB of list); a longer run is walked, not listed.
+    static constexpr uint64_t kMaxListedClusters = 64ull * 1024 * 1024;
 
 protected:
     /// Opens "\\.\PhysicalDriveN" and reads the volume at the byte offset (CLostExFATVolume).
@@ -95,6 +99,7 @@ private:
     void Open(const CString& devicePath);
     void LoadRootMetadata();
     bool ReadClusterStream(uint32_t first, uint64_t length, std::vector<uint8_t>* out);
+    bool FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list);
 
     CRawFile m_File;
     char16_t m_Letter = 0;
@@ -110,4 +115,5 @@ private:
     std::vector<uint8_t> m_Bitmap;
     bool m_HasBitmap = false;
     CExFATUpcaseTable m_Upcase;
+    CClusterVisitSet m_Visited; ///< clusters of the chain being walked
 };

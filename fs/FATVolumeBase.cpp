@@ -7,7 +7,6 @@
 #include "platform/Format.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -70,6 +69,7 @@ void CFATVolumeBase::Open(const CString& devicePath) {
     }
     m_Boot = boot;
     m_FatCache.assign(static_cast<size_t>(kFatBlockEntries) * (m_Kind == EFATKind::kFAT32 ? 4 : 2), 0);
+    m_Visited.Reset(m_Boot.LastCluster());
     m_Opened = m_Boot.clusterSize != 0;
 }
 
@@ -129,6 +129,15 @@ bool CFATVolumeBase::ReadClusterChain(uint32_t first, uint64_t size, std::vector
     list->clear();
     if (!IsClusterInVolume(first))
         return false;
+    const bool ok = FollowChain(first, size, list);
+    // Every cluster marked as seen is in the list, so clearing the list's marks clears them all.
+    m_Visited.Clear(*list);
+    if (!ok)
+        list->clear();
+    return ok;
+}
+
+bool CFATVolumeBase::FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list) {
     const bool fat32 = m_Kind == EFATKind::kFAT32;
     const uint32_t lastNext = fat32 ? kFat32LastNext : kFat16LastNext;
     const uint32_t endFirst = fat32 ? kFat32EndFirst : kFat16EndFirst;
@@ -136,35 +145,32 @@ bool CFATVolumeBase::ReadClusterChain(uint32_t first, uint64_t size, std::vector
     uint64_t limit = m_Boot.clusterCount;
     if (size != 0 && ClustersForSize(size) < limit)
         limit = ClustersForSize(size);
-    std::unordered_set<uint32_t> seen;
     uint32_t current = first;
     list->push_back(first);
-    seen.insert(first);
+    m_Visited.Insert(first);
     for (;;) {
         uint32_t e = 0;
         if (!ReadFatValue(current, &e))
-            return !list->empty();
+            return true; // an unreadable table ends the chain with what was found
         if (e >= endFirst)
             return true;
         if (e < 2 || e > lastNext) {
             if (fat32 && e < 2)
                 TraceDebug(u"CFAT32Volume::GetFileClusterList error . FAT = %d.\n", static_cast<int>(e));
-            break;
+            return false;
         }
         if (e == current || e > m_Boot.LastCluster())
-            break;
-        if (!seen.insert(e).second)
-            break; // a cycle in a damaged table
+            return false;
         if (list->size() >= limit) {
             if (size != 0)
                 TraceDebug(u"%s::GetFileClusterList error . File cluster except.", ClassName());
-            break;
+            return false;
         }
+        if (!m_Visited.Insert(e))
+            return false; // a cycle in a damaged table
         list->push_back(e);
         current = e;
     }
-    list->clear();
-    return false;
 }
 
 bool CFATVolumeBase::ReadClusterData(uint32_t n, void* buffer, uint32_t length) {

@@ -2,6 +2,7 @@
 // block, cluster chains and cluster reads, names and the recoverability of an entry.
 #pragma once
 
+#include "fs/ClusterVisitSet.h"
 #include "fs/FATBootSector.h"
 #include "fs/FATDirEntry.h"
 #include "platform/ByteSpan.h"
@@ -82,6 +83,7 @@ protected:
 private:
     void Open(const CString& devicePath);
     const char16_t* ClassName() const;
+    bool FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list);
 
     CRawFile m_File;
     EFATKind m_Kind;
@@ -94,4 +96,5 @@ private:
     std::vector<uint8_t> m_FatCache;
     size_t m_FatCacheBytes = 0;          ///< bytes of the cached block that were read
     uint32_t m_CachedBlock = UINT32_MAX; ///< UINT32_MAX: nothing cached
+    CClusterVisitSet m_Visited;          ///< clusters of the chain being walked
 };

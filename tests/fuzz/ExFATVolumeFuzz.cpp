@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteFuzzImage(data, size, sectors < (1ull << 40) ? sectors << shift : 0))
         return 0;
     CExFATVolume volume(u'Z');
+    RemoveFuzzImage();
     if (!volume.IsOpened())
         return 0;
     if (const CExFATUpcaseTable* upcase = volume.GetUpcaseTable())

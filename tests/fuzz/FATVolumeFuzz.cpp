@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         volume = std::make_unique<CFAT32Volume>(u'Z');
     else
         volume = std::make_unique<CFATVolume>(u'Z');
+    RemoveFuzzImage();
     if (!volume->IsOpened())
         return 0;
     CFATDirectorySource source(*volume);

@@ -7,8 +7,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
+
+/// The image file of this process.
+inline const std::string& FuzzImagePath() {
+    static const std::string path =
+        "/tmp/dravolin-fuzz-" + std::to_string(static_cast<long>(::getpid())) + ".img";
+    return path;
+}
+
+/// Removes the image once the volume has opened it (the open handle keeps it readable), so no file
+/// is left behind when the fuzzer ends.
+inline void RemoveFuzzImage() {
+    ::unlink(FuzzImagePath().c_str());
+}
 
 /// Writes the bytes to a file of this process, grown (sparsely) to at least size bytes, and maps
 /// "\\.\Z:" to it. Images are capped at 64 MiB.

@@ -88,6 +88,16 @@ TEST(ExFATBootSector, RefusesEachBadFieldWithItsOwnReason) {
     }
 }
 
+TEST(ExFATBootSector, AcceptsAVolumeLengthNearTwoToTheSixtyFour) {
+    // Found by fuzzing: such a length has no byte count, so the heap is checked in sectors.
+    auto s = Sector();
+    Put32(s, 72, 0x1400);
+    Put32(s, 76, 0x08000000); // 2^59 + 5120 sectors
+    tagExFATBootSector b;
+    ASSERT_EQ(kBootAccepted, DecodeExFATBootSector(CByteSpan(s.data(), s.size()), &b));
+    EXPECT_EQ((uint64_t{1} << 59) + 0x1400, b.volumeLength);
+}
+
 TEST(ExFATBootSector, ReadsTheBootSectorMkfsWrote) {
     DRAVOLIN_REQUIRE_FIXTURE(image, "exfat.img");
     std::vector<uint8_t> s(512);

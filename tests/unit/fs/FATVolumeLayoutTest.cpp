@@ -122,6 +122,9 @@ TEST_F(FATLayout, DeletedFilesCountTheClustersStillFree) {
     EXPECT_EQ((std::vector<uint16_t>{20, 21, 22}), list);
     EXPECT_FALSE(v.GetFileClusterList(20, &list, 2 * 512)); // more clusters than the size needs
     EXPECT_TRUE(list.empty());
+    // A failed walk leaves no cluster marked as seen for the next one.
+    ASSERT_TRUE(v.GetFileClusterList(21, &list, 0));
+    EXPECT_EQ((std::vector<uint16_t>{21, 22}), list);
 }
 
 TEST_F(FATLayout, UnopenedVolumesAnswerNothing) {
