@@ -1,19 +1,11 @@
 // The explicit stored form of a deep-scan hit.
 #include "engine/DeepScanHit.h"
 
+#include "platform/ByteFields.h"
+
 #include <cstring>
 
 namespace {
-
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void PutU64(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // The field's bytes up to the first NUL; false when the field holds none.
 bool GetStoredText(CByteSpan field, std::string_view* text) {

@@ -1,6 +1,8 @@
 // CFileItem and the explicit layout of its stored record.
 #include "engine/FileItem.h"
 
+#include "platform/ByteFields.h"
+
 #include "app/LangTextCache.h"
 #include "engine/EngineTexts.h"
 #include "platform/Format.h"
@@ -10,41 +12,9 @@
 
 namespace {
 
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void PutText(uint8_t* field, const CString& text) { PutUtf16Field(field, kFileItemTextUnits, text); }
 
-void PutU64(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// The field is zeroed first, so the units after the terminator carry nothing of the item.
-void PutText(uint8_t* field, const CString& text) {
-    std::memset(field, 0, kFileItemTextUnits * 2);
-    const size_t units = std::min(static_cast<size_t>(text.GetLength()), kFileItemTextUnits - 1);
-    for (size_t i = 0; i < units; ++i) {
-        const char16_t ch = text.GetAt(static_cast<int>(i));
-        field[2 * i] = static_cast<uint8_t>(ch & 0xFF);
-        field[2 * i + 1] = static_cast<uint8_t>(ch >> 8);
-    }
-}
-
-bool GetText(CByteSpan field, CString* out) {
-    std::u16string text;
-    for (size_t i = 0; i < kFileItemTextUnits; ++i) {
-        uint16_t unit = 0;
-        if (!field.U16(2 * i, &unit))
-            return false;
-        if (unit == 0) {
-            *out = CString(std::move(text));
-            return true;
-        }
-        text.push_back(static_cast<char16_t>(unit));
-    }
-    return false;
-}
+bool GetText(CByteSpan field, CString* out) { return GetUtf16Field(field, kFileItemTextUnits, out); }
 
 } // namespace
 

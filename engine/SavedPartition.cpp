@@ -1,46 +1,17 @@
 // The explicit stored form of the partition of a lost-partition result.
 #include "engine/SavedPartition.h"
 
+#include "platform/ByteFields.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 namespace {
 
-void PutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void PutText(uint8_t* field, const CString& text) { PutUtf16Field(field, kSavedPartitionTextUnits, text); }
 
-void PutU64(uint8_t* p, uint64_t v) {
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void PutText(uint8_t* field, const CString& text) {
-    std::memset(field, 0, kSavedPartitionTextUnits * 2);
-    const size_t units = std::min(static_cast<size_t>(text.GetLength()), kSavedPartitionTextUnits - 1);
-    for (size_t i = 0; i < units; ++i) {
-        const char16_t ch = text.GetAt(static_cast<int>(i));
-        field[2 * i] = static_cast<uint8_t>(ch & 0xFF);
-        field[2 * i + 1] = static_cast<uint8_t>(ch >> 8);
-    }
-}
-
-bool GetText(CByteSpan field, CString* out) {
-    std::u16string text;
-    for (size_t i = 0; i < kSavedPartitionTextUnits; ++i) {
-        uint16_t unit = 0;
-        if (!field.U16(2 * i, &unit))
-            return false;
-        if (unit == 0) {
-            *out = CString(std::move(text));
-            return true;
-        }
-        text.push_back(static_cast<char16_t>(unit));
-    }
-    return false;
-}
+bool GetText(CByteSpan field, CString* out) { return GetUtf16Field(field, kSavedPartitionTextUnits, out); }
 
 } // namespace
 
