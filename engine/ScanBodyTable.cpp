@@ -33,6 +33,7 @@ void InstallScanBodies(CScanBodyTable* table) {
     table->Set(EScanBody::kDirectories, u"FAT32", &FAT32ScanDirectories);
     table->Set(EScanBody::kDirectories, u"FAT", &FAT16ScanDirectories);
     table->Set(EScanBody::kDirectories, u"exFAT", &ExFATScanDirectories);
+    table->Set(EScanBody::kFormatted, u"NTFS", &NTFSScanFormatted);
     table->Set(EScanBody::kFormatted, u"FAT32", &FAT32ScanFormatted);
     table->Set(EScanBody::kFormatted, u"FAT", &FAT16ScanFormatted);
     table->Set(EScanBody::kFormatted, u"exFAT", &ExFATScanFormatted);
