@@ -17,6 +17,11 @@ constexpr int kPathComponentChars = 260;
 /// and whether sub-folders count come from the scan.
 void NTFSScanDirectories(CScanContext& scan);
 
+/// What a quick-formatted volume held: the old MFT records that follow the new MFT's records are
+/// read raw up to the first one that is not a file record, and every file that was in use with data
+/// is listed under the root path and the old folders that could still be rebuilt.
+void NTFSScanFormatted(CScanContext& scan);
+
 /// The MFT record number of a folder path ("D:\Docs\Old") through the directory indexes; all ones
 /// when a component is missing or not a directory, or when the path names no component.
 uint64_t NTFSFindDirectory(CNTFSVolume* volume, const CString& path);

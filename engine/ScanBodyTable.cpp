@@ -3,6 +3,7 @@
 
 #include "engine/FATFamilyScan.h"
 #include "engine/NTFSScan.h"
+#include "engine/RecycleBinScan.h"
 #include "engine/SuperRecover.h"
 
 void CScanBodyTable::Set(EScanBody kind, const CString& fileSystemName, ScanBodyFn body) {
@@ -33,8 +34,10 @@ void InstallScanBodies(CScanBodyTable* table) {
     table->Set(EScanBody::kDirectories, u"FAT32", &FAT32ScanDirectories);
     table->Set(EScanBody::kDirectories, u"FAT", &FAT16ScanDirectories);
     table->Set(EScanBody::kDirectories, u"exFAT", &ExFATScanDirectories);
+    table->Set(EScanBody::kFormatted, u"NTFS", &NTFSScanFormatted);
     table->Set(EScanBody::kFormatted, u"FAT32", &FAT32ScanFormatted);
     table->Set(EScanBody::kFormatted, u"FAT", &FAT16ScanFormatted);
     table->Set(EScanBody::kFormatted, u"exFAT", &ExFATScanFormatted);
+    table->Set(EScanBody::kRecycleBin, CString(), &ScanRecycleBin);
     table->Set(EScanBody::kDeepScan, CString(), &SuperRecover);
 }

@@ -69,6 +69,12 @@ public:
     /// Makes another volume the scanned one (the recycle-bin scan walks one volume after another).
     void SetVolume(const tagScanVolume& volume);
     const CString& GetStartFolder() const { return m_Settings.m_StartFolder; }
+    /// The folder the next walk starts from and whether its sub-folders count (the recycle-bin scan
+    /// points each volume's walk at that volume's bin).
+    void SetStartFolder(const CString& folder, bool includeSubfolders) {
+        m_Settings.m_StartFolder = folder;
+        m_Settings.m_IncludeSubfolders = includeSubfolders;
+    }
     bool IncludeSubfolders() const { return m_Settings.m_IncludeSubfolders; }
     int GetSourceKind() const { return m_Settings.m_SourceKind; }
     int GetDiskNumber() const { return m_Settings.m_DiskNumber; }

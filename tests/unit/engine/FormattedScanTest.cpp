@@ -1,5 +1,5 @@
-// The formatted-volume scans on volumes filled and then quick-formatted by mkfs.fat and mkfs.exfat:
-// the old files are found with their names and recovered byte-exact.
+// The formatted-volume scans on volumes filled and then quick-formatted by mkfs.fat, mkfs.exfat and
+// mkntfs -Q: the old files are found with their names and recovered byte-exact.
 #include "EngineImageSupport.h"
 
 #include "engine/RecoverFile.h"
@@ -58,8 +58,13 @@ TEST_P(FormattedScanImages, FindsTheOldFilesByNameAndRecoversThemByteExact) {
     tagScanOutcome scan = RunFormattedScan(drive.Volume());
     ASSERT_TRUE(scan.finished);
     std::multimap<std::string, const CFileItem*> byName;
-    for (const auto& item : scan.files)
+    for (const auto& item : scan.files) {
+        // The NTFS image holds small filler files made first so that the old files lie past the new
+        // MFT; they are old files too, found in their own folder, and are not the ones checked here.
+        if (item->GetFolder() == CString(u"E:\\filler\\"))
+            continue;
         byName.emplace(item->GetName().ToUtf8(), item.get());
+    }
     EXPECT_EQ(byName.size(), manifest.size()) << "an old file is listed twice or a stray one is listed";
     CTempFolder out;
     int n = 0;
@@ -78,6 +83,14 @@ TEST_P(FormattedScanImages, FindsTheOldFilesByNameAndRecoversThemByteExact) {
                                                           folder.size(), folder) == 0)
                 << item.GetFolder().ToUtf8();
         }
+        // NTFS rebuilds the whole old folder path from the old directory records.
+        if (std::u16string(GetParam().fileSystem) == u"NTFS") {
+            std::string folder = "E:\\" + m.path.substr(0, m.path.rfind('/') + 1);
+            for (char& c : folder)
+                if (c == '/')
+                    c = '\\';
+            EXPECT_EQ(item.GetFolder().ToUtf8(), folder);
+        }
         std::unique_ptr<CRecoverFile> recoverer = MakeRecoverFile(GetParam().fileSystem, nullptr);
         ASSERT_TRUE(recoverer);
         const CString target = out.Join(FormatText(u"%d.out", n++));
@@ -90,7 +103,8 @@ TEST_P(FormattedScanImages, FindsTheOldFilesByNameAndRecoversThemByteExact) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, FormattedScanImages,
                          ::testing::Values(tagImageCase{"fat32-formatted.img", u"FAT32"},
                                            tagImageCase{"fat16-formatted.img", u"FAT"},
-                                           tagImageCase{"exfat-formatted.img", u"exFAT"}),
+                                           tagImageCase{"exfat-formatted.img", u"exFAT"},
+                                           tagImageCase{"ntfs-formatted.img", u"NTFS"}),
                          [](const ::testing::TestParamInfo<tagImageCase>& info) {
                              std::string name = info.param.image;
                              for (char& c : name)
