@@ -2,16 +2,20 @@
 #include "app/Trace.h"
 
 #include "app/AppGlobals.h"
-#include "platform/OutputFile.h"
-#include "platform/System.h"
 #include "platform/Clock.h"
 #include "platform/Mutex.h"
+#include "platform/OutputFile.h"
+#include "platform/System.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
 
 constexpr size_t kLogLineBytes = 528; // the line buffer, terminator included
+
+std::atomic<void (*)(const char16_t*)> g_TraceListener{nullptr};
+
 CMutex* LogLock() {
     static CMutex lock;
     return &lock;
@@ -19,36 +23,45 @@ CMutex* LogLock() {
 
 } // namespace
 
-void TraceDebugText(const char16_t* text) { DebugOutput(CString(text)); }
+void TraceDebugText(const char16_t* text) {
+    if (auto* listener = g_TraceListener.load(std::memory_order_acquire))
+        listener(text);
+    else
+        DebugOutput(CString(text));
+}
 
-CString GetLogFilePath() { return MakeDataPath(u"ftlog.log"); }
+void SetTraceListener(void (*listener)(const char16_t* text)) {
+    g_TraceListener.store(listener, std::memory_order_release);
+}
 
-std::string BuildLogLine(int hour, int minute, int second, const std::string& ansiText) {
+CString GetLogFilePath() {
+    return MakeDataPath(u"ftlog.log");
+}
+
+std::string BuildLogLine(int hour, int minute, int second, const CString& text) {
     char stamp[16];
     std::snprintf(stamp, sizeof(stamp), "%02d:%02d:%02d-", hour % 100, minute % 100, second % 100);
     std::string line = stamp;
     const size_t room = kLogLineBytes - line.size() - 3; // CR LF and the terminator
-    size_t take = 0;
-    // Step over whole characters: a double-byte lead (or a UTF-8 sequence natively) is never split.
-    while (take < ansiText.size()) {
-        const unsigned char c = static_cast<unsigned char>(ansiText[take]);
-        size_t len = 1;
-#ifdef _WIN32
-        if (c >= 0x81 && c <= 0xFE && take + 1 < ansiText.size())
-            len = 2;
-#else
-        if (c >= 0xF0)
-            len = 4;
-        else if (c >= 0xE0)
-            len = 3;
-        else if (c >= 0xC0)
-            len = 2;
-#endif
-        if (take + len > ansiText.size() || take + len > room)
-            break;
-        take += len;
+    std::string ansi = WideToAnsi(text);
+    if (ansi.size() > room) {
+        // Too long: take whole characters while they fit, each converted on its own, so that a cut
+        // never splits a double-byte character whatever the code page.
+        ansi.clear();
+        const std::u16string_view units = text.View();
+        for (size_t i = 0; i < units.size();) {
+            size_t n = 1;
+            if (units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                units[i + 1] <= 0xDFFF)
+                n = 2;
+            const std::string one = WideToAnsi(CString(units.substr(i, n)));
+            if (one.size() > room - ansi.size())
+                break;
+            ansi += one;
+            i += n;
+        }
     }
-    line.append(ansiText, 0, take);
+    line += ansi;
     line += "\r\n";
     return line;
 }
@@ -57,7 +70,7 @@ void AppendLogText(const char16_t* text) {
     if (!g_DebugMode || g_DataDir.IsEmpty())
         return;
     const tagLocalTime now = GetLocalTimeNow();
-    const std::string line = BuildLogLine(now.hour, now.minute, now.second, WideToAnsi(CString(text)));
+    const std::string line = BuildLogLine(now.hour, now.minute, now.second, CString(text));
     // One lock, so two threads logging at once keep both lines.
     CMutexLock hold(*LogLock());
     COutputFile file;

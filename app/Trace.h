@@ -5,8 +5,11 @@
 
 #include <string>
 
-/// Sends a finished text to the debugger output.
+/// Sends a finished text to the debugger output, or to the listener when one is set.
 void TraceDebugText(const char16_t* text);
+/// Sends traces to listener in place of the debugger output (the headless driver prints them, tests
+/// read them); null restores the debugger output. Set it before any worker starts.
+void SetTraceListener(void (*listener)(const char16_t* text));
 /// Appends a finished text as one log line (see AppendLogLine).
 void AppendLogText(const char16_t* text);
 
@@ -28,6 +31,6 @@ template <class... A> void AppendLogLine(const char16_t* format, const A&... arg
 
 /// The log file's path: "ftlog.log" in the data folder.
 CString GetLogFilePath();
-/// The bytes of one log line for a text, cut so that the line with CR LF and terminator fits 528
-/// bytes, never inside a double-byte character; shared with the tests.
-std::string BuildLogLine(int hour, int minute, int second, const std::string& ansiText);
+/// The bytes of one log line: "hh:mm:ss-", the text in the ANSI code page and CR LF, the text cut
+/// (never inside a character) so that the line with its terminator fits 528 bytes.
+std::string BuildLogLine(int hour, int minute, int second, const CString& text);

@@ -1,0 +1,223 @@
+// The window reader: sector-aligned positioning, positional window reads and the double-buffered walk.
+//
+// The memory holds two halves, each W bytes followed by a margin. A read fills a half and its
+// margin in one positional read at the window's base, so the margin holds the real bytes after the
+// window and a matcher looking a little past the last position of a half reads what the source has
+// there. What the source did not deliver (its end, a failed read) is zeroed, never left over from
+// an earlier window, so nothing stale reaches a carved file or a preview.
+#include "disk/DiskMappingPointer.h"
+
+#include "app/Trace.h"
+#include "platform/Errors.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace {
+
+/// The allocation granularity of Windows; window bases derive from it and are stored in scan-result
+/// files, so both builds use the same value.
+constexpr uint64_t kAllocationGranularity = 0x10000;
+constexpr uint64_t kDefaultWindowFactor = 500;
+constexpr uint64_t kMaxWindowSize = 0x3200000; // 50 MiB
+constexpr uint64_t kMinMarginSize = 4096;      // covers the 256 bytes a signature lookup reads, and a sector
+constexpr uint32_t kDefaultSectorSize = 512;
+constexpr std::align_val_t kMemoryAlignment{4096};
+
+std::atomic<uint64_t> g_MemoryLimitForTests{0};
+
+uint8_t* AllocateWindowMemory(uint64_t bytes) {
+    const uint64_t limit = g_MemoryLimitForTests.load();
+    if ((limit != 0 && bytes > limit) || bytes > SIZE_MAX)
+        return nullptr;
+    return static_cast<uint8_t*>(
+        ::operator new[](static_cast<size_t>(bytes), kMemoryAlignment, std::nothrow));
+}
+
+void FreeWindowMemory(uint8_t* memory) {
+    if (memory)
+        ::operator delete[](memory, kMemoryAlignment);
+}
+
+} // namespace
+
+void CDiskMappingPointer::SetMemoryLimitForTests(uint64_t bytes) {
+    g_MemoryLimitForTests.store(bytes);
+}
+
+uint64_t CDiskMappingPointer::ComputeWindowSize(uint64_t wanted, uint32_t sector) {
+    if (sector == 0)
+        sector = kDefaultSectorSize;
+    if (wanted == 0)
+        return kAllocationGranularity * kDefaultWindowFactor;
+    if (wanted >= kMaxWindowSize) // (wanted / sector + 1) * sector would pass the cap, and might overflow
+        return kMaxWindowSize;
+    const uint64_t size = (wanted / sector + 1) * sector;
+    return size < kMaxWindowSize ? size : kMaxWindowSize;
+}
+
+CDiskMappingPointer::CDiskMappingPointer(const CString& path, uint64_t start, bool isDisk, uint64_t wanted,
+                                         uint32_t sector, uint64_t limit) {
+    (void)isDisk; // the platform's size query answers for drives, volumes and files alike
+    auto* first = new CRawFile;
+    auto* second = new CRawFile;
+    // A failed open is not reported here: the first read fails with the handle's error.
+    (void)first->Open(path);
+    (void)second->Open(path);
+    m_Handle = first;
+    m_SecondHandle = second;
+    m_OwnsHandles = 1;
+    Init(start, wanted, sector, limit);
+}
+
+CDiskMappingPointer::CDiskMappingPointer(const CRawFile* handle, uint64_t start, bool isDisk, uint64_t wanted,
+                                         uint32_t sector, uint64_t limit) {
+    (void)isDisk;
+    m_Handle = handle;
+    Init(start, wanted, sector, limit);
+}
+
+CDiskMappingPointer::~CDiskMappingPointer() {
+    if (m_OwnsHandles) {
+        delete m_Handle;
+        delete m_SecondHandle;
+    }
+    FreeWindowMemory(m_Memory);
+}
+
+void CDiskMappingPointer::Init(uint64_t start, uint64_t wanted, uint32_t sector, uint64_t limit) {
+    m_SectorSize = sector != 0 ? sector : kDefaultSectorSize;
+    m_Limit = limit / m_SectorSize * m_SectorSize;
+    m_CurrentPos = 0;
+    m_PosCopy = 0;
+    m_Base = start / m_SectorSize * m_SectorSize;
+    m_WindowSize = ComputeWindowSize(wanted, m_SectorSize);
+    // The margin is whole sectors, so every read stays a multiple of the sector size as drives need.
+    m_MarginSize = (kMinMarginSize + m_SectorSize - 1) / m_SectorSize * m_SectorSize;
+    m_Memory = AllocateWindowMemory(2 * (m_WindowSize + m_MarginSize));
+    m_FirstBuffer = m_Memory;
+    m_CurrentBuffer = m_Memory;
+    uint64_t size = 0;
+    if (m_Handle && m_Handle->GetSize(&size) == 0)
+        m_TotalSize = size;
+    m_CurrentPos = start - m_Base;
+    if (!HasMemory()) {
+        m_LastError = kErrorNotEnoughMemory;
+        SetMark();
+        return;
+    }
+    TraceDebug(u"GetData from %I64x\n", start);
+    ReadWindow();
+    m_BufferSelector = 1;
+    SetMark();
+}
+
+void CDiskMappingPointer::ReadWindow() {
+    if (!HasMemory()) {
+        m_LastError = kErrorNotEnoughMemory;
+        return;
+    }
+    uint64_t length = m_WindowSize + m_MarginSize;
+    // Where the size is known, the read stops at the end of the source: a drive may refuse a whole
+    // read that crosses its end, and the margin would make the last full window do so.
+    if (m_TotalSize != 0 && m_Base < m_TotalSize) {
+        const uint64_t left = (m_TotalSize - m_Base + m_SectorSize - 1) / m_SectorSize * m_SectorSize;
+        if (left < length)
+            length = left;
+    }
+    uint32_t done = 0;
+    const uint32_t error =
+        m_Handle ? m_Handle->ReadAt(m_Base, m_CurrentBuffer, static_cast<uint32_t>(length), &done)
+                 : kErrorInvalidHandle;
+    const uint64_t capacity = m_WindowSize + m_MarginSize;
+    if (done < capacity)
+        std::memset(m_CurrentBuffer + done, 0, static_cast<size_t>(capacity - done));
+    m_ValidBytes = done;
+    m_LastError = error;
+}
+
+int CDiskMappingPointer::SetPos(uint64_t offset) {
+    if (!HasMemory())
+        return 0;
+    if (offset > m_TotalSize) {
+        m_CurrentPos = offset - m_Base; // past the end: IsAtEnd() turns true, nothing is read
+        return 0;
+    }
+    const uint64_t aligned = offset / m_SectorSize * m_SectorSize;
+    // Re-read unless the new position stays in the first half of the window (so half a window of
+    // look-ahead follows it) and the window holds what the source gave.
+    const bool reread = aligned < m_Base || aligned + m_SectorSize > m_Base + m_WindowSize / 2 ||
+                        m_CurrentPos >= m_WindowSize / 2 || m_LastError != 0;
+    if (reread) {
+        m_Base = aligned;
+        m_CurrentPos = offset - aligned;
+        ReadWindow();
+    } else {
+        m_CurrentPos = offset - m_Base;
+    }
+    m_PosCopy = m_CurrentPos;
+    TraceDebug(u"m_Base is 0x%I64x, m_CurrentPos is 0x%I64x\n", m_Base, m_CurrentPos);
+    return 1;
+}
+
+int CDiskMappingPointer::SeekRelative(int64_t delta) {
+    return SetPos(GetCurrentOffset() +
+                  static_cast<uint64_t>(delta)); // two's complement: a negative delta moves back
+}
+
+void CDiskMappingPointer::SetMark() {
+    m_MarkBase = m_Base;
+    m_MarkPos = m_CurrentPos;
+    m_MarkPosCopy = m_PosCopy;
+}
+
+int CDiskMappingPointer::SeekFromMark(int64_t delta) {
+    const int64_t target = static_cast<int64_t>(m_MarkPos) + delta;
+    if (target < static_cast<int64_t>(m_WindowSize / 2) && m_Base == m_MarkBase)
+        return 0;
+    return SetPos(GetMarkOffset() + static_cast<uint64_t>(delta));
+}
+
+const uint8_t* CDiskMappingPointer::GetCurrentPointer() const {
+    if (!m_CurrentBuffer || m_CurrentPos >= m_WindowSize + m_MarginSize)
+        return nullptr;
+    return m_CurrentBuffer + m_CurrentPos;
+}
+
+void CDiskMappingPointer::BeginWindowWalk() {
+    m_BufferSelector = 1;
+    if (!HasMemory())
+        return;
+    // The walk alternates between the two halves starting from the first; a window left in the
+    // second half by an earlier walk moves there first.
+    if (m_CurrentBuffer != m_Memory)
+        std::memcpy(m_Memory, m_CurrentBuffer, static_cast<size_t>(m_WindowSize + m_MarginSize));
+    m_FirstBuffer = m_Memory;
+    m_CurrentBuffer = m_Memory;
+}
+
+void CDiskMappingPointer::ReadNextWindow() {
+    if (!HasMemory())
+        return;
+    m_CurrentBuffer = m_BufferSelector ? m_FirstBuffer + m_WindowSize + m_MarginSize : m_FirstBuffer;
+    m_Base += m_WindowSize;
+    ReadWindow();
+    m_BufferSelector = m_BufferSelector ? 0 : 1;
+}
+
+void CDiskMappingPointer::EndWindowWalk() {
+    m_BufferSelector = 1;
+    if (!HasMemory())
+        return;
+    // The pointer must keep showing the current window once the halves stop alternating.
+    if (m_CurrentBuffer != m_FirstBuffer)
+        std::memcpy(m_FirstBuffer, m_CurrentBuffer, static_cast<size_t>(m_WindowSize + m_MarginSize));
+    m_CurrentBuffer = m_FirstBuffer;
+}
+
+// Plug-ins are built by the same toolchain and see this layout; a change of its size is a change of
+// their interface.
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(CDiskMappingPointer) == 144, "the window reader's layout is shared with the plug-ins");
+#endif

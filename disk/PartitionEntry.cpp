@@ -1,0 +1,15 @@
+// Size text of a partition.
+#include "disk/PartitionEntry.h"
+
+#include "platform/Format.h"
+
+CString PartitionEntry::FormatSize() const {
+    if (m_SectorCount == 0)
+        return CString();
+    // Whole megabytes of 512-byte sectors; dividing first cannot overflow, unlike sectors * 512.
+    const uint64_t megabytes = m_SectorCount / 2048;
+    const double gigabytes = static_cast<double>(megabytes) / 1024;
+    if (gigabytes < 1)
+        return FormatText(u"%d MB", static_cast<int32_t>(megabytes));
+    return FormatText(u"%.02f GB", gigabytes);
+}

@@ -1,0 +1,128 @@
+// CFileItem and the explicit layout of its stored record.
+#include "engine/FileItem.h"
+
+#include "app/LangTextCache.h"
+#include "engine/EngineTexts.h"
+#include "platform/Format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void PutU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PutU64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The field is zeroed first, so the units after the terminator carry nothing of the item.
+void PutText(uint8_t* field, const CString& text) {
+    std::memset(field, 0, kFileItemTextUnits * 2);
+    const size_t units = std::min(static_cast<size_t>(text.GetLength()), kFileItemTextUnits - 1);
+    for (size_t i = 0; i < units; ++i) {
+        const char16_t ch = text.GetAt(static_cast<int>(i));
+        field[2 * i] = static_cast<uint8_t>(ch & 0xFF);
+        field[2 * i + 1] = static_cast<uint8_t>(ch >> 8);
+    }
+}
+
+bool GetText(CByteSpan field, CString* out) {
+    std::u16string text;
+    for (size_t i = 0; i < kFileItemTextUnits; ++i) {
+        uint16_t unit = 0;
+        if (!field.U16(2 * i, &unit))
+            return false;
+        if (unit == 0) {
+            *out = CString(std::move(text));
+            return true;
+        }
+        text.push_back(static_cast<char16_t>(unit));
+    }
+    return false;
+}
+
+} // namespace
+
+bool EncodeFileItemRecord(const tagFileItemRecord& record, uint8_t* out, size_t outSize) {
+    if (!out || outSize < kFileItemRecordSize)
+        return false;
+    PutText(out + kFileItemNameOffset, record.m_Name);
+    PutText(out + kFileItemPathOffset, record.m_Path);
+    PutText(out + kFileItemTimeOffset, record.m_TimeText);
+    PutU64(out + kFileItemSizeOffset, record.m_Size);
+    PutU64(out + kFileItemReferenceOffset, record.m_Reference);
+    PutU32(out + kFileItemFirstClusterOffset, record.m_FirstCluster);
+    PutU32(out + kFileItemContiguousOffset, record.m_Contiguous);
+    PutU32(out + kFileItemPercentOffset, static_cast<uint32_t>(record.m_Percent));
+    return true;
+}
+
+bool DecodeFileItemRecord(CByteSpan bytes, tagFileItemRecord* out) {
+    if (!out || !bytes.Has(0, kFileItemRecordSize))
+        return false;
+    constexpr size_t kTextBytes = kFileItemTextUnits * 2;
+    tagFileItemRecord r;
+    uint32_t percent = 0;
+    if (!GetText(bytes.Sub(kFileItemNameOffset, kTextBytes), &r.m_Name) ||
+        !GetText(bytes.Sub(kFileItemPathOffset, kTextBytes), &r.m_Path) ||
+        !GetText(bytes.Sub(kFileItemTimeOffset, kTextBytes), &r.m_TimeText) ||
+        !bytes.U64(kFileItemSizeOffset, &r.m_Size) || !bytes.U64(kFileItemReferenceOffset, &r.m_Reference) ||
+        !bytes.U32(kFileItemFirstClusterOffset, &r.m_FirstCluster) ||
+        !bytes.U32(kFileItemContiguousOffset, &r.m_Contiguous) ||
+        !bytes.U32(kFileItemPercentOffset, &percent))
+        return false;
+    r.m_Percent = static_cast<int32_t>(percent);
+    *out = std::move(r);
+    return true;
+}
+
+CFileItem::CFileItem(const CString& name, const CString& folder, const CString& timeText, uint64_t size,
+                     uint64_t reference)
+    : m_Name(name), m_TimeText(timeText), m_Size(reference > kLargestTrustedReference ? 0 : size),
+      m_Reference(reference), m_Folder(folder) {
+    m_SizeText = MakeSizeText(m_Size);
+}
+
+std::unique_ptr<CFileItem> CFileItem::FromRecord(const tagFileItemRecord& record) {
+    auto item = std::make_unique<CFileItem>(record.m_Name, record.m_Path, record.m_TimeText, record.m_Size,
+                                            record.m_Reference);
+    item->SetPercent(record.m_Percent);
+    item->m_FirstCluster = record.m_FirstCluster;
+    item->m_Contiguous = record.m_Contiguous;
+    return item;
+}
+
+void CFileItem::ReplaceFolder(const CString& folder) {
+    if (!m_Folder.IsEmpty())
+        m_FormerFolder = m_Folder;
+    m_Folder = folder;
+}
+
+char16_t CFileItem::GetDriveLetter() const {
+    const CString& path = m_FormerFolder.IsEmpty() ? m_Folder : m_FormerFolder;
+    return path.IsEmpty() ? char16_t{0} : path.GetAt(0);
+}
+
+void CFileItem::SetPercent(int32_t percent) {
+    m_Percent = percent;
+    m_PercentText = percent == -1 ? g_LangTextCache.UnknowPer : FormatText(u"%d%%", percent);
+}
+
+int CFileItem::Save(tagFileItemRecord* record) const {
+    if (!record)
+        return 0;
+    record->m_Name = m_Name;
+    record->m_Path = GetPath();
+    record->m_TimeText = m_TimeText;
+    record->m_Size = m_Size;
+    record->m_Reference = m_Reference;
+    record->m_FirstCluster = m_FirstCluster;
+    record->m_Contiguous = m_Contiguous;
+    record->m_Percent = m_Percent;
+    return 1;
+}

@@ -1,0 +1,4 @@
+// The process-wide recovery mode.
+#include "engine/RecoverMode.h"
+
+std::atomic<int> g_RecoverMode{kRecoverModeNone};

@@ -1,0 +1,65 @@
+// The program's custom window messages: numbers, and what their arguments carry.
+#pragma once
+
+#include <cstdint>
+
+// Every number is WM_USER (0x0400) plus n; every receiver handles them on its own user-interface
+// thread. A record passed by pointer is allocated by the sender and freed by the receiver unless the
+// line says otherwise. The Windows side checks that kWmUserBase equals WM_USER.
+constexpr uint32_t kWmUserBase = 0x0400;
+
+/// Lost-partition probe to the search wizard: the probe has ended. 0 / 0.
+constexpr uint32_t WM_PARTITION_SCAN_DONE = kWmUserBase + 1;
+/// The main window to itself: preview the current row. 0 / 0.
+constexpr uint32_t WM_PREVIEW_CURRENT = kWmUserBase + 2;
+/// A scan worker (or the loader) has ended. 0 / 0 from a scan; 0 / 1 from the loader.
+constexpr uint32_t WM_SCAN_FINISHED = kWmUserBase + 5;
+/// wParam a tagScanProgress the receiver deletes in every case (also when it drops the report);
+/// lParam 1 for the main window, 0 for the search wizard.
+constexpr uint32_t WM_SCAN_PROGRESS = kWmUserBase + 7;
+/// Handled by the main window, sent by nothing. 0 / 0.
+constexpr uint32_t WM_PARTSEARCH_RESULT = kWmUserBase + 8;
+/// Recoverers, the recovery worker, the save and load workers: per mille / 0, or done / total.
+constexpr uint32_t WM_RECOVER_PROGRESS = kWmUserBase + 13;
+/// Phone engine notifications: code / value; no window handles it.
+constexpr uint32_t WM_PHONE_NOTIFY = kWmUserBase + 15;
+/// Recoverers and the recovery worker: stop code / 0.
+constexpr uint32_t WM_RECOVER_STOP = kWmUserBase + 16;
+/// Thumbnail worker, sent: a record on the worker's side (the worker frees it after the send) / 0.
+constexpr uint32_t WM_THUMB_READY = kWmUserBase + 18;
+/// The main window to itself after sorting: result element / new index (nothing freed).
+constexpr uint32_t WM_MOVE_LIST_ELEMENT = kWmUserBase + 21;
+/// The main window to itself: restart the thumbnail worker. 0 / 0.
+constexpr uint32_t WM_START_THUMBNAILS = kWmUserBase + 22;
+/// The mode buttons: recovery mode / 0.
+constexpr uint32_t WM_SELECT_MODE_TAB = kWmUserBase + 23;
+/// Update thread: a new version is available. 0 / 0.
+constexpr uint32_t WM_NEW_VERSION = kWmUserBase + 24;
+/// Media window to itself: per mille in lParam.
+constexpr uint32_t WM_PLAYER_SEEKED = kWmUserBase + 25;
+/// Media loader thread: the media is loaded. 0 / 0.
+constexpr uint32_t WM_MEDIA_LOADED = kWmUserBase + 26;
+/// 1 row view, anything else tile view / 0.
+constexpr uint32_t WM_SET_VIEW_MODE = kWmUserBase + 27;
+/// Filter trees: selection changed. 0 / 0.
+constexpr uint32_t WM_TREE_SELECT = kWmUserBase + 28;
+/// Filter trees: check marks changed. 0 / 0.
+constexpr uint32_t WM_TREE_CHECK = kWmUserBase + 29;
+/// Filter trees: check state / 0.
+constexpr uint32_t WM_SET_CHECK_ALL = kWmUserBase + 30;
+/// Filter trees, just before WM_TREE_CHECK; no window handles it. 0 / 0.
+constexpr uint32_t WM_TREE_BEFORE_CHECK = kWmUserBase + 31;
+/// To the main window: the filter trees' new width / 0.
+constexpr uint32_t WM_FILTER_WIDTH = kWmUserBase + 32;
+/// The same number to the preview window, from itself: load the preview. 0 / 0.
+constexpr uint32_t WM_LOAD_PREVIEW = kWmUserBase + 32;
+/// Lost-partition probe to the search wizard: a new PartitionEntry the receiver frees / 0.
+constexpr uint32_t WM_PARTITION_FOUND = kWmUserBase + 33;
+/// Search wizard to the main window: the chosen PartitionEntry (the wizard's; not freed) / 0.
+constexpr uint32_t WM_SCAN_LOST_PARTITION = kWmUserBase + 34;
+
+/// Whether a message hands a record to its receiver, which must free it; such messages are posted
+/// only through the owner's typed calls, never as two plain numbers.
+constexpr bool MessageHandsOverRecord(uint32_t message) {
+    return message == WM_SCAN_PROGRESS || message == WM_PARTITION_FOUND;
+}

@@ -1,0 +1,44 @@
+// Fuzzes one format plug-in (DRAVOLIN_FUZZ_FORMAT): its matcher, its size from the head and its
+// whole analysis, on the input behind the format's signature.
+#include "plugins/FormatList.h"
+#include "plugins/MemorySource.h"
+
+#include <cstring>
+#include <vector>
+
+#ifndef DRAVOLIN_FUZZ_FORMAT
+#error "DRAVOLIN_FUZZ_FORMAT names the format to fuzz"
+#endif
+
+namespace {
+
+// The rules every answer keeps, whatever the bytes: a complete file lies inside the source, an
+// incomplete one ends where the source ends (an image also counts the 0x8000 bytes before its
+// descriptor).
+void CheckResult(const tagCarveResult& r, uint64_t sourceSize, bool image) {
+    const uint64_t before = image ? 0x8000 : 0;
+    if (r.m_Size == 0 || r.m_Extension[0] == '\0' || r.m_Extension[sizeof(r.m_Extension) - 1] != '\0')
+        __builtin_trap();
+    if (r.m_Incomplete ? r.m_Size != sourceSize + before : r.m_Size > sourceSize + before)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const tagFormatPlugin& format = DRAVOLIN_FUZZ_FORMAT;
+    // Behind the signature, so that every input reaches the header check and the walk.
+    std::vector<uint8_t> bytes(format.m_Signature, format.m_Signature + format.m_SignatureLength);
+    bytes.insert(bytes.end(), data, data + size);
+
+    uint8_t head[kPluginHeadBytes] = {};
+    std::memcpy(head, bytes.data(), bytes.size() < sizeof(head) ? bytes.size() : sizeof(head));
+    if (MatchesHead(format, CByteSpan(head, sizeof(head))) && format.m_SizeFromHeader)
+        (void)format.m_SizeFromHeader(CByteSpan(head, sizeof(head)));
+
+    CMemorySource source(CByteSpan(bytes.data(), bytes.size()));
+    tagCarveResult result;
+    if (AnalyseCandidate(format, source, &result))
+        CheckResult(result, bytes.size(), &format == &g_IsoFormat);
+    return 0;
+}
