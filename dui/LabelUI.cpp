@@ -94,7 +94,7 @@ std::vector<std::pair<int, tagUIRect>> CLabelUI::DrawLabelText(IRenderUI& render
     const tagUIRect rc = m_Pos.Deflate(m_TextPadding);
     if (m_ShowHtml)
         return PaintHtmlText(render, rc, text, color, m_Font, m_TextStyle);
-    render.DrawText(rc, text, color, m_Font, m_TextStyle);
+    render.DrawPlainText(rc, text, color, m_Font, m_TextStyle);
     return {};
 }
 

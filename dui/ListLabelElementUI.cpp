@@ -30,7 +30,7 @@ void CListLabelElementUI::DrawItemText(IRenderUI& render, const tagUIRect& rect)
     if (info.showHtml)
         PaintHtmlText(render, rc, m_Text, ItemTextColor(), info.font, info.textStyle);
     else
-        render.DrawText(rc, m_Text, ItemTextColor(), info.font, info.textStyle);
+        render.DrawPlainText(rc, m_Text, ItemTextColor(), info.font, info.textStyle);
 }
 
 } // namespace DuiLib

@@ -37,7 +37,7 @@ void CListTextElementUI::DrawItemText(IRenderUI& render, const tagUIRect& rect) 
         if (info.showHtml)
             PaintHtmlText(render, cell, text, color, info.font, info.textStyle);
         else
-            render.DrawText(cell, text, color, info.font, info.textStyle);
+            render.DrawPlainText(cell, text, color, info.font, info.textStyle);
     }
 }
 
