@@ -2,6 +2,8 @@
 // the heap may be damaged, so the filter neither allocates nor formats with the program's texts.
 #include "app/win32/CrashHandler.h"
 
+#include "app/win32/SEHException.h"
+
 #include <dbghelp.h>
 
 #include <exception>
@@ -27,19 +29,39 @@ DWORD WINAPI WriteDumpAndTell(void* parameter) {
     return 0;
 }
 
+[[noreturn]] void EndCrashed(EXCEPTION_POINTERS* pointers) {
+    CrashExceptionFilter(pointers);
+    ::TerminateProcess(::GetCurrentProcess(), pointers->ExceptionRecord->ExceptionCode);
+    for (;;)
+        ::Sleep(INFINITE);
+}
+
 [[noreturn]] void OnTerminate() {
-    // A C++ exception no handler caught: the same path as a fault, with the caller's context.
+    // A translated fault that nobody caught crashes as the fault it was, with its own context.
+    if (std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const CSEHException& fault) {
+            EXCEPTION_RECORD record = fault.GetRecord();
+            CONTEXT context = fault.GetContext();
+            EXCEPTION_POINTERS pointers = {&record, &context};
+            EndCrashed(&pointers);
+        } catch (...) {
+        }
+    }
+    // Any other C++ exception no handler caught: the same path, with the caller's place. The
+    // system's context capture is not used: on i686 it walks a frame pointer the code may not keep.
     CONTEXT context = {};
-    ::RtlCaptureContext(&context);
+    context.ContextFlags = CONTEXT_CONTROL;
+    context.Eip = static_cast<DWORD>(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
+    context.Ebp = static_cast<DWORD>(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+    context.Esp = context.Ebp;
     EXCEPTION_RECORD record = {};
     record.ExceptionCode = kUncaughtCppExceptionCode;
     record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
     record.ExceptionAddress = __builtin_return_address(0);
     EXCEPTION_POINTERS pointers = {&record, &context};
-    CrashExceptionFilter(&pointers);
-    ::TerminateProcess(::GetCurrentProcess(), kUncaughtCppExceptionCode);
-    for (;;)
-        ::Sleep(INFINITE);
+    EndCrashed(&pointers);
 }
 
 } // namespace
