@@ -297,6 +297,30 @@ def case_second_start(d, args):
     wait_exit(first, 30, "the first instance after its close button")
 
 
+def case_uninstall(d, args):
+    layout = MessageBoxLayout(args.source)
+    first = d.start(d.program("Dravolin.exe"))
+    d.wait_window("DravolinWndClass")
+    # (the answer, where it is clicked, whether the running copy must be gone afterwards)
+    for answer, button, closes in [("no", "btnClose", False), ("yes", "btnYes", True)]:
+        uninstalling = d.start(d.program("Dravolin.exe"), "/uninstall")
+        box = d.wait_window("DravolinDlg")
+        time.sleep(0.7)
+        d.screenshot(f"question-{answer}")
+        d.click(*centre(box["rect"], layout.floats[button]))
+        # Asked to close the way the user would, the running copy ends; the uninstaller itself
+        # ("uninst.exe") is not part of this build, so starting it fails quietly.
+        check(wait_exit(uninstalling, 60, f"the uninstalling start ({answer})") == 0, "the uninstalling start failed")
+        if closes:
+            check(wait_exit(first, 30, "the running copy after the uninstall question") == 0,
+                  "the running copy ended with an error")
+            check(not d.windows("DravolinWndClass"), "the main window is still there")
+        else:
+            check(first.poll() is None, "the running copy ended though the answer was no")
+            window = d.wait_window("DravolinWndClass")
+            check(window["enabled"] == 1, "the running copy's window stayed disabled after the question")
+
+
 def case_message_box(d, args):
     layout = MessageBoxLayout(args.source)
     key = "UninstText"
@@ -457,6 +481,7 @@ CASES = {
     "crash_dump": case_crash_dump,
     "skin_lost": case_skin_lost,
     "signed_extension": case_signed_extension,
+    "uninstall": case_uninstall,
 }
 
 
