@@ -7,7 +7,9 @@ namespace DuiLib {
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 
 std::u16string_view Trimmed(std::u16string_view s) {
     while (!s.empty() && IsBlank(s.front()))
@@ -66,7 +68,9 @@ int HexDigit(char16_t c) {
 
 } // namespace
 
-bool ParseUIInt(const CString& text, int* out) { return ParseIntView(text.View(), out); }
+bool ParseUIInt(const CString& text, int* out) {
+    return ParseIntView(text.View(), out);
+}
 
 bool ParseUIBool(const CString& text, bool* out) {
     const std::u16string_view s = Trimmed(text.View());

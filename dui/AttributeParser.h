@@ -10,16 +10,16 @@ namespace DuiLib {
 
 /// An image as an attribute describes it: "file='a.png' corner='2,2,2,2'" or a bare file name.
 struct tagImageSpec {
-    CString file;          ///< path inside the skin, "/" or "\" separated
-    tagUIRect dest;        ///< where inside the control; used when hasDest
-    tagUIRect source;      ///< which part of the picture; used when hasSource
-    tagUIRect corner;      ///< edges kept unstretched (nine-part drawing)
-    uint32_t mask = 0;     ///< colour drawn transparent; used when hasMask
-    uint8_t fade = 255;    ///< overall opacity
+    CString file;       ///< path inside the skin, "/" or "\" separated
+    tagUIRect dest;     ///< where inside the control; used when hasDest
+    tagUIRect source;   ///< which part of the picture; used when hasSource
+    tagUIRect corner;   ///< edges kept unstretched (nine-part drawing)
+    uint32_t mask = 0;  ///< colour drawn transparent; used when hasMask
+    uint8_t fade = 255; ///< overall opacity
     bool hasDest = false;
     bool hasSource = false;
     bool hasMask = false;
-    bool hole = false;     ///< leave the middle part out
+    bool hole = false; ///< leave the middle part out
     bool xtiled = false;
     bool ytiled = false;
 

@@ -5,7 +5,8 @@
 
 namespace DuiLib {
 
-int DistributeAxis(const std::vector<tagAxisItem>& items, int available, int gap, std::vector<tagAxisSlot>* slots) {
+int DistributeAxis(const std::vector<tagAxisItem>& items, int available, int gap,
+                   std::vector<tagAxisSlot>* slots) {
     const size_t n = items.size();
     std::vector<int> length(n, 0);
     std::vector<bool> pooled(n, false);

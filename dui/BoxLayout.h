@@ -7,10 +7,10 @@ namespace DuiLib {
 
 /// One control as the axis sees it.
 struct tagAxisItem {
-    int fixed = 0;      ///< fixed length; 0 stretches
+    int fixed = 0; ///< fixed length; 0 stretches
     int min = 0;
     int max = 9999;
-    int padBefore = 0;  ///< padding before the control (left or top)
+    int padBefore = 0; ///< padding before the control (left or top)
     int padAfter = 0;
 };
 
@@ -25,6 +25,7 @@ struct tagAxisSlot {
 /// stretched item that would fall below its min or above its max is clamped and leaves the share.
 /// Returns the length the items need, paddings and gaps included (larger than available when they
 /// do not fit, which then calls for a scroll bar).
-int DistributeAxis(const std::vector<tagAxisItem>& items, int available, int gap, std::vector<tagAxisSlot>* slots);
+int DistributeAxis(const std::vector<tagAxisItem>& items, int available, int gap,
+                   std::vector<tagAxisSlot>* slots);
 
 } // namespace DuiLib

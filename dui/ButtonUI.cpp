@@ -3,7 +3,9 @@
 
 namespace DuiLib {
 
-CButtonUI::CButtonUI() { m_TextStyle = kTextCenter | kTextVCenter | kTextSingleLine; }
+CButtonUI::CButtonUI() {
+    m_TextStyle = kTextCenter | kTextVCenter | kTextSingleLine;
+}
 
 bool CButtonUI::Activate() {
     if (!CControlUI::Activate())
@@ -117,8 +119,8 @@ EAttributeResult CButtonUI::SetAttribute(std::u16string_view name, const CString
         tagImageSpec CButtonUI::*spec;
     };
     static const tagImageAttribute kImages[] = {
-        {u"normalimage", &CButtonUI::m_NormalImage},   {u"hotimage", &CButtonUI::m_HotImage},
-        {u"pushedimage", &CButtonUI::m_PushedImage},   {u"focusedimage", &CButtonUI::m_FocusedImage},
+        {u"normalimage", &CButtonUI::m_NormalImage},     {u"hotimage", &CButtonUI::m_HotImage},
+        {u"pushedimage", &CButtonUI::m_PushedImage},     {u"focusedimage", &CButtonUI::m_FocusedImage},
         {u"disabledimage", &CButtonUI::m_DisabledImage}, {u"foreimage", &CButtonUI::m_ForeImage},
         {u"hotforeimage", &CButtonUI::m_HotForeImage},
     };
@@ -141,7 +143,8 @@ EAttributeResult CButtonUI::SetAttribute(std::u16string_view name, const CString
     for (const tagColorAttribute& a : kColors) {
         if (a.name == name) {
             Invalidate();
-            return ParseUIColor(value, &(this->*a.color)) ? EAttributeResult::kOk : EAttributeResult::kBadValue;
+            return ParseUIColor(value, &(this->*a.color)) ? EAttributeResult::kOk
+                                                          : EAttributeResult::kBadValue;
         }
     }
     return CLabelUI::SetAttribute(name, value);

@@ -3,6 +3,8 @@
 
 namespace DuiLib {
 
-CCheckBoxUI::CCheckBoxUI() { m_TextStyle = kTextLeft | kTextVCenter | kTextSingleLine; }
+CCheckBoxUI::CCheckBoxUI() {
+    m_TextStyle = kTextLeft | kTextVCenter | kTextSingleLine;
+}
 
 } // namespace DuiLib

@@ -16,7 +16,8 @@ constexpr int kLinesPerWheelNotch = 3;
 void ApplyDefaults(CPaintManagerUI* manager, CScrollBarUI* bar) {
     if (!manager)
         return;
-    if (const CString* list = manager->GetDefaultAttributeList(bar->IsHorizontal() ? u"HScrollBar" : u"VScrollBar"))
+    if (const CString* list =
+            manager->GetDefaultAttributeList(bar->IsHorizontal() ? u"HScrollBar" : u"VScrollBar"))
         (void)bar->SetAttributeList(*list);
 }
 
@@ -57,7 +58,9 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
     return true;
 }
 
-bool CContainerUI::Add(CControlUI* control) { return AddAt(control, static_cast<int>(m_Items.size())); }
+bool CContainerUI::Add(CControlUI* control) {
+    return AddAt(control, static_cast<int>(m_Items.size()));
+}
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
     if (!control || index < 0 || index > static_cast<int>(m_Items.size()))
@@ -191,7 +194,8 @@ void CContainerUI::SetFloatPos(CControlUI* child) {
         size.cx = std::max(0, m_Pos.Width() - xy.x);
     if (size.cy == 0)
         size.cy = std::max(0, m_Pos.Height() - xy.y);
-    const tagUIRect r{m_Pos.left + xy.x, m_Pos.top + xy.y, m_Pos.left + xy.x + size.cx, m_Pos.top + xy.y + size.cy};
+    const tagUIRect r{m_Pos.left + xy.x, m_Pos.top + xy.y, m_Pos.left + xy.x + size.cx,
+                      m_Pos.top + xy.y + size.cy};
     child->SetPos(r);
 }
 
@@ -209,8 +213,10 @@ void CContainerUI::SetPos(const tagUIRect& rect) {
             const tagUIRect pad = child->GetPadding();
             const tagUIRect inner = rc.Deflate(pad);
             const tagUISize size = child->EstimateSize(tagUISize{inner.Width(), inner.Height()});
-            const int cx = size.cx > 0 ? std::clamp(size.cx, child->GetMinWidth(), child->GetMaxWidth()) : inner.Width();
-            const int cy = size.cy > 0 ? std::clamp(size.cy, child->GetMinHeight(), child->GetMaxHeight()) : inner.Height();
+            const int cx =
+                size.cx > 0 ? std::clamp(size.cx, child->GetMinWidth(), child->GetMaxWidth()) : inner.Width();
+            const int cy = size.cy > 0 ? std::clamp(size.cy, child->GetMinHeight(), child->GetMaxHeight())
+                                       : inner.Height();
             child->SetPos(tagUIRect{inner.left, inner.top, inner.left + cx, inner.top + cy});
         }
         if (!ProcessScrollBar(m_Pos.Deflate(m_Inset), 0, 0))
@@ -221,7 +227,8 @@ void CContainerUI::SetPos(const tagUIRect& rect) {
 bool CContainerUI::ProcessScrollBar(const tagUIRect& content, int cxRequired, int cyRequired) {
     bool changed = false;
     if (m_VScroll) {
-        const int view = content.Height() - (m_HScroll && m_HScroll->IsVisible() ? m_HScroll->GetFixedHeight() : 0);
+        const int view =
+            content.Height() - (m_HScroll && m_HScroll->IsVisible() ? m_HScroll->GetFixedHeight() : 0);
         if (cyRequired > view) {
             if (!m_VScroll->IsVisible()) {
                 m_VScroll->SetVisible(true);
@@ -240,7 +247,8 @@ bool CContainerUI::ProcessScrollBar(const tagUIRect& content, int cxRequired, in
         }
     }
     if (m_HScroll) {
-        const int view = content.Width() - (m_VScroll && m_VScroll->IsVisible() ? m_VScroll->GetFixedWidth() : 0);
+        const int view =
+            content.Width() - (m_VScroll && m_VScroll->IsVisible() ? m_VScroll->GetFixedWidth() : 0);
         if (cxRequired > view) {
             if (!m_HScroll->IsVisible()) {
                 m_HScroll->SetVisible(true);
@@ -248,7 +256,8 @@ bool CContainerUI::ProcessScrollBar(const tagUIRect& content, int cxRequired, in
             }
             m_HScroll->SetScrollRange(cxRequired - view);
             const int h = m_HScroll->GetFixedHeight();
-            m_HScroll->SetPos(tagUIRect{content.left, content.bottom - h, content.left + view, content.bottom});
+            m_HScroll->SetPos(
+                tagUIRect{content.left, content.bottom - h, content.left + view, content.bottom});
         } else {
             if (m_HScroll->IsVisible()) {
                 m_HScroll->SetVisible(false);

@@ -107,7 +107,9 @@ void CControlUI::SetFloat(bool floating) {
     NeedUpdate();
 }
 
-tagUISize CControlUI::EstimateSize(tagUISize) { return m_FixedSize; }
+tagUISize CControlUI::EstimateSize(tagUISize) {
+    return m_FixedSize;
+}
 
 void CControlUI::SetVisible(bool visible) {
     if (m_Visible == visible)
@@ -147,7 +149,9 @@ void CControlUI::SetFocusedState(bool focused) {
     Invalidate();
 }
 
-bool CControlUI::Activate() { return IsVisible() && IsEnabled(); }
+bool CControlUI::Activate() {
+    return IsVisible() && IsEnabled();
+}
 
 void CControlUI::SetBkColor(uint32_t argb) {
     if (m_BkColor == argb)
@@ -186,7 +190,9 @@ void CControlUI::SetManager(CPaintManagerUI* manager, CControlUI* parent, bool i
         manager->NameChanged();
 }
 
-void CControlUI::ForEach(const std::function<void(CControlUI*)>& visit) { visit(this); }
+void CControlUI::ForEach(const std::function<void(CControlUI*)>& visit) {
+    visit(this);
+}
 
 CControlUI* CControlUI::FindControlAt(tagUIPoint pt) {
     if (!IsVisible() || !m_Pos.Contains(pt))

@@ -29,7 +29,17 @@ namespace DuiLib {
 namespace {
 
 // Window attributes of a layout's <Window> element.
-enum class EWindowAttribute { kSize, kMinInfo, kMaxInfo, kCaption, kSizeBox, kRoundCorner, kFlag, kAlpha, kColor };
+enum class EWindowAttribute {
+    kSize,
+    kMinInfo,
+    kMaxInfo,
+    kCaption,
+    kSizeBox,
+    kRoundCorner,
+    kFlag,
+    kAlpha,
+    kColor
+};
 
 struct tagWindowAttribute {
     std::u16string_view name;
@@ -118,7 +128,8 @@ CControlUI* CDialogBuilder::Create(const CString& fileName, IDialogBuilderCallba
     return Build(callback, manager, parent);
 }
 
-CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) {
+CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
+                                   CControlUI* parent) {
     m_Error.Empty();
     if (!m_Markup.IsValid()) {
         m_Error = u"no layout has been read";
@@ -138,7 +149,8 @@ CControlUI* CDialogBuilder::CreateFromText(const CString& text, const CString& f
     return Build(callback, manager, parent);
 }
 
-CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent) {
+CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager,
+                                  CControlUI* parent) {
     const tagMarkupNode& root = m_Markup.Root();
     const tagMarkupNode* controlNode = &root;
     if (root.name == u"Window") {
@@ -227,7 +239,8 @@ bool CDialogBuilder::ApplyWindow(const tagMarkupNode& window, CPaintManagerUI* m
             break;
         }
         if (!ok)
-            return Fail(a.line, FormatText(u"bad value '%s' for attribute '%s' of <Window>", a.value, a.name));
+            return Fail(a.line,
+                        FormatText(u"bad value '%s' for attribute '%s' of <Window>", a.value, a.name));
     }
     int nextFontId = 0;
     for (const tagMarkupNode& child : window.children) {
@@ -254,7 +267,8 @@ bool CDialogBuilder::ApplyWindow(const tagMarkupNode& window, CPaintManagerUI* m
                 else
                     return Fail(a.line, FormatText(u"<Font> has no attribute '%s'", a.name));
                 if (!ok)
-                    return Fail(a.line, FormatText(u"bad value '%s' for attribute '%s' of <Font>", a.value, a.name));
+                    return Fail(a.line,
+                                FormatText(u"bad value '%s' for attribute '%s' of <Font>", a.value, a.name));
             }
             if (!child.children.empty())
                 return Fail(child.children.front().line, u"<Font> cannot hold elements");
@@ -275,7 +289,8 @@ bool CDialogBuilder::ApplyWindow(const tagMarkupNode& window, CPaintManagerUI* m
             if (!ParseAttributeList(*value, &pairs, &error))
                 return Fail(child.line, error);
             const bool scrollBar = *name == u"VScrollBar" || *name == u"HScrollBar";
-            if (std::unique_ptr<CControlUI> probe{scrollBar ? new CScrollBarUI : CreateStandardControl(name->View())}) {
+            if (std::unique_ptr<CControlUI> probe{scrollBar ? new CScrollBarUI
+                                                            : CreateStandardControl(name->View())}) {
                 for (const auto& [attr, v] : pairs) {
                     const EAttributeResult r = probe->SetAttribute(attr.View(), v);
                     if (r == EAttributeResult::kUnknown)
@@ -317,7 +332,8 @@ CControlUI* CDialogBuilder::BuildControl(const tagMarkupNode& node, IDialogBuild
             return nullptr;
         }
         if (r == EAttributeResult::kBadValue) {
-            Fail(a.line, FormatText(u"bad value '%s' for attribute '%s' of <%s>", a.value, a.name, node.name));
+            Fail(a.line,
+                 FormatText(u"bad value '%s' for attribute '%s' of <%s>", a.value, a.name, node.name));
             return nullptr;
         }
     }

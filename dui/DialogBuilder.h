@@ -22,8 +22,9 @@ public:
     CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
                        CControlUI* parent = nullptr);
     /// Parses a layout given as text (fileName names it in errors) and builds it.
-    CControlUI* CreateFromText(const CString& text, const CString& fileName, IDialogBuilderCallback* callback = nullptr,
-                               CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr);
+    CControlUI* CreateFromText(const CString& text, const CString& fileName,
+                               IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                               CControlUI* parent = nullptr);
 
     const CMarkupUI& GetMarkup() const { return m_Markup; }
     /// "file:line: message" of the last failure; empty after a success.
@@ -32,8 +33,8 @@ public:
 private:
     CControlUI* Build(IDialogBuilderCallback* callback, CPaintManagerUI* manager, CControlUI* parent);
     bool ApplyWindow(const tagMarkupNode& window, CPaintManagerUI* manager);
-    CControlUI* BuildControl(const tagMarkupNode& node, IDialogBuilderCallback* callback, CPaintManagerUI* manager,
-                             CControlUI* parent);
+    CControlUI* BuildControl(const tagMarkupNode& node, IDialogBuilderCallback* callback,
+                             CPaintManagerUI* manager, CControlUI* parent);
     bool Fail(int line, const CString& message);
 
     CMarkupUI m_Markup;

@@ -20,7 +20,9 @@ void CEditUI::SetPasswordMode(bool on) {
     Invalidate();
 }
 
-void CEditUI::SetMaxChar(int count) { m_MaxChar = count > 0 ? count : 255; }
+void CEditUI::SetMaxChar(int count) {
+    m_MaxChar = count > 0 ? count : 255;
+}
 
 void CEditUI::SetText(const CString& text) {
     CLabelUI::SetText(m_MaxChar > 0 && text.GetLength() > m_MaxChar ? text.Left(m_MaxChar) : text);

@@ -6,14 +6,18 @@
 
 namespace DuiLib {
 
-void CHeadlessHostUI::Invalidate(const tagUIRect&) { ++m_Invalidations; }
+void CHeadlessHostUI::Invalidate(const tagUIRect&) {
+    ++m_Invalidations;
+}
 
 bool CHeadlessHostUI::StartTimer(uint32_t hostId, uint32_t elapseMs) {
     m_Timers[hostId] = elapseMs;
     return true;
 }
 
-void CHeadlessHostUI::StopTimer(uint32_t hostId) { m_Timers.erase(hostId); }
+void CHeadlessHostUI::StopTimer(uint32_t hostId) {
+    m_Timers.erase(hostId);
+}
 
 tagUISize CHeadlessHostUI::MeasureText(std::u16string_view text, const tagHtmlStyle& style) {
     const int size = m_Manager ? m_Manager->GetFont(style.font).size : 12;
@@ -23,7 +27,9 @@ tagUISize CHeadlessHostUI::MeasureText(std::u16string_view text, const tagHtmlSt
     return tagUISize{width, size + 4};
 }
 
-tagUISize CHeadlessHostUI::MeasureImage(const CString&, int) { return tagUISize{16, 16}; }
+tagUISize CHeadlessHostUI::MeasureImage(const CString&, int) {
+    return tagUISize{16, 16};
+}
 
 void CHeadlessHostUI::ControlRemoved(CControlUI* control) {
     if (control == m_Editing)

@@ -21,9 +21,11 @@ void CHorizontalLayoutUI::SetPos(const tagUIRect& rect) {
         estimates.reserve(placed.size());
         for (CControlUI* child : placed) {
             const tagUIRect& pad = child->GetPadding();
-            const tagUISize est = child->EstimateSize(tagUISize{rc.Width(), rc.Height() - pad.top - pad.bottom});
+            const tagUISize est =
+                child->EstimateSize(tagUISize{rc.Width(), rc.Height() - pad.top - pad.bottom});
             estimates.push_back(est);
-            items.push_back(tagAxisItem{est.cx, child->GetMinWidth(), child->GetMaxWidth(), pad.left, pad.right});
+            items.push_back(
+                tagAxisItem{est.cx, child->GetMinWidth(), child->GetMaxWidth(), pad.left, pad.right});
         }
         std::vector<tagAxisSlot> slots;
         const int needed = DistributeAxis(items, rc.Width(), m_ChildPadding, &slots);
@@ -35,8 +37,10 @@ void CHorizontalLayoutUI::SetPos(const tagUIRect& rect) {
             CControlUI* child = placed[i];
             const tagUIRect& pad = child->GetPadding();
             const int full = view.Height() - pad.top - pad.bottom;
-            const int height = estimates[i].cy > 0 ? std::clamp(estimates[i].cy, child->GetMinHeight(), std::max(child->GetMinHeight(), child->GetMaxHeight()))
-                                                   : std::max(0, full);
+            const int height = estimates[i].cy > 0
+                                   ? std::clamp(estimates[i].cy, child->GetMinHeight(),
+                                                std::max(child->GetMinHeight(), child->GetMaxHeight()))
+                                   : std::max(0, full);
             const int x = left + slots[i].offset;
             const int y = view.top + pad.top;
             child->SetPos(tagUIRect{x, y, x + slots[i].length, y + height});

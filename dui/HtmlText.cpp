@@ -14,7 +14,9 @@ struct tagOpenTag {
     tagHtmlStyle saved;
 };
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
 
 // Splits the inside of a tag into its words.
 std::vector<CString> SplitWords(std::u16string_view s) {
@@ -114,7 +116,8 @@ private:
                 run.style = m_Style;
                 if (words.size() > 2 && (!ParseUIInt(words[2], &run.frames) || run.frames < 1))
                     return false;
-                if (words.size() > 3 && (!ParseUIInt(words[3], &run.frame) || run.frame < 0 || run.frame >= run.frames))
+                if (words.size() > 3 &&
+                    (!ParseUIInt(words[3], &run.frame) || run.frame < 0 || run.frame >= run.frames))
                     return false;
                 if (words.size() > 4)
                     return false;

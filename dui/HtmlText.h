@@ -11,23 +11,23 @@ namespace DuiLib {
 
 /// How one run of markup text is drawn.
 struct tagHtmlStyle {
-    int font = -1;          ///< font index of the window, -1 the default font
-    uint32_t color = 0;     ///< ARGB; 0 takes the control's text colour
+    int font = -1;      ///< font index of the window, -1 the default font
+    uint32_t color = 0; ///< ARGB; 0 takes the control's text colour
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    int link = -1;          ///< index of the link the run belongs to, -1 none
+    int link = -1; ///< index of the link the run belongs to, -1 none
 };
 
 /// One element of parsed markup text.
 struct tagHtmlRun {
     enum Kind { kText, kImage, kNewLine, kSkip };
     Kind kind = kText;
-    CString text;           ///< kText: the characters; kImage: the image file
+    CString text; ///< kText: the characters; kImage: the image file
     tagHtmlStyle style;
-    int frames = 1;         ///< kImage: frames side by side in the picture
-    int frame = 0;          ///< kImage: which frame
-    int skip = 0;           ///< kSkip: horizontal advance in pixels
+    int frames = 1; ///< kImage: frames side by side in the picture
+    int frame = 0;  ///< kImage: which frame
+    int skip = 0;   ///< kSkip: horizontal advance in pixels
 };
 
 /// Parses markup text. Tags stand in "<...>" or "{...}": b, i, u (styles, closed by "</b>" ...),

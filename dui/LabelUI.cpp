@@ -71,7 +71,8 @@ tagUISize CLabelUI::EstimateSize(tagUISize available) {
         size.cx = host->MeasureText(shown.View(), style).cx + m_TextPadding.left + m_TextPadding.right;
     }
     if (size.cy == 0 && host)
-        size.cy = host->MeasureText(u"Wg", style).cy + kLabelHeightMargin + m_TextPadding.top + m_TextPadding.bottom;
+        size.cy = host->MeasureText(u"Wg", style).cy + kLabelHeightMargin + m_TextPadding.top +
+                  m_TextPadding.bottom;
     (void)available;
     return size;
 }
@@ -98,7 +99,9 @@ std::vector<std::pair<int, tagUIRect>> CLabelUI::DrawLabelText(IRenderUI& render
     return {};
 }
 
-void CLabelUI::PaintText(IRenderUI& render) { DrawLabelText(render, m_Text, CurrentTextColor()); }
+void CLabelUI::PaintText(IRenderUI& render) {
+    DrawLabelText(render, m_Text, CurrentTextColor());
+}
 
 EAttributeResult CLabelUI::SetAttribute(std::u16string_view name, const CString& value) {
     using R = EAttributeResult;

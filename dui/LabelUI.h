@@ -37,7 +37,8 @@ protected:
     /// The colour the text is drawn in now (by the enabled state; subclasses add theirs).
     virtual uint32_t CurrentTextColor() const;
     /// Draws text (plain or markup) into the control's text rectangle; returns the link rectangles.
-    std::vector<std::pair<int, tagUIRect>> DrawLabelText(IRenderUI& render, const CString& text, uint32_t color);
+    std::vector<std::pair<int, tagUIRect>> DrawLabelText(IRenderUI& render, const CString& text,
+                                                         uint32_t color);
 
     uint32_t m_TextColor = 0;
     uint32_t m_DisabledTextColor = 0;

@@ -48,8 +48,8 @@ void HandleListElementEvent(CControlUI* self, IListItemUI* item, uint32_t* butto
     *handled = false;
 }
 
-void PaintListItemBk(IRenderUI& render, const tagUIRect& rect, IListOwnerUI* owner, bool selected, uint32_t state,
-                     bool enabled) {
+void PaintListItemBk(IRenderUI& render, const tagUIRect& rect, IListOwnerUI* owner, bool selected,
+                     uint32_t state, bool enabled) {
     if (!owner)
         return;
     const tagListInfoUI& info = owner->GetListInfo();

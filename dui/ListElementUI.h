@@ -43,7 +43,7 @@ protected:
 void HandleListElementEvent(CControlUI* self, IListItemUI* item, uint32_t* buttonState, tagEventUI& event,
                             bool* handled);
 /// Shared background drawing of the element kinds.
-void PaintListItemBk(IRenderUI& render, const tagUIRect& rect, IListOwnerUI* owner, bool selected, uint32_t state,
-                     bool enabled);
+void PaintListItemBk(IRenderUI& render, const tagUIRect& rect, IListOwnerUI* owner, bool selected,
+                     uint32_t state, bool enabled);
 
 } // namespace DuiLib

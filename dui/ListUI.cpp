@@ -11,7 +11,9 @@ namespace DuiLib {
 
 namespace {
 
-IListItemUI* AsItem(CControlUI* control) { return dynamic_cast<IListItemUI*>(control); }
+IListItemUI* AsItem(CControlUI* control) {
+    return dynamic_cast<IListItemUI*>(control);
+}
 
 } // namespace
 
@@ -23,11 +25,17 @@ CListUI::CListUI() {
     m_Body->EnableScrollBar(true);
 }
 
-CControlUI* CListUI::GetItemAt(int index) const { return m_Body->GetItemAt(index); }
+CControlUI* CListUI::GetItemAt(int index) const {
+    return m_Body->GetItemAt(index);
+}
 
-int CListUI::GetItemIndex(CControlUI* control) const { return m_Body->GetItemIndex(control); }
+int CListUI::GetItemIndex(CControlUI* control) const {
+    return m_Body->GetItemIndex(control);
+}
 
-int CListUI::GetCount() const { return m_Body->GetCount(); }
+int CListUI::GetCount() const {
+    return m_Body->GetCount();
+}
 
 void CListUI::Reindex(int from) {
     for (int i = std::max(0, from); i < m_Body->GetCount(); ++i)
@@ -65,7 +73,9 @@ bool CListUI::ReorderItems(const std::vector<CControlUI*>& order) {
     return true;
 }
 
-bool CListUI::Add(CControlUI* control) { return AddAt(control, m_Body->GetCount()); }
+bool CListUI::Add(CControlUI* control) {
+    return AddAt(control, m_Body->GetCount());
+}
 
 bool CListUI::AddAt(CControlUI* control, int index) {
     if (!control)
@@ -178,7 +188,9 @@ void CListUI::SetItemShowHtml(bool show) {
     Invalidate();
 }
 
-void CListUI::SetTileMode(bool tiles) { m_Body->SetTileMode(tiles); }
+void CListUI::SetTileMode(bool tiles) {
+    m_Body->SetTileMode(tiles);
+}
 
 void CListUI::SetPos(const tagUIRect& rect) {
     // The header is as tall as its captions (none: no header); the body takes the rest.
@@ -293,7 +305,8 @@ EAttributeResult CListUI::SetAttribute(std::u16string_view name, const CString& 
     } else if (name == u"itemendellipsis") {
         if (!ParseUIBool(value, &flag))
             return R::kBadValue;
-        m_Info.textStyle = flag ? (m_Info.textStyle | kTextEndEllipsis) : (m_Info.textStyle & ~kTextEndEllipsis);
+        m_Info.textStyle =
+            flag ? (m_Info.textStyle | kTextEndEllipsis) : (m_Info.textStyle & ~kTextEndEllipsis);
     } else if (name == u"itemtextpadding") {
         if (!ParseUIRect(value, &rect))
             return R::kBadValue;

@@ -54,7 +54,9 @@ public:
     tagUISize GetScrollRange() const { return m_Body->GetScrollRange(); }
     void SetScrollPos(tagUISize pos) override { m_Body->SetScrollPos(pos); }
     CScrollBarUI* GetVerticalScrollBar() const { return m_Body->GetVerticalScrollBar(); }
-    void EnableScrollBar(bool vertical, bool horizontal = false) { m_Body->EnableScrollBar(vertical, horizontal); }
+    void EnableScrollBar(bool vertical, bool horizontal = false) {
+        m_Body->EnableScrollBar(vertical, horizontal);
+    }
 
     void DoListEvent(tagEventUI& event) override;
     CScrollBarUI* GetListScrollBar() const override { return m_Body->GetVerticalScrollBar(); }

@@ -75,8 +75,9 @@ void COptionUI::PaintBkColor(IRenderUI& render) {
 
 void COptionUI::PaintStatusImage(IRenderUI& render) {
     if (m_Selected) {
-        const tagImageSpec& image =
-            ((m_ButtonState & kStateHot) && !m_SelectedHotImage.IsEmpty()) ? m_SelectedHotImage : m_SelectedImage;
+        const tagImageSpec& image = ((m_ButtonState & kStateHot) && !m_SelectedHotImage.IsEmpty())
+                                        ? m_SelectedHotImage
+                                        : m_SelectedImage;
         if (!image.IsEmpty()) {
             DrawImage(render, image);
             DrawImage(render, m_SelectedForeImage.IsEmpty() ? m_ForeImage : m_SelectedForeImage);
@@ -104,7 +105,8 @@ EAttributeResult COptionUI::SetAttribute(std::u16string_view name, const CString
         Invalidate();
         return ParseImageAttribute(value, &m_SelectedForeImage);
     } else if (name == u"selectedtextcolor") {
-        return ParseUIColor(value, &m_SelectedTextColor) ? EAttributeResult::kOk : EAttributeResult::kBadValue;
+        return ParseUIColor(value, &m_SelectedTextColor) ? EAttributeResult::kOk
+                                                         : EAttributeResult::kBadValue;
     } else if (name == u"selectedbkcolor") {
         return ParseUIColor(value, &m_SelectedBkColor) ? EAttributeResult::kOk : EAttributeResult::kBadValue;
     } else {

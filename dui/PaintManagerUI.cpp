@@ -142,7 +142,9 @@ void CPaintManagerUI::Init(void* window) {
         m_Host = std::make_unique<CHeadlessHostUI>(this);
 }
 
-void CPaintManagerUI::SetHost(std::unique_ptr<IPaintHostUI> host) { m_Host = std::move(host); }
+void CPaintManagerUI::SetHost(std::unique_ptr<IPaintHostUI> host) {
+    m_Host = std::move(host);
+}
 
 bool CPaintManagerUI::AttachDialog(CControlUI* root) {
     if (!root)
@@ -234,7 +236,9 @@ CControlUI* CPaintManagerUI::FindControl(const CString& name) {
     return it == m_Names.end() ? nullptr : it->second;
 }
 
-CControlUI* CPaintManagerUI::FindControl(tagUIPoint pt) const { return m_Root ? m_Root->FindControlAt(pt) : nullptr; }
+CControlUI* CPaintManagerUI::FindControl(tagUIPoint pt) const {
+    return m_Root ? m_Root->FindControlAt(pt) : nullptr;
+}
 
 CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const CString& name) const {
     if (!parent)
@@ -478,7 +482,8 @@ void CPaintManagerUI::SendEvent(CControlUI* target, tagEventUI event) {
         return;
     event.sender = target;
     event.timestamp = static_cast<uint32_t>(GetTickCountMs());
-    if (event.type != EUIEvent::kTimer && event.type != EUIEvent::kSetFocus && event.type != EUIEvent::kKillFocus)
+    if (event.type != EUIEvent::kTimer && event.type != EUIEvent::kSetFocus &&
+        event.type != EUIEvent::kKillFocus)
         event.point = m_MousePos;
     BeginDispatch();
     target->DoEvent(event);

@@ -55,14 +55,20 @@ public:
     /// Binds the manager to a window (an HWND) through the host factory; null, or no factory, binds
     /// it to a headless host.
     void Init(void* window);
-    void* GetPaintWindow() const { return m_Window; }
+    void* GetPaintWindow() const {
+        return m_Window;
+    }
     /// Replaces the host; the manager owns it.
     void SetHost(std::unique_ptr<IPaintHostUI> host);
-    IPaintHostUI* GetHost() const { return m_Host.get(); }
+    IPaintHostUI* GetHost() const {
+        return m_Host.get();
+    }
 
     /// Makes root the window's control tree (the manager owns it from now on).
     bool AttachDialog(CControlUI* root);
-    CControlUI* GetRoot() const { return m_Root; }
+    CControlUI* GetRoot() const {
+        return m_Root;
+    }
     /// Attaches a control and the controls below it to this manager.
     void InitControls(CControlUI* control, CControlUI* parent = nullptr);
     /// A control is going away: drop every reference the manager keeps to it.
@@ -70,7 +76,9 @@ public:
     /// Deletes a control once the event or notification that is being handled has returned.
     void AddDelayedCleanup(CControlUI* control);
     /// Whether an event or notification is being delivered right now.
-    bool IsDispatching() const { return m_DispatchDepth > 0; }
+    bool IsDispatching() const {
+        return m_DispatchDepth > 0;
+    }
 
     // Lookups.
     /// The control of that name; of two controls with one name, the later in the layout.
@@ -80,7 +88,9 @@ public:
     /// The control of that name below parent (the later of two), or null.
     CControlUI* FindSubControlByName(CControlUI* parent, const CString& name) const;
     /// A control was named, renamed or attached: names are looked up afresh.
-    void NameChanged() { m_NamesDirty = true; }
+    void NameChanged() {
+        m_NamesDirty = true;
+    }
 
     // Notifications.
     bool AddNotifier(INotifyUI* notifier);
@@ -94,27 +104,67 @@ public:
     void DeliverAsyncNotifications();
 
     // Window attributes from the layout.
-    tagUISize GetInitSize() const { return m_InitSize; }
-    void SetInitSize(tagUISize size) { m_InitSize = size; }
+    tagUISize GetInitSize() const {
+        return m_InitSize;
+    }
+    void SetInitSize(tagUISize size) {
+        m_InitSize = size;
+    }
     /// The caption band: top rows for dragging; right and bottom 0 mean the full width.
-    tagUIRect GetCaptionRect() const { return m_CaptionRect; }
-    void SetCaptionRect(const tagUIRect& rect) { m_CaptionRect = rect; }
-    tagUIRect GetSizeBox() const { return m_SizeBox; }
-    void SetSizeBox(const tagUIRect& rect) { m_SizeBox = rect; }
-    tagUISize GetRoundCorner() const { return m_RoundCorner; }
-    void SetRoundCorner(tagUISize size) { m_RoundCorner = size; }
-    tagUISize GetMinInfo() const { return m_MinInfo; }
-    void SetMinInfo(tagUISize size) { m_MinInfo = size; }
-    tagUISize GetMaxInfo() const { return m_MaxInfo; }
-    void SetMaxInfo(tagUISize size) { m_MaxInfo = size; }
-    uint32_t GetDefaultFontColor() const { return m_DefaultFontColor; }
-    void SetDefaultFontColor(uint32_t argb) { m_DefaultFontColor = argb; }
-    uint32_t GetDefaultDisabledColor() const { return m_DisabledFontColor; }
-    void SetDefaultDisabledColor(uint32_t argb) { m_DisabledFontColor = argb; }
-    uint32_t GetDefaultLinkFontColor() const { return m_LinkFontColor; }
-    void SetDefaultLinkFontColor(uint32_t argb) { m_LinkFontColor = argb; }
-    uint32_t GetDefaultLinkHoverFontColor() const { return m_LinkHoverFontColor; }
-    void SetDefaultLinkHoverFontColor(uint32_t argb) { m_LinkHoverFontColor = argb; }
+    tagUIRect GetCaptionRect() const {
+        return m_CaptionRect;
+    }
+    void SetCaptionRect(const tagUIRect& rect) {
+        m_CaptionRect = rect;
+    }
+    tagUIRect GetSizeBox() const {
+        return m_SizeBox;
+    }
+    void SetSizeBox(const tagUIRect& rect) {
+        m_SizeBox = rect;
+    }
+    tagUISize GetRoundCorner() const {
+        return m_RoundCorner;
+    }
+    void SetRoundCorner(tagUISize size) {
+        m_RoundCorner = size;
+    }
+    tagUISize GetMinInfo() const {
+        return m_MinInfo;
+    }
+    void SetMinInfo(tagUISize size) {
+        m_MinInfo = size;
+    }
+    tagUISize GetMaxInfo() const {
+        return m_MaxInfo;
+    }
+    void SetMaxInfo(tagUISize size) {
+        m_MaxInfo = size;
+    }
+    uint32_t GetDefaultFontColor() const {
+        return m_DefaultFontColor;
+    }
+    void SetDefaultFontColor(uint32_t argb) {
+        m_DefaultFontColor = argb;
+    }
+    uint32_t GetDefaultDisabledColor() const {
+        return m_DisabledFontColor;
+    }
+    void SetDefaultDisabledColor(uint32_t argb) {
+        m_DisabledFontColor = argb;
+    }
+    uint32_t GetDefaultLinkFontColor() const {
+        return m_LinkFontColor;
+    }
+    void SetDefaultLinkFontColor(uint32_t argb) {
+        m_LinkFontColor = argb;
+    }
+    uint32_t GetDefaultLinkHoverFontColor() const {
+        return m_LinkHoverFontColor;
+    }
+    void SetDefaultLinkHoverFontColor(uint32_t argb) {
+        m_LinkHoverFontColor = argb;
+    }
 
     // Fonts.
     /// Adds a font under the given id (ids of a layout are 0, 1, 2 ...); the last default one is the
@@ -122,7 +172,9 @@ public:
     void AddFont(int id, const tagFontSpecUI& font, bool isDefault);
     /// The font of an id; -1 or an unknown id give the default font.
     const tagFontSpecUI& GetFont(int id) const;
-    bool HasFont(int id) const { return m_Fonts.count(id) != 0; }
+    bool HasFont(int id) const {
+        return m_Fonts.count(id) != 0;
+    }
 
     /// Attributes every control of a class gets before its own (the layout's <Default> elements).
     void AddDefaultAttributeList(const CString& className, const CString& list);
@@ -134,23 +186,35 @@ public:
     const std::vector<CControlUI*>* GetOptionGroup(const CString& group) const;
 
     // Layout and painting.
-    void NeedUpdate() { m_UpdateNeeded = true; }
-    bool IsUpdateNeeded() const { return m_UpdateNeeded; }
+    void NeedUpdate() {
+        m_UpdateNeeded = true;
+    }
+    bool IsUpdateNeeded() const {
+        return m_UpdateNeeded;
+    }
     void Invalidate(const tagUIRect& rect);
     /// Lays the controls out into the client rectangle when something changed. The first layout is
     /// followed by the "windowinit" notification, and by a new layout when its handler changed things.
     void UpdateLayout(const tagUIRect& client);
     /// Draws the part of the window inside paintRect.
     void Paint(IRenderUI& render, const tagUIRect& paintRect);
-    const tagUIRect& GetClientRect() const { return m_Client; }
+    const tagUIRect& GetClientRect() const {
+        return m_Client;
+    }
 
     // Focus, capture and timers.
-    CControlUI* GetFocus() const { return m_Focus; }
+    CControlUI* GetFocus() const {
+        return m_Focus;
+    }
     void SetFocus(CControlUI* control);
     /// Moves the focus to the next (or previous) control that takes the keyboard.
     void SetNextTabControl(bool forward = true);
-    CControlUI* GetHot() const { return m_Hot; }
-    CControlUI* GetPushed() const { return m_Pushed; }
+    CControlUI* GetHot() const {
+        return m_Hot;
+    }
+    CControlUI* GetPushed() const {
+        return m_Pushed;
+    }
     bool SetTimer(CControlUI* control, uint32_t timerId, uint32_t elapseMs);
     bool KillTimer(CControlUI* control, uint32_t timerId);
     void KillTimers(CControlUI* control);
@@ -171,7 +235,9 @@ public:
     bool OnChar(uint32_t ch);
     /// The window lost the keyboard or the mouse: drop the pushed state.
     void OnCaptureLost();
-    tagUIPoint GetMousePos() const { return m_MousePos; }
+    tagUIPoint GetMousePos() const {
+        return m_MousePos;
+    }
 
     /// Delivers an event to one control (the routing above uses it; tests may too).
     void SendEvent(CControlUI* target, tagEventUI event);
@@ -186,7 +252,9 @@ private:
         tagNotifyUI msg;
     };
     void RebuildNames();
-    void BeginDispatch() { ++m_DispatchDepth; }
+    void BeginDispatch() {
+        ++m_DispatchDepth;
+    }
     void EndDispatch();
 
     void* m_Window = nullptr;

@@ -12,7 +12,9 @@ constexpr uint32_t kFallbackBarColor = 0xFF00B7EF;
 
 } // namespace
 
-CProgressUI::CProgressUI() { m_TextStyle = kTextCenter | kTextVCenter | kTextSingleLine; }
+CProgressUI::CProgressUI() {
+    m_TextStyle = kTextCenter | kTextVCenter | kTextSingleLine;
+}
 
 void CProgressUI::SetHorizontal(bool horizontal) {
     m_Horizontal = horizontal;

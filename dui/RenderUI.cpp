@@ -3,8 +3,9 @@
 
 namespace DuiLib {
 
-std::vector<std::pair<int, tagUIRect>> PaintHtmlText(IRenderUI& render, const tagUIRect& rect, const CString& text,
-                                                     uint32_t color, int font, uint32_t flags) {
+std::vector<std::pair<int, tagUIRect>> PaintHtmlText(IRenderUI& render, const tagUIRect& rect,
+                                                     const CString& text, uint32_t color, int font,
+                                                     uint32_t flags) {
     std::vector<tagHtmlRun> runs = ParseHtmlText(text);
     for (tagHtmlRun& run : runs)
         if (run.style.font < 0)

@@ -20,7 +20,8 @@ public:
     /// Draws one frame of a picture of frames frames side by side, into rect.
     virtual bool DrawImageFrame(const tagUIRect& rect, const CString& file, int frames, int frame) = 0;
     /// Plain text in a font of the window, placed by the kText* flags; color is ARGB.
-    virtual void DrawPlainText(const tagUIRect& rect, const CString& text, uint32_t color, int font, uint32_t flags) = 0;
+    virtual void DrawPlainText(const tagUIRect& rect, const CString& text, uint32_t color, int font,
+                               uint32_t flags) = 0;
     /// One laid-out piece of markup text; style.color 0 takes defaultColor.
     virtual void DrawStyledText(const tagUIRect& rect, std::u16string_view text, const tagHtmlStyle& style,
                                 uint32_t defaultColor) = 0;
@@ -35,7 +36,8 @@ protected:
 };
 
 /// Lays out and draws markup text; returns the rectangles of its links, by link index.
-std::vector<std::pair<int, tagUIRect>> PaintHtmlText(IRenderUI& render, const tagUIRect& rect, const CString& text,
-                                                     uint32_t color, int font, uint32_t flags);
+std::vector<std::pair<int, tagUIRect>> PaintHtmlText(IRenderUI& render, const tagUIRect& rect,
+                                                     const CString& text, uint32_t color, int font,
+                                                     uint32_t flags);
 
 } // namespace DuiLib

@@ -15,7 +15,9 @@ constexpr int kDefaultScrollBarSize = 16;
 constexpr uint32_t kFallbackThumb = 0xFFC2C2C2;
 constexpr uint32_t kFallbackButton = 0xFFDADADA;
 
-int Coordinate(const tagUIPoint& pt, bool horizontal) { return horizontal ? pt.x : pt.y; }
+int Coordinate(const tagUIPoint& pt, bool horizontal) {
+    return horizontal ? pt.x : pt.y;
+}
 
 } // namespace
 
@@ -70,10 +72,12 @@ void CScrollBarUI::LayoutParts() {
     const int b2 = m_ShowButton2 ? std::min(thickness, length / 2) : 0;
     const int track = std::max(0, length - b1 - b2);
     // The thumb shows the visible part against the whole: the bar's length stands for the view.
-    int thumb = m_Range > 0 ? static_cast<int>(static_cast<int64_t>(track) * length / (length + m_Range)) : track;
+    int thumb =
+        m_Range > 0 ? static_cast<int>(static_cast<int64_t>(track) * length / (length + m_Range)) : track;
     thumb = std::clamp(thumb, std::min(track, std::max(thickness, 8)), track);
     const int travel = track - thumb;
-    const int offset = m_Range > 0 ? static_cast<int>(static_cast<int64_t>(travel) * m_ScrollPos / m_Range) : 0;
+    const int offset =
+        m_Range > 0 ? static_cast<int>(static_cast<int64_t>(travel) * m_ScrollPos / m_Range) : 0;
     if (m_Horizontal) {
         m_Button1 = tagUIRect{r.left, r.top, r.left + b1, r.bottom};
         m_Button2 = tagUIRect{r.right - b2, r.top, r.right, r.bottom};
@@ -133,7 +137,8 @@ void CScrollBarUI::DoEvent(tagEventUI& event) {
             }
         } else {
             const uint32_t before = m_ThumbState;
-            m_ThumbState = m_Thumb.Contains(event.point) ? (m_ThumbState | kStateHot) : (m_ThumbState & ~kStateHot);
+            m_ThumbState =
+                m_Thumb.Contains(event.point) ? (m_ThumbState | kStateHot) : (m_ThumbState & ~kStateHot);
             if (before != m_ThumbState)
                 Invalidate();
         }
@@ -164,8 +169,9 @@ void CScrollBarUI::DoEvent(tagEventUI& event) {
     }
 }
 
-void CScrollBarUI::PaintPart(IRenderUI& render, const tagUIRect& rect, uint32_t state, const tagImageSpec& normal,
-                             const tagImageSpec& hot, const tagImageSpec& pushed, uint32_t fallback) {
+void CScrollBarUI::PaintPart(IRenderUI& render, const tagUIRect& rect, uint32_t state,
+                             const tagImageSpec& normal, const tagImageSpec& hot, const tagImageSpec& pushed,
+                             uint32_t fallback) {
     if (rect.IsEmpty())
         return;
     const tagImageSpec* image = &normal;
@@ -185,9 +191,11 @@ void CScrollBarUI::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
     if (!m_BkNormal.IsEmpty())
         render.DrawImage(m_Pos, m_BkNormal);
     if (m_ShowButton1)
-        PaintPart(render, m_Button1, m_Button1State, m_Button1Normal, m_Button1Hot, m_Button1Pushed, kFallbackButton);
+        PaintPart(render, m_Button1, m_Button1State, m_Button1Normal, m_Button1Hot, m_Button1Pushed,
+                  kFallbackButton);
     if (m_ShowButton2)
-        PaintPart(render, m_Button2, m_Button2State, m_Button2Normal, m_Button2Hot, m_Button2Pushed, kFallbackButton);
+        PaintPart(render, m_Button2, m_Button2State, m_Button2Normal, m_Button2Hot, m_Button2Pushed,
+                  kFallbackButton);
     if (m_Range > 0)
         PaintPart(render, m_Thumb, m_ThumbState, m_ThumbNormal, m_ThumbHot, m_ThumbPushed, kFallbackThumb);
     if (!m_RailNormal.IsEmpty() && m_Range > 0)

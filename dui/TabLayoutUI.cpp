@@ -56,7 +56,9 @@ bool CTabLayoutUI::SelectItem(int index) {
     return true;
 }
 
-void CTabLayoutUI::SetPos(const tagUIRect& rect) { CContainerUI::SetPos(rect); }
+void CTabLayoutUI::SetPos(const tagUIRect& rect) {
+    CContainerUI::SetPos(rect);
+}
 
 EAttributeResult CTabLayoutUI::SetAttribute(std::u16string_view name, const CString& value) {
     if (name == u"selectedid") {

@@ -3,7 +3,9 @@
 
 namespace DuiLib {
 
-CTextUI::CTextUI() { m_TextStyle = kTextWordBreak; }
+CTextUI::CTextUI() {
+    m_TextStyle = kTextWordBreak;
+}
 
 CString CTextUI::GetLinkTarget(int index) const {
     std::vector<CString> targets;
@@ -25,6 +27,8 @@ void CTextUI::DoEvent(tagEventUI& event) {
     CLabelUI::DoEvent(event);
 }
 
-void CTextUI::PaintText(IRenderUI& render) { m_LinkRects = DrawLabelText(render, m_Text, CurrentTextColor()); }
+void CTextUI::PaintText(IRenderUI& render) {
+    m_LinkRects = DrawLabelText(render, m_Text, CurrentTextColor());
+}
 
 } // namespace DuiLib

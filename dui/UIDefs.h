@@ -34,7 +34,9 @@ struct tagUIRect {
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     bool IsEmpty() const { return right <= left || bottom <= top; }
-    bool Contains(tagUIPoint pt) const { return pt.x >= left && pt.x < right && pt.y >= top && pt.y < bottom; }
+    bool Contains(tagUIPoint pt) const {
+        return pt.x >= left && pt.x < right && pt.y >= top && pt.y < bottom;
+    }
     /// Whether the two rectangles share at least one pixel.
     bool Intersects(const tagUIRect& other) const {
         return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
@@ -121,16 +123,16 @@ struct tagEventUI {
     CControlUI* sender = nullptr;
     uint32_t timestamp = 0;
     tagUIPoint point;
-    uint32_t key = 0;      ///< the virtual key, or the character of kChar
-    uint32_t keyState = 0; ///< modifier and button state as the platform gave it
+    uint32_t key = 0;        ///< the virtual key, or the character of kChar
+    uint32_t keyState = 0;   ///< modifier and button state as the platform gave it
     intptr_t wheelDelta = 0; ///< kScrollWheel: positive away from the user
-    uintptr_t wParam = 0;  ///< kTimer: the control's own timer id
+    uintptr_t wParam = 0;    ///< kTimer: the control's own timer id
     intptr_t lParam = 0;
 };
 
 /// One notification sent from a control to the window's notifiers.
 struct tagNotifyUI {
-    CString type;          ///< "click", "windowinit", "itemselect" ...
+    CString type; ///< "click", "windowinit", "itemselect" ...
     CControlUI* sender = nullptr;
     uint32_t timestamp = 0;
     tagUIPoint point;

@@ -21,9 +21,11 @@ void CVerticalLayoutUI::SetPos(const tagUIRect& rect) {
         estimates.reserve(stacked.size());
         for (CControlUI* child : stacked) {
             const tagUIRect& pad = child->GetPadding();
-            const tagUISize est = child->EstimateSize(tagUISize{rc.Width() - pad.left - pad.right, rc.Height()});
+            const tagUISize est =
+                child->EstimateSize(tagUISize{rc.Width() - pad.left - pad.right, rc.Height()});
             estimates.push_back(est);
-            items.push_back(tagAxisItem{est.cy, child->GetMinHeight(), child->GetMaxHeight(), pad.top, pad.bottom});
+            items.push_back(
+                tagAxisItem{est.cy, child->GetMinHeight(), child->GetMaxHeight(), pad.top, pad.bottom});
         }
         std::vector<tagAxisSlot> slots;
         const int needed = DistributeAxis(items, rc.Height(), m_ChildPadding, &slots);
@@ -35,8 +37,10 @@ void CVerticalLayoutUI::SetPos(const tagUIRect& rect) {
             CControlUI* child = stacked[i];
             const tagUIRect& pad = child->GetPadding();
             const int full = view.Width() - pad.left - pad.right;
-            const int width = estimates[i].cx > 0 ? std::clamp(estimates[i].cx, child->GetMinWidth(), std::max(child->GetMinWidth(), child->GetMaxWidth()))
-                                                  : std::max(0, full);
+            const int width = estimates[i].cx > 0
+                                  ? std::clamp(estimates[i].cx, child->GetMinWidth(),
+                                               std::max(child->GetMinWidth(), child->GetMaxWidth()))
+                                  : std::max(0, full);
             const int x = view.left + pad.left;
             const int y = top + slots[i].offset;
             child->SetPos(tagUIRect{x, y, x + width, y + slots[i].length});

@@ -60,7 +60,8 @@ bool CZipArchive::Open(std::vector<uint8_t> bytes) {
         return false;
     // The end record sits at the end, behind a comment of at most 64 KiB.
     size_t end = all.Size() - kEndSize;
-    const size_t lowest = all.Size() - kEndSize > kMaxCommentSize ? all.Size() - kEndSize - kMaxCommentSize : 0;
+    const size_t lowest =
+        all.Size() - kEndSize > kMaxCommentSize ? all.Size() - kEndSize - kMaxCommentSize : 0;
     uint32_t sig = 0;
     for (;;) {
         if (all.U32(end, &sig) && sig == kEndSignature)
@@ -87,7 +88,8 @@ bool CZipArchive::Open(std::vector<uint8_t> bytes) {
         if (!dir.U16(pos + kDirFlagsOffset, &flags) || !dir.U16(pos + kDirMethodOffset, &e.method) ||
             !dir.U32(pos + kDirCrcOffset, &e.crc) || !dir.U32(pos + kDirPackedOffset, &e.packedSize) ||
             !dir.U32(pos + kDirSizeOffset, &e.size) || !dir.U16(pos + kDirNameLenOffset, &nameLen) ||
-            !dir.U16(pos + kDirExtraLenOffset, &extraLen) || !dir.U16(pos + kDirCommentLenOffset, &commentLen) ||
+            !dir.U16(pos + kDirExtraLenOffset, &extraLen) ||
+            !dir.U16(pos + kDirCommentLenOffset, &commentLen) ||
             !dir.U32(pos + kDirLocalOffset, &e.localOffset))
             return false;
         const CByteSpan name = dir.Sub(pos + kDirSize, nameLen);

@@ -66,18 +66,21 @@ DWORD WINAPI WriteDumpAndTell(void* parameter) {
 
 } // namespace
 
-const wchar_t* GetCrashDumpPath() { return g_DumpPath; }
+const wchar_t* GetCrashDumpPath() {
+    return g_DumpPath;
+}
 
 bool WriteCrashDump(const wchar_t* path, EXCEPTION_POINTERS* pointers, DWORD threadId) {
-    HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     MINIDUMP_EXCEPTION_INFORMATION info = {};
     info.ThreadId = threadId;
     info.ExceptionPointers = pointers;
     info.ClientPointers = FALSE;
-    const BOOL written = ::MiniDumpWriteDump(::GetCurrentProcess(), ::GetCurrentProcessId(), file, MiniDumpNormal,
-                                             pointers ? &info : nullptr, nullptr, nullptr);
+    const BOOL written = ::MiniDumpWriteDump(::GetCurrentProcess(), ::GetCurrentProcessId(), file,
+                                             MiniDumpNormal, pointers ? &info : nullptr, nullptr, nullptr);
     ::CloseHandle(file);
     return written != FALSE;
 }
@@ -93,6 +96,9 @@ LONG WINAPI CrashExceptionFilter(EXCEPTION_POINTERS* pointers) {
     if (helper) {
         ::WaitForSingleObject(helper, INFINITE);
         ::CloseHandle(helper);
+    } else {
+        // No thread to be had: the crashing thread does it itself, as well as it can.
+        WriteDumpAndTell(&job);
     }
     return EXCEPTION_EXECUTE_HANDLER;
 }

@@ -3,4 +3,6 @@
 
 #include "platform/System.h"
 
-CString GetSkinFolderPath() { return GetTempFolder() + u"Dravolin\\"; }
+CString GetSkinFolderPath() {
+    return GetTempFolder() + u"Dravolin\\";
+}

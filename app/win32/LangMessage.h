@@ -18,14 +18,16 @@ int ShowLangMessage(const CString& key, HWND owner, UINT flags, bool html);
 int ShowLangError(const CString& key, HWND owner);
 /// The key's text is a format for the one argument (a text or an integer, as the text expects);
 /// a text whose conversions do not fit the argument shows as it stands.
-template <class A> int ShowLangMessageFmt(const CString& key, const A& arg, HWND owner, UINT flags, bool html);
+template <class A>
+int ShowLangMessageFmt(const CString& key, const A& arg, HWND owner, UINT flags, bool html);
 template <class A> int ShowLangErrorFmt(const CString& key, const A& arg, HWND owner, bool html);
 
 /// The same by an entry of the message-key table (narrow Base64 text of the key).
 CString DecodeMessageKey(const char* entry);
 int ShowLangMessageB64(const char* entry, HWND owner, UINT flags, bool html);
 int ShowLangErrorB64(const char* entry, HWND owner);
-template <class A> int ShowLangMessageFmtB64(const char* entry, const A& arg, HWND owner, UINT flags, bool html);
+template <class A>
+int ShowLangMessageFmtB64(const char* entry, const A& arg, HWND owner, UINT flags, bool html);
 template <class A> int ShowLangErrorFmtB64(const char* entry, const A& arg, HWND owner, bool html);
 
 /// Shows "%s failed with error %d: %s" (operation, code, the system's text of the code) with the
@@ -36,15 +38,18 @@ int FormatLastError(HWND owner, const CString& operation, DWORD code);
 /// The caption every language message box shows.
 CString GetLangMessageCaption();
 
-template <class A> int ShowLangMessageFmt(const CString& key, const A& arg, HWND owner, UINT flags, bool html) {
-    return ShowMessageDlg(owner, FormatLangText(GetLangMessage(key), arg), GetLangMessageCaption(), flags, html);
+template <class A>
+int ShowLangMessageFmt(const CString& key, const A& arg, HWND owner, UINT flags, bool html) {
+    return ShowMessageDlg(owner, FormatLangText(GetLangMessage(key), arg), GetLangMessageCaption(), flags,
+                          html);
 }
 
 template <class A> int ShowLangErrorFmt(const CString& key, const A& arg, HWND owner, bool html) {
     return ShowLangMessageFmt(key, arg, owner, MB_ICONERROR, html);
 }
 
-template <class A> int ShowLangMessageFmtB64(const char* entry, const A& arg, HWND owner, UINT flags, bool html) {
+template <class A>
+int ShowLangMessageFmtB64(const char* entry, const A& arg, HWND owner, UINT flags, bool html) {
     return ShowLangMessageFmt(DecodeMessageKey(entry), arg, owner, flags, html);
 }
 

@@ -14,9 +14,13 @@ CMessageDlg::CMessageDlg(const CString& text, const CString& caption, UINT flags
 
 CMessageDlg::~CMessageDlg() = default;
 
-const char16_t* CMessageDlg::GetWindowClassName() const { return kDialogClassName; }
+const char16_t* CMessageDlg::GetWindowClassName() const {
+    return kDialogClassName;
+}
 
-UINT CMessageDlg::GetClassStyle() const { return kDialogClassStyle; }
+UINT CMessageDlg::GetClassStyle() const {
+    return kDialogClassStyle;
+}
 
 LRESULT CMessageDlg::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
     ::DestroyWindow(m_hWnd);
@@ -24,9 +28,13 @@ LRESULT CMessageDlg::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-CString CMessageDlg::GetSkinFolder() { return GetSkinFolderPath(); }
+CString CMessageDlg::GetSkinFolder() {
+    return GetSkinFolderPath();
+}
 
-CString CMessageDlg::GetSkinFile() { return MakeSkinFileName(u"dlg_message"); }
+CString CMessageDlg::GetSkinFile() {
+    return MakeSkinFileName(u"dlg_message");
+}
 
 void CMessageDlg::Notify(tagNotifyUI& msg) {
     if (msg.type == notify::kWindowInit)

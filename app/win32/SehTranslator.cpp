@@ -78,7 +78,8 @@ LONG CALLBACK TranslateFault(EXCEPTION_POINTERS* info) {
     // The return address goes on the faulting thread's stack, which must have room for it.
     const NT_TIB* tib = CurrentTib();
     const uintptr_t esp = context->Esp;
-    if (esp < reinterpret_cast<uintptr_t>(tib->StackLimit) + 4096 || esp > reinterpret_cast<uintptr_t>(tib->StackBase))
+    if (esp < reinterpret_cast<uintptr_t>(tib->StackLimit) + 4096 ||
+        esp > reinterpret_cast<uintptr_t>(tib->StackBase))
         return EXCEPTION_CONTINUE_SEARCH;
     pending->record = *record;
     pending->context = *context;
@@ -96,12 +97,14 @@ bool SetUp() {
     static bool ready = false;
     std::call_once(once, [] {
         HMODULE self = nullptr;
-        if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                      GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                   reinterpret_cast<LPCWSTR>(&TranslateFault), &self))
             return;
         // The image's extent from its own headers.
         const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(self);
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const uint8_t*>(self) + dos->e_lfanew);
+        const auto* nt =
+            reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const uint8_t*>(self) + dos->e_lfanew);
         g_ImageBegin = reinterpret_cast<uintptr_t>(self);
         g_ImageEnd = g_ImageBegin + nt->OptionalHeader.SizeOfImage;
         g_TlsSlot = ::TlsAlloc();
@@ -123,7 +126,8 @@ bool InstallSehTranslator() {
         return false;
     if (::TlsGetValue(g_TlsSlot))
         return true;
-    auto* pending = static_cast<tagPendingFault*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(tagPendingFault)));
+    auto* pending = static_cast<tagPendingFault*>(
+        ::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(tagPendingFault)));
     if (!pending)
         return false;
     if (!::TlsSetValue(g_TlsSlot, pending)) {

@@ -29,19 +29,21 @@ bool VerifyAuthenticode(HANDLE file, const CString& path) {
     bool trusted = false;
     if (status == ERROR_SUCCESS) {
         CRYPT_PROVIDER_DATA* provider = ::WTHelperProvDataFromStateData(data.hWVTStateData);
-        CRYPT_PROVIDER_SGNR* signer = provider ? ::WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+        CRYPT_PROVIDER_SGNR* signer =
+            provider ? ::WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
         if (signer && signer->pChainContext) {
             CERT_CHAIN_POLICY_PARA para = {};
             para.cbSize = sizeof(para);
             CERT_CHAIN_POLICY_STATUS result = {};
             result.cbSize = sizeof(result);
-            trusted = ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, signer->pChainContext, &para,
-                                                         &result) &&
+            trusted = ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE,
+                                                         signer->pChainContext, &para, &result) &&
                       result.dwError == 0;
             CERT_CHAIN_POLICY_STATUS base = {};
             base.cbSize = sizeof(base);
             trusted = trusted &&
-                      ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, signer->pChainContext, &para, &base) &&
+                      ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, signer->pChainContext, &para,
+                                                         &base) &&
                       base.dwError == 0;
         }
     }

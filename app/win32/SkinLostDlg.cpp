@@ -11,8 +11,8 @@ CSkinLostDlg::~CSkinLostDlg() {
 }
 
 INT_PTR CSkinLostDlg::DoModal(HWND owner) {
-    ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SKIN_LOST), owner, &CSkinLostDlg::DialogProc,
-                      reinterpret_cast<LPARAM>(this));
+    ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SKIN_LOST), owner,
+                      &CSkinLostDlg::DialogProc, reinterpret_cast<LPARAM>(this));
     return IDCANCEL;
 }
 

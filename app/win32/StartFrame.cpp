@@ -14,7 +14,9 @@ const CStartFrame* g_Frame = nullptr;
 
 } // namespace
 
-CStartFrame::CStartFrame() { g_Frame = this; }
+CStartFrame::CStartFrame() {
+    g_Frame = this;
+}
 
 CStartFrame::~CStartFrame() {
     if (g_Frame == this)
@@ -22,13 +24,21 @@ CStartFrame::~CStartFrame() {
     ::PostQuitMessage(0);
 }
 
-bool CStartFrame::IsAlive(const CStartFrame* frame) { return frame && frame == g_Frame; }
+bool CStartFrame::IsAlive(const CStartFrame* frame) {
+    return frame && frame == g_Frame;
+}
 
-const char16_t* CStartFrame::GetWindowClassName() const { return kMainWindowClassName; }
+const char16_t* CStartFrame::GetWindowClassName() const {
+    return kMainWindowClassName;
+}
 
-CString CStartFrame::GetSkinFolder() { return GetSkinFolderPath(); }
+CString CStartFrame::GetSkinFolder() {
+    return GetSkinFolderPath();
+}
 
-CString CStartFrame::GetSkinFile() { return MakeSkinFileName(u"skin"); }
+CString CStartFrame::GetSkinFile() {
+    return MakeSkinFileName(u"skin");
+}
 
 void CStartFrame::OnFinalMessage(HWND hWnd) {
     WindowImplBaseShw::OnFinalMessage(hWnd);

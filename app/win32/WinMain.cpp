@@ -32,7 +32,9 @@ namespace {
 // for its helpers and up to 10 s for a scan to stop.
 constexpr DWORD kUninstallWaitMs = 20000;
 
-HWND FindRunningInstance() { return ::FindWindowW(reinterpret_cast<LPCWSTR>(kMainWindowClassName), nullptr); }
+HWND FindRunningInstance() {
+    return ::FindWindowW(reinterpret_cast<LPCWSTR>(kMainWindowClassName), nullptr);
+}
 
 // Puts the skin in place; without it, the skin-lost dialog is all the program shows.
 bool EnsureSkin() {
@@ -51,8 +53,9 @@ int RunUninstall() {
         return 0;
     if (running && ::IsWindow(running) && !RequestInstanceClose(running, kUninstallWaitMs)) {
         // The running copy still holds its files (it may be recovering): the uninstaller would fail.
-        const CString text = FormatText(u"%s \u4ECD\u5728\u8FD0\u884C\uFF0C\u8BF7\u5148\u5173\u95ED\u5B83\u518D\u5378\u8F7D\u3002",
-                                        g_LangTextCache.ProductName);
+        const CString text = FormatText(
+            u"%s \u4ECD\u5728\u8FD0\u884C\uFF0C\u8BF7\u5148\u5173\u95ED\u5B83\u518D\u5378\u8F7D\u3002",
+            g_LangTextCache.ProductName);
         ShowMessageDlg(nullptr, text, GetLangMessageCaption(), MB_ICONWARNING, false);
         return 0;
     }

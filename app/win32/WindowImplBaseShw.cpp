@@ -3,7 +3,9 @@
 
 WindowImplBaseShw::~WindowImplBaseShw() = default;
 
-void WindowImplBaseShw::Init() { WindowImplBase::Init(); }
+void WindowImplBaseShw::Init() {
+    WindowImplBase::Init();
+}
 
 LRESULT WindowImplBaseShw::OnSize(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     WindowImplBase::OnSize(message, wParam, lParam, handled);

@@ -30,7 +30,8 @@ CImageCacheWin32::~CImageCacheWin32() {
             ::DeleteObject(image.bitmap);
 }
 
-bool CImageCacheWin32::Decode(const uint8_t* data, size_t size, bool hasMask, uint32_t mask, tagImageWin32* out) {
+bool CImageCacheWin32::Decode(const uint8_t* data, size_t size, bool hasMask, uint32_t mask,
+                              tagImageWin32* out) {
     if (!data || size == 0 || size > 0x7FFFFFFF || !EnsureGdiplus())
         return false;
     IStream* stream = ::SHCreateMemStream(data, static_cast<UINT>(size));
@@ -46,7 +47,8 @@ bool CImageCacheWin32::Decode(const uint8_t* data, size_t size, bool hasMask, ui
     if (source->GetLastStatus() == Gdiplus::Ok && w > 0 && h > 0 && w <= 8192 && h <= 8192) {
         Gdiplus::Rect all(0, 0, w, h);
         Gdiplus::BitmapData locked;
-        if (source->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &locked) == Gdiplus::Ok) {
+        if (source->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &locked) ==
+            Gdiplus::Ok) {
             BITMAPINFO bi = {};
             bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
             bi.bmiHeader.biWidth = w;

@@ -23,7 +23,9 @@ std::unique_ptr<IPaintHostUI> MakeHost(CPaintManagerUI* manager, void* window) {
     return std::make_unique<CPaintHostWin32>(manager, static_cast<HWND>(window));
 }
 
-uint32_t KeyState(WPARAM wParam) { return static_cast<uint32_t>(wParam) & (MK_SHIFT | MK_CONTROL); }
+uint32_t KeyState(WPARAM wParam) {
+    return static_cast<uint32_t>(wParam) & (MK_SHIFT | MK_CONTROL);
+}
 
 uint32_t ModifierState() {
     uint32_t state = 0;
@@ -36,9 +38,12 @@ uint32_t ModifierState() {
 
 } // namespace
 
-void InstallPaintHostWin32() { CPaintManagerUI::SetHostFactory(&MakeHost); }
+void InstallPaintHostWin32() {
+    CPaintManagerUI::SetHostFactory(&MakeHost);
+}
 
-CPaintHostWin32::CPaintHostWin32(CPaintManagerUI* manager, HWND window) : m_Manager(manager), m_Window(window) {}
+CPaintHostWin32::CPaintHostWin32(CPaintManagerUI* manager, HWND window)
+    : m_Manager(manager), m_Window(window) {}
 
 CPaintHostWin32::~CPaintHostWin32() {
     if (m_Edit && ::IsWindow(m_Edit))
@@ -137,8 +142,8 @@ void CPaintHostWin32::BeginEdit(CEditUI* edit) {
     DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_LEFT;
     if (edit->IsPasswordMode())
         style |= ES_PASSWORD;
-    m_Edit = ::CreateWindowExW(0, L"EDIT", edit->GetText().W(), style, rc.left, rc.top, rc.Width(), rc.Height(),
-                               m_Window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)),
+    m_Edit = ::CreateWindowExW(0, L"EDIT", edit->GetText().W(), style, rc.left, rc.top, rc.Width(),
+                               rc.Height(), m_Window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)),
                                ::GetModuleHandleW(nullptr), nullptr);
     if (!m_Edit)
         return;
@@ -197,8 +202,9 @@ void CPaintHostWin32::UpdateToolTip() {
     if (!m_ToolTip) {
         if (text.IsEmpty())
             return;
-        m_ToolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_Window, nullptr,
+        m_ToolTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                      WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, m_Window, nullptr,
                                       ::GetModuleHandleW(nullptr), nullptr);
         if (!m_ToolTip)
             return;
@@ -255,7 +261,8 @@ void CPaintHostWin32::Paint() {
             m_Manager->Paint(render, paint);
             render.PopClip();
         }
-        ::BitBlt(dc, paint.left, paint.top, paint.Width(), paint.Height(), m_BufferDC, paint.left, paint.top, SRCCOPY);
+        ::BitBlt(dc, paint.left, paint.top, paint.Width(), paint.Height(), m_BufferDC, paint.left, paint.top,
+                 SRCCOPY);
     }
     ::EndPaint(m_Window, &ps);
 }
@@ -325,7 +332,8 @@ bool CPaintHostWin32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ::ScreenToClient(m_Window, &pt);
         const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-        return m_Manager->OnMouseWheel(tagUIPoint{pt.x, pt.y}, delta > 0 ? 1 : -1, KeyState(GET_KEYSTATE_WPARAM(wParam)));
+        return m_Manager->OnMouseWheel(tagUIPoint{pt.x, pt.y}, delta > 0 ? 1 : -1,
+                                       KeyState(GET_KEYSTATE_WPARAM(wParam)));
     }
     case WM_KEYDOWN:
         return m_Manager->OnKeyDown(static_cast<uint32_t>(wParam), ModifierState());

@@ -79,7 +79,9 @@ private:
 void InstallPaintHostWin32();
 
 /// Converts between the library's rectangles and the system's.
-inline RECT ToRECT(const tagUIRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+inline RECT ToRECT(const tagUIRect& r) {
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
 inline tagUIRect FromRECT(const RECT& r) {
     return tagUIRect{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right),
                      static_cast<int>(r.bottom)};

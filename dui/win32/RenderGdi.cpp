@@ -42,7 +42,8 @@ tagUISize CRenderGdi::MeasureWith(HDC dc, HFONT font, std::u16string_view text) 
     ::GetTextMetricsW(dc, &tm);
     SIZE size = {0, 0};
     if (!text.empty())
-        ::GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()), &size);
+        ::GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()),
+                                &size);
     ::SelectObject(dc, old);
     return tagUISize{static_cast<int>(size.cx), static_cast<int>(tm.tmHeight)};
 }
@@ -51,7 +52,9 @@ tagUISize CRenderGdi::MeasureText(std::u16string_view text, const tagHtmlStyle& 
     return MeasureWith(m_DC, m_Host.GetFont(style.font, style.bold, style.italic, style.underline), text);
 }
 
-tagUISize CRenderGdi::MeasureImage(const CString& file, int frames) { return m_Host.MeasureImage(file, frames); }
+tagUISize CRenderGdi::MeasureImage(const CString& file, int frames) {
+    return m_Host.MeasureImage(file, frames);
+}
 
 void CRenderGdi::FillRect(const tagUIRect& rect, uint32_t argb) {
     const uint32_t alpha = argb >> 24;
@@ -123,8 +126,10 @@ bool CRenderGdi::DrawImage(const tagUIRect& controlRect, const tagImageSpec& ima
         return false;
     RECT src = {0, 0, picture->width, picture->height};
     if (image.hasSource) {
-        src = RECT{std::clamp(image.source.left, 0, picture->width), std::clamp(image.source.top, 0, picture->height),
-                   std::clamp(image.source.right, 0, picture->width), std::clamp(image.source.bottom, 0, picture->height)};
+        src = RECT{std::clamp(image.source.left, 0, picture->width),
+                   std::clamp(image.source.top, 0, picture->height),
+                   std::clamp(image.source.right, 0, picture->width),
+                   std::clamp(image.source.bottom, 0, picture->height)};
     }
     RECT dst = ToRECT(controlRect);
     if (image.hasDest)
@@ -134,8 +139,10 @@ bool CRenderGdi::DrawImage(const tagUIRect& controlRect, const tagImageSpec& ima
     HGDIOBJ old = ::SelectObject(mem, picture->bitmap);
     // Nine parts: the corners keep their size, the edges stretch one way, the middle both ways.
     const tagUIRect& c = image.corner;
-    const int sl = std::min<int>(c.left, src.right - src.left), sr = std::min<int>(c.right, src.right - src.left - sl);
-    const int st = std::min<int>(c.top, src.bottom - src.top), sb = std::min<int>(c.bottom, src.bottom - src.top - st);
+    const int sl = std::min<int>(c.left, src.right - src.left),
+              sr = std::min<int>(c.right, src.right - src.left - sl);
+    const int st = std::min<int>(c.top, src.bottom - src.top),
+              sb = std::min<int>(c.bottom, src.bottom - src.top - st);
     const LONG xs[4] = {src.left, src.left + sl, src.right - sr, src.right};
     const LONG ys[4] = {src.top, src.top + st, src.bottom - sb, src.bottom};
     const LONG xd[4] = {dst.left, dst.left + sl, dst.right - sr, dst.right};
@@ -144,8 +151,8 @@ bool CRenderGdi::DrawImage(const tagUIRect& controlRect, const tagImageSpec& ima
         for (int col = 0; col < 3; ++col) {
             if (image.hole && row == 1 && col == 1)
                 continue;
-            Blend(mem, RECT{xs[col], ys[row], xs[col + 1], ys[row + 1]}, RECT{xd[col], yd[row], xd[col + 1], yd[row + 1]},
-                  image.fade);
+            Blend(mem, RECT{xs[col], ys[row], xs[col + 1], ys[row + 1]},
+                  RECT{xd[col], yd[row], xd[col + 1], yd[row + 1]}, image.fade);
         }
     }
     ::SelectObject(mem, old);
@@ -166,7 +173,8 @@ bool CRenderGdi::DrawImageFrame(const tagUIRect& rect, const CString& file, int 
     return true;
 }
 
-void CRenderGdi::DrawPlainText(const tagUIRect& rect, const CString& text, uint32_t color, int font, uint32_t flags) {
+void CRenderGdi::DrawPlainText(const tagUIRect& rect, const CString& text, uint32_t color, int font,
+                               uint32_t flags) {
     if (text.IsEmpty() || rect.IsEmpty())
         return;
     HGDIOBJ old = ::SelectObject(m_DC, m_Host.GetFont(font));

@@ -23,7 +23,8 @@ public:
     void DrawLine(tagUIPoint from, tagUIPoint to, int size, uint32_t argb) override;
     bool DrawImage(const tagUIRect& controlRect, const tagImageSpec& image) override;
     bool DrawImageFrame(const tagUIRect& rect, const CString& file, int frames, int frame) override;
-    void DrawPlainText(const tagUIRect& rect, const CString& text, uint32_t color, int font, uint32_t flags) override;
+    void DrawPlainText(const tagUIRect& rect, const CString& text, uint32_t color, int font,
+                       uint32_t flags) override;
     void DrawStyledText(const tagUIRect& rect, std::u16string_view text, const tagHtmlStyle& style,
                         uint32_t defaultColor) override;
     void PushClip(const tagUIRect& rect) override;

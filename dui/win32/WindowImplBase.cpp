@@ -155,7 +155,9 @@ LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, BOOL&) {
     return 0;
 }
 
-LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, BOOL&) {
+    return 0;
+}
 
 LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&) {
     POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -298,7 +300,9 @@ LRESULT WindowImplBase::MessageHandler(UINT message, WPARAM wParam, LPARAM, bool
     return 0;
 }
 
-CControlUI* WindowImplBase::CreateControl(const char16_t*) { return nullptr; }
+CControlUI* WindowImplBase::CreateControl(const char16_t*) {
+    return nullptr;
+}
 
 void WindowImplBase::OnFinalMessage(HWND hWnd) {
     m_PaintManager.RemoveNotifier(this);

@@ -13,7 +13,10 @@ namespace DuiLib {
 /// does not know go to CreateControl), sizes the window to the layout, and sends "windowinit" before
 /// the first paint. Messages go to the virtual handlers below, then to HandleCustomMessage, then
 /// to the paint manager. A child's WM_NOTIFY is reflected back to the child as OCM_NOTIFY.
-class WindowImplBase : public CWindowWnd, public INotifyUI, public IMessageFilterUI, public IDialogBuilderCallback {
+class WindowImplBase : public CWindowWnd,
+                       public INotifyUI,
+                       public IMessageFilterUI,
+                       public IDialogBuilderCallback {
 public:
     WindowImplBase() = default;
     ~WindowImplBase() override;

@@ -48,13 +48,13 @@ bool CWindowWnd::RegisterWindowClass() {
     return ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-HWND CWindowWnd::Create(HWND parent, const char16_t* title, DWORD style, DWORD exStyle, int x, int y, int cx, int cy,
-                        HMENU menu) {
+HWND CWindowWnd::Create(HWND parent, const char16_t* title, DWORD style, DWORD exStyle, int x, int y, int cx,
+                        int cy, HMENU menu) {
     if (!RegisterWindowClass())
         return nullptr;
     m_hWnd = ::CreateWindowExW(exStyle, reinterpret_cast<LPCWSTR>(GetWindowClassName()),
-                               reinterpret_cast<LPCWSTR>(title ? title : u""), style, x, y, cx, cy, parent, menu,
-                               Instance(), this);
+                               reinterpret_cast<LPCWSTR>(title ? title : u""), style, x, y, cx, cy, parent,
+                               menu, Instance(), this);
     return m_hWnd;
 }
 
@@ -146,8 +146,10 @@ void CWindowWnd::SetIcon(UINT resourceId) {
     HINSTANCE instance = Instance();
     const int bigX = ::GetSystemMetrics(SM_CXICON), bigY = ::GetSystemMetrics(SM_CYICON);
     const int smallX = ::GetSystemMetrics(SM_CXSMICON), smallY = ::GetSystemMetrics(SM_CYSMICON);
-    HICON big = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, bigX, bigY, LR_DEFAULTCOLOR | LR_SHARED));
-    HICON small = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, smallX, smallY, LR_DEFAULTCOLOR | LR_SHARED));
+    HICON big = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, bigX,
+                                                bigY, LR_DEFAULTCOLOR | LR_SHARED));
+    HICON small = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, smallX,
+                                                  smallY, LR_DEFAULTCOLOR | LR_SHARED));
     if (big)
         ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
     if (small)

@@ -11,11 +11,15 @@ namespace {
 volatile int* volatile g_Bad = reinterpret_cast<int*>(0x10);
 volatile int g_Zero = 0;
 
-__attribute__((noinline)) void WriteBad() { *g_Bad = 7; }
+__attribute__((noinline)) void WriteBad() {
+    *g_Bad = 7;
+}
 
 volatile int g_Quotient = 0;
 
-__attribute__((noinline)) void DivideByZero() { g_Quotient = 100 / g_Zero; }
+__attribute__((noinline)) void DivideByZero() {
+    g_Quotient = 100 / g_Zero;
+}
 
 struct tagCounted {
     int* count;
@@ -77,7 +81,9 @@ namespace {
 
 bool g_WorkerFaultSeen = false;
 
-[[noreturn]] void EndWorker() { ::ExitThread(3); }
+[[noreturn]] void EndWorker() {
+    ::ExitThread(3);
+}
 
 // Steps over the worker's faulting write by ending the worker.
 LONG CALLBACK CatchWorkerFault(EXCEPTION_POINTERS* info) {

@@ -9,7 +9,9 @@
 
 namespace {
 
-CString Signed(const char* name) { return BuildPath((std::string("testdata/signing/") + name).c_str()); }
+CString Signed(const char* name) {
+    return BuildPath((std::string("testdata/signing/") + name).c_str());
+}
 
 } // namespace
 

@@ -357,6 +357,9 @@ def case_message_box_layout(d, args):
     layout = MessageBoxLayout(args.source)
     font = d.run(d.program("DravolinMessageProbe.exe"), "font")
     check(font.returncode == 0, "the layouts' face cannot draw Chinese: " + font.stdout.decode("utf-8", "replace"))
+    # A quit message that arrives while a box is open ends the box and stays for the outer loop.
+    quit = d.run(d.program("DravolinMessageProbe.exe"), "quit")
+    check(quit.returncode == 0, "the box's modal loop swallowed the quit message")
     # (flags, the picture shown, whether the cancel button shows)
     cases = [
         (MB_ICONERROR | MB_ICONINFORMATION | MB_YESNO, "infoLogo", True),

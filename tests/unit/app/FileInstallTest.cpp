@@ -23,7 +23,10 @@ TEST(FileInstall, WritesOnlyWhatIsMissingOrDifferent) {
     } cases[] = {
         {"missing", {}, false, EFileInstall::kWritten},
         {"identical", kPayload, true, EFileInstall::kAlreadyCurrent},
-        {"same size, one byte changed", {'P', 'K', 3, 4, 0, 1, 2, 3, 4, 5, 6, 8}, true, EFileInstall::kWritten},
+        {"same size, one byte changed",
+         {'P', 'K', 3, 4, 0, 1, 2, 3, 4, 5, 6, 8},
+         true,
+         EFileInstall::kWritten},
         {"cut short", {'P', 'K', 3}, true, EFileInstall::kWritten},
         {"longer", {'P', 'K', 3, 4, 0, 1, 2, 3, 4, 5, 6, 7, 9}, true, EFileInstall::kWritten},
         {"empty", {}, true, EFileInstall::kWritten},

@@ -65,7 +65,8 @@ using Seen = std::vector<std::string>;
 } // namespace
 
 TEST(ControlEvents, ButtonClicksOnlyWhenReleasedOverIt) {
-    CWindowFixture w(u"<HorizontalLayout><Button name='ok' width='100'/><Button name='off' enabled='false'/></HorizontalLayout>");
+    CWindowFixture w(u"<HorizontalLayout><Button name='ok' width='100'/><Button name='off' "
+                     u"enabled='false'/></HorizontalLayout>");
     w.Click(u"ok");
     EXPECT_EQ(w.Take(), (Seen{"setfocus:ok", "click:ok"}));
 

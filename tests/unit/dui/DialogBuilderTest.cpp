@@ -52,7 +52,8 @@ TEST(DialogBuilder, AppliesWindowAttributesFontsAndDefaults) {
         u"  <Font name='\u5FAE\u8F6F\u96C5\u9ED1' size='12' default='true'/>\n"
         u"  <Font name='\u5FAE\u8F6F\u96C5\u9ED1' size='14' bold='true'/>\n"
         u"  <Default name='VScrollBar' value='width=&quot;12&quot; showbutton1=&quot;false&quot;'/>\n"
-        u"  <VerticalLayout name='body' vscrollbar='true'><Label name='t' font='1' text='x'/></VerticalLayout>\n"
+        u"  <VerticalLayout name='body' vscrollbar='true'><Label name='t' font='1' "
+        u"text='x'/></VerticalLayout>\n"
         u"</Window>",
         u"dlg_test.xml", nullptr, &manager);
     ASSERT_NE(root, nullptr) << builder.GetLastError().ToUtf8();
@@ -78,16 +79,19 @@ TEST(DialogBuilder, RejectsUnknownTagsAttributesAndValuesWithFileAndLine) {
         const char* error;
     } cases[] = {
         {u"<VerticalLayout>\n  <Lable text='x'/>\n</VerticalLayout>", "dlg_test.xml:2: unknown tag <Lable>"},
-        {u"<VerticalLayout>\n  <Label\n    txet='x'/>\n</VerticalLayout>", "dlg_test.xml:3: <Label> has no attribute 'txet'"},
+        {u"<VerticalLayout>\n  <Label\n    txet='x'/>\n</VerticalLayout>",
+         "dlg_test.xml:3: <Label> has no attribute 'txet'"},
         {u"<VerticalLayout>\n<Button width='wide'/></VerticalLayout>",
          "dlg_test.xml:2: bad value 'wide' for attribute 'width' of <Button>"},
         {u"<VerticalLayout>\n<Label bkimage=\"file='a.png' zoom='2'\"/></VerticalLayout>",
          "dlg_test.xml:2: bad value 'file='a.png' zoom='2'' for attribute 'bkimage' of <Label>"},
         {u"<Window sise='1,1'>\n<Control/></Window>", "dlg_test.xml:1: <Window> has no attribute 'sise'"},
-        {u"<Window>\n<Font name='a' weight='7'/><Control/></Window>", "dlg_test.xml:2: <Font> has no attribute 'weight'"},
+        {u"<Window>\n<Font name='a' weight='7'/><Control/></Window>",
+         "dlg_test.xml:2: <Font> has no attribute 'weight'"},
         {u"<Window>\n<Default name='Button' value='colour=&quot;#FF000000&quot;'/><Control/></Window>",
          "dlg_test.xml:2: <Button> has no attribute 'colour'"},
-        {u"<Window>\n<Control/>\n<Control/></Window>", "dlg_test.xml:3: <Window> holds more than one root control"},
+        {u"<Window>\n<Control/>\n<Control/></Window>",
+         "dlg_test.xml:3: <Window> holds more than one root control"},
         {u"<Label>\n<Label/></Label>", "dlg_test.xml:2: <Label> cannot hold controls"},
         {u"<VerticalLayout>\n<Option group='g' selected='yes'/></VerticalLayout>",
          "dlg_test.xml:2: bad value 'yes' for attribute 'selected' of <Option>"},
@@ -101,8 +105,9 @@ TEST(DialogBuilder, AsksTheCallbackOnlyForUnknownTags) {
     CPaintManagerUI manager;
     manager.Init(nullptr);
     CDialogBuilder builder;
-    std::unique_ptr<CControlUI> root(builder.CreateFromText(
-        u"<TabLayout><HomeCtrl name='home' inset='1,1,1,1'/><Label/></TabLayout>", u"skin.xml", &callback, &manager));
+    std::unique_ptr<CControlUI> root(
+        builder.CreateFromText(u"<TabLayout><HomeCtrl name='home' inset='1,1,1,1'/><Label/></TabLayout>",
+                               u"skin.xml", &callback, &manager));
     ASSERT_NE(root, nullptr) << builder.GetLastError().ToUtf8();
     ASSERT_EQ(callback.asked.size(), 1u);
     EXPECT_EQ(callback.asked[0], u"HomeCtrl");
@@ -110,15 +115,16 @@ TEST(DialogBuilder, AsksTheCallbackOnlyForUnknownTags) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetInset(), (tagUIRect{1, 1, 1, 1}));
     // A tag the callback does not take is an error like any unknown tag.
-    EXPECT_EQ(BuildError(u"<TabLayout>\n<ScanCtrl/></TabLayout>", &callback), "dlg_test.xml:2: unknown tag <ScanCtrl>");
+    EXPECT_EQ(BuildError(u"<TabLayout>\n<ScanCtrl/></TabLayout>", &callback),
+              "dlg_test.xml:2: unknown tag <ScanCtrl>");
 }
 
 TEST(DialogBuilder, BuildsTheKeptLayoutAgainForEveryRow) {
     CPaintManagerUI manager;
     manager.Init(nullptr);
     CDialogBuilder builder;
-    std::unique_ptr<CControlUI> first(
-        builder.CreateFromText(u"<HorizontalLayout><Label name='cell'/></HorizontalLayout>", u"row.xml", nullptr, &manager));
+    std::unique_ptr<CControlUI> first(builder.CreateFromText(
+        u"<HorizontalLayout><Label name='cell'/></HorizontalLayout>", u"row.xml", nullptr, &manager));
     std::unique_ptr<CControlUI> second(builder.Create(nullptr, &manager));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
@@ -130,11 +136,12 @@ TEST(PaintManager, FindsTheLaterOfTwoControlsWithOneName) {
     CPaintManagerUI manager;
     manager.Init(nullptr);
     CDialogBuilder builder;
-    CControlUI* root = builder.CreateFromText(u"<VerticalLayout>"
-                                              u"  <HorizontalLayout name='bar'><Button name='btnClose' text='caption'/></HorizontalLayout>"
-                                              u"  <Button name='btnClose' text='bottom'/>"
-                                              u"</VerticalLayout>",
-                                              u"dlg.xml", nullptr, &manager);
+    CControlUI* root = builder.CreateFromText(
+        u"<VerticalLayout>"
+        u"  <HorizontalLayout name='bar'><Button name='btnClose' text='caption'/></HorizontalLayout>"
+        u"  <Button name='btnClose' text='bottom'/>"
+        u"</VerticalLayout>",
+        u"dlg.xml", nullptr, &manager);
     ASSERT_TRUE(manager.AttachDialog(root));
     ASSERT_NE(manager.FindControl(u"btnClose"), nullptr);
     EXPECT_EQ(manager.FindControl(u"btnClose")->GetText(), u"bottom");

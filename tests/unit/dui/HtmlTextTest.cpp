@@ -27,8 +27,8 @@ std::vector<CString> Texts(const std::vector<tagHtmlPiece>& pieces) {
 
 TEST(HtmlText, TurnsTagsIntoStyledRunsAndKeepsUnknownTagsAsText) {
     std::vector<CString> links;
-    const std::vector<tagHtmlRun> runs =
-        ParseHtmlText(u"a<b>b{c #FF0000}c{/c}</b><n><a page2>d</a><x 6><i control/checkbox3.png 8 4><q>{/b}", &links);
+    const std::vector<tagHtmlRun> runs = ParseHtmlText(
+        u"a<b>b{c #FF0000}c{/c}</b><n><a page2>d</a><x 6><i control/checkbox3.png 8 4><q>{/b}", &links);
     ASSERT_EQ(runs.size(), 8u);
     EXPECT_EQ(runs[0].text, u"a");
     EXPECT_FALSE(runs[0].style.bold);
@@ -70,16 +70,18 @@ TEST(HtmlText, BreaksLinesAtBlanksAndAlignsThem) {
     EXPECT_EQ(centred[1].rect, (tagUIRect{30, 50, 70, 64}));
 
     // A word longer than the line is cut between characters; without word break nothing wraps.
-    EXPECT_EQ(Texts(LayoutHtmlText(ParseHtmlText(u"abcdefgh"), tagUIRect{0, 0, 35, 100}, kTextWordBreak, measure)),
-              (std::vector<CString>{u"abc", u"def", u"gh"}));
-    EXPECT_EQ(LayoutHtmlText(ParseHtmlText(u"abcdefgh"), tagUIRect{0, 0, 35, 100}, kTextSingleLine, measure).size(),
-              1u);
+    EXPECT_EQ(
+        Texts(LayoutHtmlText(ParseHtmlText(u"abcdefgh"), tagUIRect{0, 0, 35, 100}, kTextWordBreak, measure)),
+        (std::vector<CString>{u"abc", u"def", u"gh"}));
+    EXPECT_EQ(
+        LayoutHtmlText(ParseHtmlText(u"abcdefgh"), tagUIRect{0, 0, 35, 100}, kTextSingleLine, measure).size(),
+        1u);
 }
 
 TEST(HtmlText, PlacesImagesSkipsAndTallerRunsOnOneLine) {
     CFixedMeasure measure;
-    const auto pieces =
-        LayoutHtmlText(ParseHtmlText(u"<x 6><i tree.png 6 1>ab<f 1>c</f>"), tagUIRect{10, 10, 200, 100}, 0, measure);
+    const auto pieces = LayoutHtmlText(ParseHtmlText(u"<x 6><i tree.png 6 1>ab<f 1>c</f>"),
+                                       tagUIRect{10, 10, 200, 100}, 0, measure);
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].kind, tagHtmlRun::kImage);
     EXPECT_EQ(pieces[0].rect, (tagUIRect{16, 11, 36, 27}));

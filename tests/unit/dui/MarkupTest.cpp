@@ -8,7 +8,9 @@ using namespace DuiLib;
 
 namespace {
 
-std::string Utf8(const CString& s) { return s.ToUtf8(); }
+std::string Utf8(const CString& s) {
+    return s.ToUtf8();
+}
 
 } // namespace
 
@@ -21,7 +23,8 @@ TEST(MarkupUI, KeepsElementsAttributesAndTheirLines) {
                        "  <Button\n"
                        "     name=\"b\"></Button>\n"
                        "</Window>\n";
-    ASSERT_TRUE(m.Load(reinterpret_cast<const uint8_t*>(text), strlen(text), u"t.xml")) << Utf8(m.LastError());
+    ASSERT_TRUE(m.Load(reinterpret_cast<const uint8_t*>(text), strlen(text), u"t.xml"))
+        << Utf8(m.LastError());
     const tagMarkupNode& root = m.Root();
     EXPECT_EQ(root.name, u"Window");
     EXPECT_EQ(root.line, 3);
@@ -63,7 +66,8 @@ TEST(MarkupUI, RejectsBrokenLayoutsNamingFileAndLine) {
     for (const auto& c : cases) {
         CMarkupUI m;
         EXPECT_FALSE(m.LoadText(c.text, u"f.xml")) << Utf8(c.text);
-        EXPECT_EQ(Utf8(m.LastError()).rfind(c.error, 0), 0u) << Utf8(m.LastError()) << " for " << Utf8(c.text);
+        EXPECT_EQ(Utf8(m.LastError()).rfind(c.error, 0), 0u)
+            << Utf8(m.LastError()) << " for " << Utf8(c.text);
         EXPECT_FALSE(m.IsValid());
     }
 }
@@ -137,15 +141,16 @@ TEST(AttributeParser, ReadsImageDescriptions) {
     EXPECT_EQ(spec.fade, 100);
     EXPECT_TRUE(spec.hole);
 
-    for (const char16_t* bad : {u"file='a.png' zoom='2'", u"file='a.png' corner='1,2'", u"file='a.png", u"file=a.png",
-                                u"fade='300' file='a.png'"})
+    for (const char16_t* bad : {u"file='a.png' zoom='2'", u"file='a.png' corner='1,2'", u"file='a.png",
+                                u"file=a.png", u"fade='300' file='a.png'"})
         EXPECT_FALSE(ParseImageSpec(bad, &spec, &error)) << Utf8(bad);
 }
 
 TEST(AttributeParser, SplitsAttributeLists) {
     std::vector<std::pair<CString, CString>> list;
     CString error;
-    ASSERT_TRUE(ParseAttributeList(u" width=\"12\" thumbnormalimage=\"file='a.png' corner='0,12,0,12'\" ", &list, &error));
+    ASSERT_TRUE(ParseAttributeList(u" width=\"12\" thumbnormalimage=\"file='a.png' corner='0,12,0,12'\" ",
+                                   &list, &error));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].first, u"width");
     EXPECT_EQ(list[1].second, u"file='a.png' corner='0,12,0,12'");

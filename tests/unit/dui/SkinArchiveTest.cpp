@@ -14,7 +14,9 @@ using namespace DuiLib;
 
 namespace {
 
-std::vector<uint8_t> SkinArchiveBytes() { return ReadBytes(BuildPath("skin/SKIN.zip")); }
+std::vector<uint8_t> SkinArchiveBytes() {
+    return ReadBytes(BuildPath("skin/SKIN.zip"));
+}
 
 // The page tags of the main window, answered with empty containers.
 class CPageTags : public IDialogBuilderCallback {
@@ -135,8 +137,9 @@ TEST(SkinLayouts, MessageBoxFindsItsBottomCancelButtonByName) {
     EXPECT_EQ(cancel->GetText(), u"\u53D6\u6D88");
     EXPECT_GT(cancel->GetPos().top, 100);
     EXPECT_GT(cancel->GetPos().left, manager.FindControl(u"btnYes")->GetPos().left);
-    for (const char16_t* name : {u"caption", u"context", u"infoLogo", u"errorLogo", u"warnLogo", u"RadioGroup",
-                                 u"RemainPath", u"OnSamePath", u"checkRemainFullPath", u"btnLeft", u"btnYes"})
+    for (const char16_t* name :
+         {u"caption", u"context", u"infoLogo", u"errorLogo", u"warnLogo", u"RadioGroup", u"RemainPath",
+          u"OnSamePath", u"checkRemainFullPath", u"btnLeft", u"btnYes"})
         EXPECT_NE(manager.FindControl(name), nullptr) << CString(name).ToUtf8();
     CPaintManagerUI::SetResourceZip(CString());
 }

@@ -16,7 +16,9 @@ namespace {
 
 volatile int* g_Nowhere = nullptr;
 
-__attribute__((noinline)) void WriteNowhere() { *g_Nowhere = 1; }
+__attribute__((noinline)) void WriteNowhere() {
+    *g_Nowhere = 1;
+}
 
 __attribute__((noinline)) int Recurse(volatile int depth) {
     // Never true: depth only grows. It keeps the compiler from calling the recursion endless.
@@ -65,8 +67,7 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("translated\n");
             return 4;
         }
-    }
-    else if (mode == L"throw")
+    } else if (mode == L"throw")
         throw std::runtime_error("nobody catches this");
     else if (mode == L"thread")
         ::WaitForSingleObject(::CreateThread(nullptr, 0, &FaultOnThread, nullptr, 0, nullptr), INFINITE);

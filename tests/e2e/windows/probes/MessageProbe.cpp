@@ -22,7 +22,9 @@ using namespace DuiLib;
 
 namespace {
 
-std::string Utf8(const CString& text) { return text.ToUtf8(); }
+std::string Utf8(const CString& text) {
+    return text.ToUtf8();
+}
 
 // Prints the filled controls at "windowinit", then closes the box.
 class CInspectedDlg : public CMessageDlg {
@@ -92,6 +94,16 @@ int wmain(int argc, wchar_t** argv) {
     }
     const UINT flags = argc > 2 ? static_cast<UINT>(std::wcstoul(argv[2], nullptr, 0)) : 0;
     int result = 0;
+    if (mode == L"quit") {
+        CMessageDlg dialog(u"quit", u"caption", MB_YESNO, false, 0);
+        dialog.Create(nullptr, u"", kDialogStyle, 0, 0, 0, 0, 0);
+        ::PostQuitMessage(5);
+        dialog.ShowModal();
+        MSG msg;
+        const bool handedBack = ::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) && msg.wParam == 5;
+        std::printf("quit=%d\n", handedBack ? 1 : 0);
+        return handedBack ? 0 : 1;
+    }
     if (mode == L"inspect") {
         const CString text = argc > 3 ? CString::FromW(argv[3]) : CString(u"text");
         CInspectedDlg dialog(text, u"caption", flags, (flags & 0x80000000u) != 0, 0);

@@ -16,7 +16,8 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     const std::wstring mode = argv[1];
     if (mode == L"trust") {
-        HANDLE file = ::CreateFileW(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE file =
+            ::CreateFileW(argv[2], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return 2;
         std::vector<BYTE> der(::GetFileSize(file, nullptr));
@@ -25,9 +26,11 @@ int wmain(int argc, wchar_t** argv) {
         ::CloseHandle(file);
         if (!read || got != der.size())
             return 2;
-        HCERTSTORE root = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
-        const BOOL added = root && ::CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), got,
-                                                                      CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+        HCERTSTORE root =
+            ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+        const BOOL added =
+            root && ::CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), got,
+                                                       CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
         if (root)
             ::CertCloseStore(root, 0);
         return added ? 0 : 1;

@@ -55,7 +55,8 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("count=%u visible=%d iconic=%d foreground=%d enabled=%d rect=%ld,%ld,%ld,%ld title=%s\n",
                     static_cast<unsigned>(search.found.size()), ::IsWindowVisible(hwnd) ? 1 : 0,
                     ::IsIconic(hwnd) ? 1 : 0, ::GetForegroundWindow() == hwnd ? 1 : 0,
-                    ::IsWindowEnabled(hwnd) ? 1 : 0, rc.left, rc.top, rc.right, rc.bottom, Utf8(title).c_str());
+                    ::IsWindowEnabled(hwnd) ? 1 : 0, rc.left, rc.top, rc.right, rc.bottom,
+                    Utf8(title).c_str());
     }
     std::fflush(stdout);
     return search.found.empty() ? 1 : 0;
