@@ -114,26 +114,36 @@ void CDiskMappingPointer::Init(uint64_t start, uint64_t wanted, uint32_t sector,
 }
 
 void CDiskMappingPointer::ReadWindow() {
+    ReadWindowTail(0);
+}
+
+void CDiskMappingPointer::ReadWindowTail(uint64_t kept) {
     if (!HasMemory()) {
         m_LastError = kErrorNotEnoughMemory;
         return;
     }
-    uint64_t length = m_WindowSize + m_MarginSize;
+    const uint64_t capacity = m_WindowSize + m_MarginSize;
+    const uint64_t from = m_Base + kept;
+    uint64_t length = capacity - kept;
     // Where the size is known, the read stops at the end of the source: a drive may refuse a whole
     // read that crosses its end, and the margin would make the last full window do so.
-    if (m_TotalSize != 0 && m_Base < m_TotalSize) {
-        const uint64_t left = (m_TotalSize - m_Base + m_SectorSize - 1) / m_SectorSize * m_SectorSize;
+    if (m_TotalSize != 0 && from < m_TotalSize) {
+        const uint64_t left = (m_TotalSize - from + m_SectorSize - 1) / m_SectorSize * m_SectorSize;
         if (left < length)
             length = left;
     }
+    if (m_TotalSize != 0 && from >= m_TotalSize && kept > 0)
+        length = 0; // the kept bytes reach the end of the source: nothing is left to read
     uint32_t done = 0;
-    const uint32_t error =
-        m_Handle ? m_Handle->ReadAt(m_Base, m_CurrentBuffer, static_cast<uint32_t>(length), &done)
-                 : kErrorInvalidHandle;
-    const uint64_t capacity = m_WindowSize + m_MarginSize;
-    if (done < capacity)
-        std::memset(m_CurrentBuffer + done, 0, static_cast<size_t>(capacity - done));
-    m_ValidBytes = done;
+    uint32_t error = 0;
+    if (length > 0 || kept == 0)
+        error = m_Handle ? m_Handle->ReadAt(from, m_CurrentBuffer + kept, static_cast<uint32_t>(length), &done)
+                         : kErrorInvalidHandle;
+    if (done > length)
+        done = static_cast<uint32_t>(length);
+    if (kept + done < capacity)
+        std::memset(m_CurrentBuffer + kept + done, 0, static_cast<size_t>(capacity - kept - done));
+    m_ValidBytes = kept + done;
     m_LastError = error;
 }
 
@@ -150,9 +160,20 @@ int CDiskMappingPointer::SetPos(uint64_t offset) {
     const bool reread = aligned < m_Base || aligned + m_SectorSize > m_Base + m_WindowSize / 2 ||
                         m_CurrentPos >= m_WindowSize / 2 || m_LastError != 0;
     if (reread) {
-        m_Base = aligned;
-        m_CurrentPos = offset - aligned;
-        ReadWindow();
+        const uint64_t capacity = m_WindowSize + m_MarginSize;
+        // A move forward inside a full window keeps the bytes it already holds from the new base
+        // on and reads only the rest: walking a file then reads each byte once, not twice.
+        if (m_LastError == 0 && m_ValidBytes == capacity && aligned > m_Base && aligned - m_Base < capacity) {
+            const uint64_t kept = capacity - (aligned - m_Base);
+            std::memmove(m_CurrentBuffer, m_CurrentBuffer + (aligned - m_Base), static_cast<size_t>(kept));
+            m_Base = aligned;
+            m_CurrentPos = offset - aligned;
+            ReadWindowTail(kept);
+        } else {
+            m_Base = aligned;
+            m_CurrentPos = offset - aligned;
+            ReadWindow();
+        }
     } else {
         m_CurrentPos = offset - m_Base;
     }

@@ -124,6 +124,8 @@ public:
 private:
     void Init(uint64_t start, uint64_t wanted, uint32_t sector, uint64_t limit);
     void ReadWindow();
+    /// Reads the window after its first kept bytes, which already hold the source's bytes there.
+    void ReadWindowTail(uint64_t kept);
     bool HasMemory() const { return m_Memory != nullptr; }
 
     // The layout plug-ins share; see the class comment.

@@ -1,6 +1,10 @@
 // CScanBodyTable and the program's list of scan bodies.
 #include "engine/ScanBodyTable.h"
 
+#include "engine/FATFamilyScan.h"
+#include "engine/NTFSScan.h"
+#include "engine/SuperRecover.h"
+
 void CScanBodyTable::Set(EScanBody kind, const CString& fileSystemName, ScanBodyFn body) {
     for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it) {
         if (it->kind == kind && it->fileSystemName == fileSystemName) {
@@ -24,7 +28,13 @@ ScanBodyFn CScanBodyTable::Find(EScanBody kind, const CString& fileSystemName) c
 }
 
 void InstallScanBodies(CScanBodyTable* table) {
-    // The walks of each file system join this list as they are written, for example
-    // table->Set(EScanBody::kDirectories, u"NTFS", &NTFSScanDirectories).
-    (void)table;
+    // The walks of each file system join this list as they are written.
+    table->Set(EScanBody::kDirectories, u"NTFS", &NTFSScanDirectories);
+    table->Set(EScanBody::kDirectories, u"FAT32", &FAT32ScanDirectories);
+    table->Set(EScanBody::kDirectories, u"FAT", &FAT16ScanDirectories);
+    table->Set(EScanBody::kDirectories, u"exFAT", &ExFATScanDirectories);
+    table->Set(EScanBody::kFormatted, u"FAT32", &FAT32ScanFormatted);
+    table->Set(EScanBody::kFormatted, u"FAT", &FAT16ScanFormatted);
+    table->Set(EScanBody::kFormatted, u"exFAT", &ExFATScanFormatted);
+    table->Set(EScanBody::kDeepScan, CString(), &SuperRecover);
 }

@@ -1,6 +1,7 @@
 // CScanContext: the state one scan shares between the engine control and its worker.
 #pragma once
 
+#include "engine/AdvScanSettings.h"
 #include "engine/ScanBodyTable.h"
 #include "engine/ScanOwner.h"
 #include "platform/Event.h"
@@ -12,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+class CTypePluginRegistry;
 
 /// The volume a scan reads, as the volume list describes it.
 struct tagScanVolume {
@@ -31,6 +34,10 @@ struct tagScanSettings {
     CString m_ImagePath;
     std::vector<CString> m_SelectedFormats;
     std::vector<tagScanVolume> m_FixedVolumes; ///< the recycle-bin scan walks these
+    /// Deep scan: the loaded format plug-ins (the main window's, which outlive every scan), or null.
+    const CTypePluginRegistry* m_TypePlugins = nullptr;
+    /// Deep scan: the range, step and size filter; applied when its m_Enabled is 1.
+    tagAdvScanSettings m_AdvSettings;
 };
 
 /// A report goes out at most this often while its visibility stays the same.
@@ -69,6 +76,8 @@ public:
     const std::vector<CString>& GetSelectedFormats() const { return m_Settings.m_SelectedFormats; }
     const std::vector<tagScanVolume>& GetFixedVolumes() const { return m_Settings.m_FixedVolumes; }
     IScanOwner& GetOwner() const { return *m_Owner; }
+    const CTypePluginRegistry* GetTypePlugins() const { return m_Settings.m_TypePlugins; }
+    const tagAdvScanSettings& GetAdvSettings() const { return m_Settings.m_AdvSettings; }
 
     /// Waits while the scan is paused, then tells whether it goes on: the check before every item.
     [[nodiscard]] bool WaitToContinue();

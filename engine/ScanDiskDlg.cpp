@@ -67,6 +67,8 @@ bool CScanDiskDlg::StartWorker(EWorker worker) {
     settings.m_ImagePath = m_ImagePath;
     settings.m_SelectedFormats = m_SelectedFormats;
     settings.m_FixedVolumes = m_FixedVolumes;
+    settings.m_TypePlugins = m_TypePlugins;
+    settings.m_AdvSettings = m_AdvSettings;
     auto scan = std::make_shared<CScanContext>(m_Owner, std::move(settings), m_Bodies, m_ClockMs);
     if (!m_Thread.Start([scan, worker] { RunWorker(scan, worker); }))
         return false;

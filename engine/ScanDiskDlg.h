@@ -47,6 +47,10 @@ public:
     void SetFixedVolumes(std::vector<tagScanVolume> volumes) { m_FixedVolumes = std::move(volumes); }
     /// The type names chosen for the deep scan.
     void SetSelectedFormats(std::vector<CString> names) { m_SelectedFormats = std::move(names); }
+    /// The loaded format plug-ins the deep scan uses (not owned; they outlive the engine).
+    void SetTypePlugins(const CTypePluginRegistry* plugins) { m_TypePlugins = plugins; }
+    /// The advanced settings of the next deep scan (copied).
+    void SetAdvSettings(const tagAdvScanSettings& settings) { m_AdvSettings = settings; }
     /// Whether the volume's file system is "NTFS", "FAT32", "FAT" or "exFAT" (exact).
     bool IsSupportedFileSystem() const;
     /// Sets the body a kind of scan runs for a file system (null removes it).
@@ -115,6 +119,8 @@ private:
     int m_DiskNumber = 0;
     CString m_ImagePath;
     CString m_StartFolder;
+    const CTypePluginRegistry* m_TypePlugins = nullptr;
+    tagAdvScanSettings m_AdvSettings;
     uint64_t m_LastExaminedCount = 0;
     uint64_t m_LastFoundCount = 0;
     int64_t m_UserStopWaitMs = kUserStopWaitMs;

@@ -136,6 +136,28 @@ TEST(DiskMappingPointer, SetPosRereadsOnlyWhenLeavingTheFirstHalf) {
     EXPECT_TRUE(BytesMatch(reader.GetCurrentPointer(), 5, 4096, size));
 }
 
+TEST(DiskMappingPointer, ForwardMovesKeepHeldBytesAndReadTheRestExactly) {
+    // Moves past the first half keep what the window holds from the new base on; the whole window
+    // and margin must still equal the source, up to its end and past it as zeros.
+    CTempFolder folder;
+    const uint64_t size = 3 * kW + 777;
+    const CString path = MakePatternFile(folder, u"src.bin", size);
+    CRawFile file;
+    ASSERT_EQ(0u, file.Open(path));
+    CDiskMappingPointer reader(&file, 0, false, 0xFFFF, 512, 0);
+    const uint64_t held = reader.GetWindowSize() + reader.GetMarginSize();
+    for (const uint64_t offset : {kW / 2 + 3, kW - 1, kW + kW / 2, 2 * kW + 512 * 5 + 9, size - 600, size}) {
+        ASSERT_EQ(1, reader.SetPos(offset)) << std::hex << offset;
+        EXPECT_EQ(0u, reader.GetReadError());
+        const uint64_t base = reader.GetBase();
+        EXPECT_LT(offset - base, reader.GetWindowSize() / 2 + 512) << std::hex << offset;
+        const uint64_t inSource = size - base;
+        EXPECT_EQ(inSource < held ? inSource : held, reader.GetValidBytes()) << std::hex << offset;
+        EXPECT_TRUE(BytesMatch(reader.GetCurrentPointer() - reader.GetPosInWindow(), base, held, size))
+            << std::hex << offset;
+    }
+}
+
 TEST(DiskMappingPointer, SeekFromMarkMovesOnlyPastHalfAWindow) {
     CTempFolder folder;
     const uint64_t size = 4 * kW;

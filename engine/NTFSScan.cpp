@@ -1,0 +1,256 @@
+// NTFSScanDirectories: deleted files of a mounted NTFS volume, found in its MFT.
+#include "engine/NTFSScan.h"
+
+#include "app/AppGlobals.h"
+#include "app/Base64.h"
+#include "app/LangTextCache.h"
+#include "app/MessageKeys.h"
+#include "app/Trace.h"
+#include "engine/FileItem.h"
+#include "engine/ScanContext.h"
+#include "fs/AttrBase.h"
+#include "fs/FileRecord.h"
+#include "fs/IndexEntry.h"
+#include "fs/NTFSConstants.h"
+#include "fs/NTFSFreePercent.h"
+#include "fs/NTFSVolume.h"
+#include "platform/ChangeJournal.h"
+#include "platform/Format.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kProgressEvery = 100;
+// A rebuilt folder path stops growing here; deeper chains are cut, as no output path could hold them.
+constexpr int kMaxFolderChars = 32767;
+
+CString MessageKey(const char* encoded) { return CString::FromUtf8(CBase64::Decode(encoded)); }
+
+// Progress numbers are 32-bit; a larger walk reports on a scaled count.
+int32_t ScaleCount(uint64_t value, uint64_t total) {
+    constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    if (total <= kLimit)
+        return static_cast<int32_t>(value);
+    return static_cast<int32_t>(static_cast<double>(value) / static_cast<double>(total) * 20000.0);
+}
+
+// What the walk knows of one file before its folder chain is followed (the chain reuses the record).
+struct tagCandidate {
+    CString name;
+    uint64_t size = 0;
+    int percent = 0;
+    CString timeText;
+    uint64_t parent = kNoReference;
+};
+
+enum class EChain : uint8_t { kRoot, kBroken, kStopped };
+
+// Follows the parent references from the record now parsed up to the root. relative receives the
+// folders rebuilt (each followed by a backslash); passedStart whether the start folder was met.
+EChain WalkParents(CScanContext& scan, CFileRecord& record, uint64_t firstParent, uint64_t recordCount,
+                   uint64_t startRecord, CString* relative, bool* passedStart) {
+    std::set<uint64_t> visited;
+    uint64_t p = firstParent;
+    record.SetAttrMask(kMaskFileName);
+    for (;;) {
+        if (scan.IsStopped())
+            return EChain::kStopped;
+        if (!visited.insert(p).second)
+            return EChain::kBroken; // the references loop
+        if (startRecord != kNoReference && p == startRecord)
+            *passedStart = true;
+        if (p == kRecordRoot)
+            return EChain::kRoot;
+        if (p == kNoReference || p >= recordCount)
+            return EChain::kBroken;
+        if (!record.ParseFileRecord(p) || !record.ParseAttrs() || !record.IsDirectory())
+            return EChain::kBroken;
+        char16_t name[kPathComponentChars + 1];
+        const int length = record.GetFileName(name, kPathComponentChars + 1);
+        if (length <= 0)
+            return EChain::kBroken;
+        if (relative->GetLength() + length + 1 > kMaxFolderChars)
+            return EChain::kBroken;
+        *relative = CString(name, static_cast<size_t>(length)) + u"\\" + *relative;
+        p = record.GetParentRef();
+    }
+}
+
+// Reads one deleted file's record; false when the record is not one to list.
+bool ReadCandidate(CNTFSVolume& volume, CFileRecord& record, uint64_t n, uint64_t startRecord, bool subfolders,
+                   tagCandidate* out) {
+    record.SetAttrMask(kMaskNameAndData);
+    if (!record.ParseFileRecord(n) || !record.ParseAttrs() || !record.IsDeleted() || record.IsDirectory())
+        return false;
+    const uint64_t parent = record.GetParentRef();
+    if (!subfolders && startRecord != kNoReference && parent != startRecord)
+        return false;
+    char16_t name[kPathComponentChars + 1];
+    const int length = record.GetFileName(name, kPathComponentChars + 1);
+    if (length <= 0)
+        return false;
+    CAttrBase* data = record.FindStream(nullptr);
+    if (!data)
+        return false;
+    out->name = CString(name, static_cast<size_t>(length));
+    out->size = data->GetDataSize(nullptr);
+    out->percent = CalcFileFreePercent(&volume, data);
+    uint64_t written = 0;
+    record.GetFileTime(&written, nullptr, nullptr);
+    out->timeText = FormatFileTimeText(written);
+    out->parent = parent;
+    return true;
+}
+
+} // namespace
+
+CString FormatFileTimeText(uint64_t fileTime) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    // Calendar times end where the system's conversion ends: values with the top bit set fail.
+    if ((fileTime >> 63) == 0) {
+        const int64_t seconds = static_cast<int64_t>(fileTime / 10000000ull);
+        int64_t days = seconds / 86400;
+        const int64_t rest = seconds % 86400;
+        hour = static_cast<int>(rest / 3600);
+        minute = static_cast<int>((rest / 60) % 60);
+        // Days since 1601-01-01 to a civil date (proleptic Gregorian), counted from 0000-03-01.
+        days += 584694; // 1601-01-01 is day 584694 after 0000-03-01
+        const int64_t era = days / 146097;
+        const int64_t doe = days - era * 146097;
+        const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const int64_t mp = (5 * doy + 2) / 153;
+        day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+        month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+        year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    }
+    return FormatText(u"%04d-%02d-%02d  %02d:%02d", year, month, day, hour, minute);
+}
+
+int ReadPathComponent(const char16_t** cursor, char16_t* name) {
+    const char16_t* p = *cursor;
+    int copied = 0;
+    while (*p && copied < kPathComponentChars) {
+        if (copied > 0 && (*p == u'\\' || *p == u'"'))
+            break;
+        name[copied++] = *p++;
+    }
+    name[copied] = 0;
+    while (*p == u'\\' || *p == u'"')
+        ++p;
+    *cursor = p;
+    return copied;
+}
+
+uint64_t NTFSFindDirectory(CNTFSVolume* volume, const CString& path) {
+    if (!volume || path.GetLength() < 3)
+        return kNoReference;
+    CFileRecord record(volume);
+    record.SetAttrMask(kMaskIndex);
+    if (!record.ParseFileRecord(kRecordRoot)) {
+        TraceDebug(u"[Quelvar] Cannot read root directory of volume %c\n", path.GetString()[0]);
+        return kNoReference;
+    }
+    if (!record.ParseAttrs()) {
+        TraceDebug(u"[Quelvar] Cannot parse attributes\n");
+        return kNoReference;
+    }
+    // At most 260 characters of the path take part, as the system's own lookup reads them.
+    const CString text = path.Mid(3, kPathComponentChars);
+    const char16_t* cursor = text.GetString();
+    char16_t name[kPathComponentChars + 1];
+    bool any = false;
+    while (ReadPathComponent(&cursor, name) > 0) {
+        any = true;
+        CIndexEntry entry;
+        if (!record.FindSubEntry(name, &entry)) {
+            TraceDebug(u"[Quelvar] Cannot find directory %s\n", CString(name));
+            return kNoReference;
+        }
+        if (!entry.IsDirectory()) {
+            TraceDebug(u"[Quelvar] %s is not a directory\n", CString(name));
+            return kNoReference;
+        }
+        if (!record.ParseFileRecord(entry.GetFileReference())) {
+            TraceDebug(u"[Quelvar]Cannot read directory %s\n", CString(name));
+            return kNoReference;
+        }
+        if (!record.ParseAttrs()) {
+            TraceDebug(u"[Quelvar]Cannot parse attributes\n");
+            return kNoReference;
+        }
+    }
+    return any ? record.GetRecordNumber() : kNoReference;
+}
+
+void NTFSScanDirectories(CScanContext& scan) {
+    const tagScanVolume* scanned = scan.GetVolume();
+    if (!scanned || scanned->m_RootPath.IsEmpty())
+        return;
+    const CString root = scanned->m_RootPath;
+    const char16_t letter = root.GetString()[0];
+    CNTFSVolume volume(letter);
+    if (!volume.IsVersion3()) {
+        scan.PostProgress(0, 0, CString(), false, false);
+        scan.RequestMessageBox(MessageKey(g_MessageKeyTable.NTFSInvalid));
+        return;
+    }
+    const uint64_t recordCount = volume.GetRecordCount();
+    scan.SetExaminedCount(recordCount);
+    scan.SetFoundCount(0);
+
+    uint64_t startRecord = kNoReference;
+    if (!scan.GetStartFolder().IsEmpty())
+        startRecord = NTFSFindDirectory(&volume, scan.GetStartFolder());
+    const bool subfolders = scan.IncludeSubfolders();
+
+    std::vector<uint32_t> inUse;
+    (void)ListInUseRecords(letter, &inUse, [&scan] { return scan.IsStopped(); });
+    std::sort(inUse.begin(), inUse.end());
+    inUse.erase(std::unique(inUse.begin(), inUse.end()), inUse.end());
+    const uint64_t listedInUse = static_cast<uint64_t>(
+        std::lower_bound(inUse.begin(), inUse.end(), recordCount) - inUse.begin());
+    const uint64_t total = recordCount - std::min(recordCount, listedInUse);
+
+    const CString lostText = g_LangTextCache.LostDir;
+    CFileRecord record(&volume);
+    size_t skip = 0; // the next in-use entry not yet passed
+    uint64_t i = 0;  // candidates met so far
+    for (uint64_t n = 0; n < recordCount; ++n) {
+        while (skip < inUse.size() && inUse[skip] < n)
+            ++skip;
+        if (skip < inUse.size() && inUse[skip] == n)
+            continue;
+        if (i % kProgressEvery == 0)
+            scan.PostProgress(ScaleCount(i, total), ScaleCount(total, total),
+                              scan.FormatScanningText(scan.GetFoundCount()), true, true);
+        ++i;
+        if (!scan.WaitToContinue())
+            break;
+
+        tagCandidate file;
+        if (!ReadCandidate(volume, record, n, startRecord, subfolders, &file))
+            continue;
+        CString relative;
+        bool passedStart = false;
+        const EChain chain = WalkParents(scan, record, file.parent, recordCount, startRecord, &relative, &passedStart);
+        // A walk stopped half way knows nothing of the file's folder: it is not listed at all.
+        if (chain == EChain::kStopped)
+            break;
+        if (startRecord != kNoReference && !passedStart)
+            continue;
+        const CString folder = chain == EChain::kRoot ? root + relative : root + lostText + u"\\" + relative;
+        if (!g_PathFilter.IsEmpty() && folder.Find(g_PathFilter) < 0)
+            continue;
+        std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(file.name, folder, file.timeText, file.size, n));
+        if (!item)
+            continue;
+        item->SetPercent(file.percent);
+        scan.AddFoundFile(std::move(item));
+    }
+}

@@ -1,0 +1,164 @@
+// CRecoverFileFATFamily: the FAT16, FAT32 and exFAT recoverers, one algorithm over three volume types.
+#pragma once
+
+#include "app/MessageKeys.h"
+#include "engine/RecoverFile.h"
+#include "engine/RecoverMemory.h"
+#include "engine/RecoverMode.h"
+#include "engine/RecoverOutput.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+/// How a FAT-family recoverer reaches its volume type: TTraits::Open(letter) and
+/// TTraits::OpenLost(drive, offset) make the volume, TTraits::ChainOf(volume, first, size, list) reads
+/// a FAT chain as 32-bit cluster numbers. The volume answers IsOpened, GetClusterSize and ReadCluster.
+template <class TTraits> class CRecoverFileFATFamily : public CRecoverFile {
+public:
+    explicit CRecoverFileFATFamily(IScanOwner* progress) : CRecoverFile(progress) {}
+
+    using TVolume = typename TTraits::TVolume;
+
+    enum class ECopy : uint8_t { kDone, kIncomplete, kSinkFailed, kStopped };
+
+    /// The clusters to copy and how: false when the chain does not fit the size (and neither the
+    /// formatted mode nor a percentage of 0 asks for the run from the first cluster instead).
+    struct tagPlan {
+        std::vector<uint32_t> clusters; ///< chained copy: the clusters in order
+        bool contiguous = false;        ///< copy first, first + 1, ... whatever the chain says
+    };
+
+    static std::unique_ptr<TVolume> Open(const tagScanVolume* volume, const tagLostPartitionVolume* lost, int mode) {
+        if (mode == kRecoverModeLostPartition) {
+            if (!lost)
+                return nullptr;
+            return TTraits::OpenLost(lost->m_Drive, lost->m_StartOffset);
+        }
+        const char16_t letter = RecoverDriveLetter(volume);
+        if (letter == 0)
+            return nullptr;
+        return TTraits::Open(letter);
+    }
+
+    [[nodiscard]] static bool MakePlan(TVolume& volume, const CFileItem& item, int mode, tagPlan* plan) {
+        const uint64_t cs = volume.GetClusterSize();
+        const uint64_t size = item.GetSize();
+        const uint64_t needed = size / cs + (size % cs != 0 ? 1 : 0);
+        std::vector<uint32_t> list;
+        if (size == 0) {
+            // Nothing to read: no chain is followed for it.
+        } else if (item.m_Contiguous == 1) {
+            const uint64_t first = TTraits::FirstCluster(item);
+            for (uint64_t i = 0; i < needed && first + i <= UINT32_MAX; ++i)
+                list.push_back(static_cast<uint32_t>(first + i));
+        } else if (!TTraits::ChainOf(volume, TTraits::FirstCluster(item), size, &list)) {
+            list.clear();
+        }
+        if (mode == kRecoverModeFormatted || item.GetPercent() == 0) {
+            plan->contiguous = true;
+            return true;
+        }
+        if (list.size() != needed)
+            return false;
+        plan->clusters = std::move(list);
+        plan->contiguous = false;
+        return true;
+    }
+
+    /// Copies the first limit bytes (limit <= the item's size) in cluster order. A cluster that cannot
+    /// be read is written as zeros in its own place.
+    ECopy Copy(TVolume& volume, const CFileItem& item, const tagPlan& plan, uint64_t limit, IRecoverSink& sink,
+               CRecoverFile* progress, const std::atomic<int>* stopFlag) {
+        const uint32_t cs = volume.GetClusterSize();
+        std::vector<uint8_t> buffer(cs);
+        bool incomplete = false;
+        uint64_t written = 0;
+        const uint64_t first = TTraits::FirstCluster(item);
+        const uint64_t count = plan.contiguous ? item.GetSize() / cs + 1 : plan.clusters.size();
+        const uint64_t progressTotal = plan.contiguous ? count - 1 : count;
+        for (uint64_t i = 0; i < count && written < limit; ++i) {
+            const uint32_t part = static_cast<uint32_t>(std::min<uint64_t>(cs, limit - written));
+            const uint64_t n = plan.contiguous ? first + i : plan.clusters[i];
+            if (progress)
+                progress->PostProgress(i, progressTotal);
+            if (stopFlag && stopFlag->load() != 0)
+                return ECopy::kStopped;
+            // Each cluster is read into a clean buffer: a failed read never repeats the last one.
+            if (n > UINT32_MAX || !volume.ReadCluster(static_cast<uint32_t>(n), buffer.data(), cs)) {
+                std::memset(buffer.data(), 0, cs);
+                incomplete = true;
+            }
+            if (!sink.Write(buffer.data(), part))
+                return ECopy::kSinkFailed;
+            written += part;
+        }
+        if (written < limit)
+            return ECopy::kSinkFailed; // a plan never holds fewer clusters than the size needs
+
+        return incomplete ? ECopy::kIncomplete : ECopy::kDone;
+    }
+
+    [[nodiscard]] ERecoverResult Recover(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
+                                         const CFileItem* item, int mode, const CString& destination,
+                                         const std::atomic<int>* stopFlag, bool destinationIsFile) override {
+        if (!item)
+            return ERecoverResult::kFailed;
+        std::unique_ptr<TVolume> fat = Open(volume, lost, mode);
+        if (!fat)
+            return ERecoverResult::kFailed;
+        if (!fat->IsOpened()) {
+            ReportVolumeError();
+            return ERecoverResult::kFailed;
+        }
+        tagPlan plan;
+        // Checked before the output exists, so that a chain that does not fit leaves no empty file.
+        if (!MakePlan(*fat, *item, mode, &plan))
+            return ERecoverResult::kFailed;
+        const CString path = MakeOutputPath(*item, destination, destinationIsFile);
+        CRecoverOutput output;
+        const uint32_t createError = path.IsEmpty() ? 0x7B /* ERROR_INVALID_NAME */ : output.Create(path);
+        if (createError != 0) {
+            if (destinationIsFile)
+                ShowError(g_MessageKeyTable.CreateFileErr, createError);
+            return ERecoverResult::kFailed;
+        }
+        const ECopy copy = Copy(*fat, *item, plan, item->GetSize(), output, this, stopFlag);
+        if (copy == ECopy::kStopped)
+            return ERecoverResult::kStopped; // the output goes with it
+        if (copy == ECopy::kSinkFailed || !output.Finish()) {
+            if (destinationIsFile)
+                ShowError(g_MessageKeyTable.CreateFileErr, output.GetError());
+            return ERecoverResult::kFailed;
+        }
+        if (copy == ECopy::kIncomplete) {
+            if (destinationIsFile)
+                ShowInfo(g_MessageKeyTable.ReadDataErr);
+            return ERecoverResult::kIncomplete;
+        }
+        return ERecoverResult::kRecovered;
+    }
+
+    [[nodiscard]] bool Preview(const tagScanVolume* volume, const tagLostPartitionVolume* lost, const CFileItem* item,
+                               uint64_t length, int mode, std::vector<uint8_t>* out) override {
+        if (!item)
+            return false;
+        std::unique_ptr<TVolume> fat = Open(volume, lost, mode);
+        if (!fat || !fat->IsOpened())
+            return false;
+        tagPlan plan;
+        if (!MakePlan(*fat, *item, mode, &plan))
+            return false;
+        const uint64_t limit = length != 0 && length < item->GetSize() ? length : item->GetSize();
+        if (limit > kMaxPreviewBytes)
+            return false;
+        CRecoverMemory memory(limit);
+        memory.Bytes().reserve(static_cast<size_t>(limit));
+        const ECopy copy = Copy(*fat, *item, plan, limit, memory, nullptr, nullptr);
+        if (copy == ECopy::kSinkFailed || copy == ECopy::kStopped)
+            return false;
+        *out = std::move(memory.Bytes());
+        return true;
+    }
+};

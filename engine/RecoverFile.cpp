@@ -1,0 +1,76 @@
+// CRecoverFile: progress, messages and output names shared by the recoverers.
+#include "engine/RecoverFile.h"
+
+#include "app/Base64.h"
+#include "app/FileNames.h"
+#include "app/MessageKeys.h"
+#include "engine/ScanMessages.h"
+
+namespace {
+
+CString MessageKey(const char* encoded) { return CString::FromUtf8(CBase64::Decode(encoded)); }
+
+} // namespace
+
+char16_t RecoverDriveLetter(const tagScanVolume* volume) {
+    if (!volume || volume->m_RootPath.IsEmpty())
+        return 0;
+    return volume->m_RootPath.GetString()[0];
+}
+
+bool CRecoverFile::Preview(const tagScanVolume*, const tagLostPartitionVolume*, const CFileItem*, uint64_t, int,
+                           std::vector<uint8_t>*) {
+    return false;
+}
+
+void CRecoverFile::PostProgress(uint64_t done, uint64_t total) {
+    if (!m_Progress)
+        return;
+    uintptr_t perMille = 0;
+    if (total != 0) {
+        const double f = static_cast<double>(done) * 1000.0 / static_cast<double>(total);
+        perMille = f >= 1000.0 ? 1000 : static_cast<uintptr_t>(f);
+    }
+    (void)m_Progress->PostOwnerMessage(WM_RECOVER_PROGRESS, perMille, 0);
+}
+
+CString CRecoverFile::MakeOutputPath(const CFileItem& item, const CString& destination, bool destinationIsFile) {
+    if (destinationIsFile)
+        return destination;
+    if (destination.IsEmpty())
+        return CString();
+    const CString path = MakeUniqueFileName(destination, item.GetName());
+    // The name came from a disk: whatever it held, the file must land in the destination folder.
+    if (path.IsEmpty() || !IsPathUnder(destination, path))
+        return CString();
+    return path;
+}
+
+void CRecoverFile::ReportVolumeError() {
+    if (!m_Progress)
+        return;
+    tagOwnerMessageBox box;
+    box.m_Key = MessageKey(g_MessageKeyTable.ErrorWhenRecover);
+    box.m_Icon = kMessageIconError;
+    m_Progress->RequestMessageBox(box);
+    (void)m_Progress->PostOwnerMessage(WM_RECOVER_STOP, 1, 0);
+}
+
+void CRecoverFile::ShowInfo(const char* encodedKey) {
+    if (!m_Progress)
+        return;
+    tagOwnerMessageBox box;
+    box.m_Key = MessageKey(encodedKey);
+    box.m_Icon = kMessageIconInformation;
+    m_Progress->RequestMessageBox(box);
+}
+
+void CRecoverFile::ShowError(const char* encodedKey, uint32_t errorCode) {
+    if (!m_Progress)
+        return;
+    tagOwnerMessageBox box;
+    box.m_Key = MessageKey(encodedKey);
+    box.m_Icon = kMessageIconError;
+    box.m_ErrorCode = errorCode;
+    m_Progress->RequestMessageBox(box);
+}

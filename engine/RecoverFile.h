@@ -1,0 +1,79 @@
+// CRecoverFile: the base of the recoverers that turn a found file back into bytes.
+#pragma once
+
+#include "engine/FileItem.h"
+#include "engine/ScanContext.h"
+#include "engine/ScanOwner.h"
+#include "platform/String.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class IRecoverSink;
+
+/// The partition a file of the lost-partition mode lies on: its physical drive and byte offset
+/// ((start sector + hidden sectors) x bytes per sector, in 64 bits).
+struct tagLostPartitionVolume {
+    int m_Drive = -1;
+    uint64_t m_StartOffset = 0;
+};
+
+/// What a recovery came to.
+enum class ERecoverResult : uint8_t {
+    kRecovered,  ///< every byte was read and written
+    kIncomplete, ///< written whole, but clusters that could not be read hold zeros
+    kFailed,     ///< nothing is left at the destination
+    kStopped,    ///< the stop flag ended it; nothing is left at the destination
+};
+
+/// A preview is held in memory; a whole-file preview larger than this is refused.
+constexpr uint64_t kMaxPreviewBytes = 256ull * 1024 * 1024;
+/// The chunk of the NTFS copy.
+constexpr uint32_t kRecoverChunkBytes = 65536;
+
+/// One recoverer per file system, made on the caller's stack for one call. Each call opens its own
+/// volume: by the drive letter of the volume (the first character of its root path) or, in the
+/// lost-partition mode, on the physical drive at the partition's offset. Progress (per mille) and
+/// the stop notice go to the progress owner, message boxes are asked of it; it may be null.
+class CRecoverFile {
+public:
+    explicit CRecoverFile(IScanOwner* progress) : m_Progress(progress) {}
+    virtual ~CRecoverFile() = default;
+    CRecoverFile(const CRecoverFile&) = delete;
+    CRecoverFile& operator=(const CRecoverFile&) = delete;
+
+    /// Unused by every caller; does nothing.
+    virtual bool Reserved(uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
+    /// The first length bytes of the file, or all of it when length is 0, into *out. False (and *out
+    /// untouched) when the volume, the record or a read fails.
+    [[nodiscard]] virtual bool Preview(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
+                                       const CFileItem* item, uint64_t length, int mode, std::vector<uint8_t>* out);
+    /// Writes the file. With destinationIsFile the destination is the whole output path (made safe
+    /// by the caller) and failures are shown as message boxes; else it is a folder, in which a new
+    /// file named after the item (made safe, counted past existing names) is created. A stop flag
+    /// that turns non-zero ends the copy. Whatever ends it early (stop, full disk, failed write)
+    /// deletes the output; no empty file is left by a failure.
+    [[nodiscard]] virtual ERecoverResult Recover(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
+                                                 const CFileItem* item, int mode, const CString& destination,
+                                                 const std::atomic<int>* stopFlag, bool destinationIsFile) = 0;
+
+    /// Posts WM_RECOVER_PROGRESS with done x 1000 / total (per mille, 0 for a total of 0).
+    void PostProgress(uint64_t done, uint64_t total);
+
+protected:
+    /// The output path of Recover; empty when no safe path inside the destination folder exists.
+    static CString MakeOutputPath(const CFileItem& item, const CString& destination, bool destinationIsFile);
+    /// The volume failed its check: the "ErrorWhenRecover" box and WM_RECOVER_STOP (1, 0).
+    void ReportVolumeError();
+    /// An information box of a "Message" key, given as the key table stores it.
+    void ShowInfo(const char* encodedKey);
+    /// An error box of a "Message" key with a system error code.
+    void ShowError(const char* encodedKey, uint32_t errorCode);
+    static bool IsStopSet(const std::atomic<int>* stopFlag) { return stopFlag && stopFlag->load() != 0; }
+
+    IScanOwner* m_Progress;
+};
+
+/// The letter of the volume's root path, or 0.
+char16_t RecoverDriveLetter(const tagScanVolume* volume);

@@ -1,0 +1,192 @@
+// CRecoverFileNTFS: the NTFS recoverer.
+#include "engine/RecoverFileNTFS.h"
+
+#include "app/MessageKeys.h"
+#include "app/Trace.h"
+#include "engine/RecoverMemory.h"
+#include "engine/RecoverMode.h"
+#include "engine/RecoverOutput.h"
+#include "fs/AttrBase.h"
+#include "fs/FileRecord.h"
+#include "fs/LostNTFSVolume.h"
+#include "fs/NTFSConstants.h"
+#include "fs/NTFSVolume.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum class ECopy : uint8_t { kDone, kIncomplete, kSinkFailed, kStopped };
+
+// Copies size bytes of a stream in chunks. A chunk that cannot be read whole is read again cluster
+// by cluster, and a cluster that still fails is written as zeros in its own place, so the file
+// keeps its length and every byte that could be read.
+ECopy CopyStream(CAttrBase* data, uint64_t size, uint32_t clusterSize, IRecoverSink& sink, CRecoverFile* progress,
+                 const std::atomic<int>* stopFlag) {
+    std::vector<uint8_t> buffer(kRecoverChunkBytes);
+    const uint32_t step = clusterSize == 0 || clusterSize > kRecoverChunkBytes ? kRecoverChunkBytes : clusterSize;
+    bool incomplete = false;
+    for (uint64_t offset = 0; offset < size; offset += kRecoverChunkBytes) {
+        if (progress)
+            progress->PostProgress(offset, size);
+        if (stopFlag && stopFlag->load() != 0)
+            return ECopy::kStopped;
+        const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kRecoverChunkBytes, size - offset));
+        uint32_t got = 0;
+        if (!data->ReadData(offset, buffer.data(), want, &got) || got != want) {
+            for (uint32_t at = 0; at < want; at += step) {
+                const uint32_t part = std::min(step, want - at);
+                uint32_t partGot = 0;
+                if (!data->ReadData(offset + at, buffer.data() + at, part, &partGot) || partGot != part) {
+                    std::memset(buffer.data() + at, 0, part);
+                    incomplete = true;
+                }
+            }
+        }
+        if (!sink.Write(buffer.data(), want))
+            return ECopy::kSinkFailed;
+    }
+    return incomplete ? ECopy::kIncomplete : ECopy::kDone;
+}
+
+} // namespace
+
+bool CRecoverFileNTFS::ReadRawRecord(CNTFSVolume* volume, uint64_t number, std::vector<uint8_t>* out) {
+    const uint32_t size = volume->GetFileRecordSize();
+    if (size == 0 || number > (UINT64_MAX - volume->GetMftOffset()) / size)
+        return false;
+    std::vector<uint8_t> bytes(size);
+    uint32_t got = 0;
+    if (!volume->ReadVolume(volume->GetMftOffset() + uint64_t{size} * number, bytes.data(), size, &got) || got != size)
+        return false;
+    *out = std::move(bytes);
+    return true;
+}
+
+std::unique_ptr<CNTFSVolume> CRecoverFileNTFS::OpenVolume(const tagScanVolume* volume,
+                                                          const tagLostPartitionVolume* lost, int mode) {
+    if (mode == kRecoverModeLostPartition) {
+        if (!lost)
+            return nullptr;
+        return std::make_unique<CLostNTFSVolume>(lost->m_Drive, lost->m_StartOffset);
+    }
+    const char16_t letter = RecoverDriveLetter(volume);
+    if (letter == 0)
+        return nullptr;
+    return std::make_unique<CNTFSVolume>(letter);
+}
+
+bool CRecoverFileNTFS::ParseRecord(CFileRecord* record, uint64_t number, int mode) {
+    if (mode == kRecoverModeFormatted) {
+        std::vector<uint8_t> raw;
+        return ReadRawRecord(record->GetVolume(), number, &raw) &&
+               record->ParseRecordFromBuffer(number, CByteSpan(raw.data(), raw.size()));
+    }
+    return record->ParseFileRecord(number);
+}
+
+ERecoverResult CRecoverFileNTFS::Recover(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
+                                         const CFileItem* item, int mode, const CString& destination,
+                                         const std::atomic<int>* stopFlag, bool destinationIsFile) {
+    if (!item)
+        return ERecoverResult::kFailed;
+    std::unique_ptr<CNTFSVolume> ntfs = OpenVolume(volume, lost, mode);
+    if (!ntfs)
+        return ERecoverResult::kFailed;
+    if (!ntfs->IsVersion3()) {
+        ReportVolumeError();
+        return ERecoverResult::kFailed;
+    }
+    CFileRecord record(ntfs.get());
+    record.SetAttrMask(kMaskData);
+    if (!ParseRecord(&record, item->GetReference(), mode)) {
+        if (destinationIsFile)
+            ShowInfo(g_MessageKeyTable.FileRecordParseErr);
+        return ERecoverResult::kFailed;
+    }
+    if (!record.ParseAttrs()) {
+        if (destinationIsFile) {
+            if (record.IsCompressed())
+                ShowInfo(g_MessageKeyTable.NotSupportCompressed);
+            else if (record.IsEncrypted())
+                ShowInfo(g_MessageKeyTable.NotSupportEncrypted);
+            else
+                ShowInfo(g_MessageKeyTable.FileRecordParseErr);
+        }
+        return ERecoverResult::kFailed;
+    }
+    // Looked for before the output exists, so that a record without data leaves no empty file.
+    CAttrBase* data = record.FindStream(nullptr);
+    if (!data)
+        return ERecoverResult::kFailed;
+    const uint64_t size = data->GetDataSize(nullptr);
+
+    const CString path = MakeOutputPath(*item, destination, destinationIsFile);
+    CRecoverOutput output;
+    const uint32_t createError = path.IsEmpty() ? 0x7B /* ERROR_INVALID_NAME */ : output.Create(path);
+    if (createError != 0) {
+        if (destinationIsFile)
+            ShowError(g_MessageKeyTable.CreateFileErr, createError);
+        return ERecoverResult::kFailed;
+    }
+    const ECopy copy = CopyStream(data, size, ntfs->GetClusterSize(), output, this, stopFlag);
+    if (copy == ECopy::kStopped)
+        return ERecoverResult::kStopped; // the output goes with it
+    if (copy == ECopy::kSinkFailed || !output.Finish()) {
+        if (destinationIsFile)
+            ShowError(g_MessageKeyTable.CreateFileErr, output.GetError());
+        return ERecoverResult::kFailed;
+    }
+    if (copy == ECopy::kIncomplete) {
+        if (destinationIsFile)
+            ShowInfo(g_MessageKeyTable.ReadDataErr);
+        return ERecoverResult::kIncomplete;
+    }
+    return ERecoverResult::kRecovered;
+}
+
+bool CRecoverFileNTFS::Preview(const tagScanVolume* volume, const tagLostPartitionVolume* lost, const CFileItem* item,
+                               uint64_t length, int mode, std::vector<uint8_t>* out) {
+    if (!item)
+        return false;
+    std::unique_ptr<CNTFSVolume> ntfs = OpenVolume(volume, lost, mode);
+    if (!ntfs)
+        return false;
+    if (mode == kRecoverModeLostPartition && !ntfs->IsVersion3())
+        return false;
+    CFileRecord record(ntfs.get());
+    TraceDebug(u"[Preview] start ref=%d.\n", static_cast<int32_t>(item->GetReference()));
+    record.SetAttrMask(kMaskData);
+    if (!ParseRecord(&record, item->GetReference(), mode)) {
+        TraceDebug(u"[Preview] ParseFileRecord fail.\n");
+        return false;
+    }
+    if (!record.ParseAttrs()) {
+        TraceDebug(u"[Preview] ParseAttrs fail.\n");
+        return false;
+    }
+    CAttrBase* data = record.FindStream(nullptr);
+    if (!data)
+        return false;
+    const uint64_t size = data->GetDataSize(nullptr);
+    if (length != 0) {
+        // One read of the first bytes; a failed read still gives a (empty) preview.
+        const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>({length, size, kMaxPreviewBytes}));
+        std::vector<uint8_t> bytes(want);
+        uint32_t got = 0;
+        if (want == 0 || !data->ReadData(0, bytes.data(), want, &got))
+            got = 0;
+        bytes.resize(std::min(got, want));
+        *out = std::move(bytes);
+        return true;
+    }
+    if (size > kMaxPreviewBytes)
+        return false;
+    CRecoverMemory memory(size);
+    memory.Bytes().reserve(static_cast<size_t>(size));
+    if (CopyStream(data, size, ntfs->GetClusterSize(), memory, nullptr, nullptr) != ECopy::kDone)
+        return false;
+    *out = std::move(memory.Bytes());
+    return true;
+}

@@ -1,0 +1,305 @@
+// CExFATVolume: the exFAT volume reader.
+#include "fs/ExFATVolume.h"
+
+#include "app/Trace.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kFatBlockEntries = 1024;
+constexpr uint32_t kFatEndOfChain = 0xFFFFFFFF;
+constexpr uint32_t kFatBadFirst = 0xFFFFFFF7;
+constexpr uint32_t kFatReservedFirst = 0xFFFFFFF9;
+
+// Allocation bitmap and up-case table entries of the root directory.
+constexpr size_t kBitmapFlagsOffset = 1;    // bit 0: which of two bitmaps
+constexpr size_t kUpcaseChecksumOffset = 4; // u32
+constexpr size_t kMetaFirstClusterOffset = 20;
+constexpr size_t kMetaLengthOffset = 24; // u64
+
+// The root's own entries sit near its start; this many clusters are looked through for them.
+constexpr size_t kRootMetadataClusters = 64;
+
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+} // namespace
+
+CExFATVolume::CExFATVolume(char16_t letter) {
+    m_Boot.clusterSize = 4096;
+    if (!IsAsciiLetter(letter))
+        return;
+    m_Letter = letter;
+    Open(FormatText(u"\\\\.\\%c:", letter));
+}
+
+CExFATVolume::CExFATVolume(int drive, uint64_t startOffset) : m_Start(startOffset) {
+    m_Boot.clusterSize = 4096;
+    if (drive < 0)
+        return;
+    Open(FormatText(u"\\\\.\\PhysicalDrive%d", drive));
+}
+
+CExFATVolume::~CExFATVolume() = default;
+
+void CExFATVolume::Open(const CString& devicePath) {
+    m_OpenError = m_File.Open(devicePath);
+    if (m_OpenError != 0)
+        return;
+    uint8_t sector[512];
+    uint32_t done = 0;
+    m_OpenError = m_File.ReadAt(m_Start, sector, sizeof(sector), &done);
+    if (m_OpenError == 0 && done != sizeof(sector))
+        m_OpenError = kErrorHandleEof;
+    if (m_OpenError != 0) {
+        m_File.Close();
+        return;
+    }
+    tagExFATBootSector boot;
+    m_OpenDefect = DecodeExFATBootSector(CByteSpan(sector, done), &boot);
+    if (m_OpenDefect != kBootAccepted) {
+        TraceDebug(u"CExFATVolume: boot sector refused: %s.\n", BootSectorDefectText(m_OpenDefect));
+        m_File.Close();
+        return;
+    }
+    m_Boot = boot;
+    m_FatCache.assign(static_cast<size_t>(kFatBlockEntries) * 4, 0);
+    m_Visited.Reset(m_Boot.LastCluster());
+    m_Opened = m_Boot.clusterSize != 0;
+}
+
+uint64_t CExFATVolume::ClustersForSize(uint64_t size) const {
+    const uint32_t cs = GetClusterSize();
+    return size / cs + (size % cs != 0 ? 1 : 0);
+}
+
+bool CExFATVolume::ReadVolumeBytes(uint64_t offset, void* buffer, uint32_t length) {
+    uint64_t at = 0;
+    if (!m_Opened || buffer == nullptr || !CheckedAdd(offset, m_Start, &at))
+        return false;
+    uint32_t done = 0;
+    return m_File.ReadAt(at, buffer, length, &done) == 0 && done == length;
+}
+
+bool CExFATVolume::GetFatEntry(uint32_t n, uint32_t* out) {
+    if (!IsValidCluster(n))
+        return false;
+    const uint32_t block = n / kFatBlockEntries;
+    const size_t index = n % kFatBlockEntries;
+    if (block != m_CachedBlock) {
+        m_CachedBlock = UINT32_MAX;
+        m_FatCacheBytes = 0;
+        std::fill(m_FatCache.begin(), m_FatCache.end(), 0);
+        const uint64_t at = m_Boot.fatOffset + static_cast<uint64_t>(block) * kFatBlockEntries * 4;
+        uint64_t device = 0;
+        uint32_t done = 0;
+        if (!CheckedAdd(at, m_Start, &device) ||
+            m_File.ReadAt(device, m_FatCache.data(), static_cast<uint32_t>(m_FatCache.size()), &done) != 0 ||
+            done == 0)
+            return false;
+        m_CachedBlock = block;
+        m_FatCacheBytes = done;
+    }
+    return CByteSpan(m_FatCache.data(), m_FatCacheBytes).U32(index * 4, out);
+}
+
+bool CExFATVolume::ReadCluster(uint32_t n, void* buffer, uint32_t length) {
+    if (n <= 1 || buffer == nullptr || length == 0 || !IsValidCluster(n))
+        return false;
+    return ReadVolumeBytes(m_Boot.heapOffset + static_cast<uint64_t>(n - 2) * m_Boot.clusterSize, buffer,
+                           length);
+}
+
+bool CExFATVolume::GetFileClusterList(uint32_t first, std::vector<uint32_t>* list, uint64_t size) {
+    list->clear();
+    if (!IsValidCluster(first))
+        return false;
+    const bool ok = FollowChain(first, size, list);
+    // Every cluster marked as seen is in the list, so clearing the list's marks clears them all.
+    m_Visited.Clear(*list);
+    if (!ok)
+        list->clear();
+    return ok;
+}
+
+bool CExFATVolume::FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list) {
+    uint64_t limit = m_Boot.clusterCount;
+    if (size != 0 && ClustersForSize(size) < limit)
+        limit = ClustersForSize(size);
+    uint32_t current = first;
+    list->push_back(first);
+    m_Visited.Insert(first);
+    for (;;) {
+        uint32_t e = 0;
+        if (!GetFatEntry(current, &e))
+            return true; // an unreadable table ends the chain with what was found
+        const int shown = static_cast<int>(e);
+        if (e == 0) {
+            TraceDebug(u"CExFATVolume::GetFileClusterList free . FAT = %d.\n", shown);
+            return false;
+        }
+        if (e == 1) {
+            TraceDebug(u"CExFATVolume::GetFileClusterList invailed value . FAT = %d.\n", shown);
+            return false;
+        }
+        if (e == kFatEndOfChain)
+            return true;
+        if (e >= kFatBadFirst && e < kFatReservedFirst) {
+            TraceDebug(u"CExFATVolume::GetFileClusterList bad cluster . FAT = %d.\n", shown);
+            return false;
+        }
+        if (e >= kFatReservedFirst) {
+            TraceDebug(u"CExFATVolume::GetFileClusterList reserve . FAT = %d.\n", shown);
+            return false;
+        }
+        if (e == current || !IsValidCluster(e))
+            return false; // a cluster pointing to itself, or past the end of the heap
+        if (list->size() >= limit) {
+            if (size != 0)
+                TraceDebug(u"CExFATVolume::GetFileClusterList error . File cluster except.");
+            return false;
+        }
+        if (!m_Visited.Insert(e))
+            return false; // a cycle in a damaged table
+        list->push_back(e);
+        current = e;
+    }
+}
+
+bool CExFATVolume::GetContiguousClusters(uint32_t first, uint64_t size, std::vector<uint32_t>* list) const {
+    const uint64_t n = ClustersForSize(size);
+    if (!IsValidCluster(first) || n > m_Boot.LastCluster() - first + 1ull || n > kMaxListedClusters)
+        return false;
+    list->clear();
+    list->reserve(static_cast<size_t>(n));
+    for (uint64_t i = 0; i < n; ++i)
+        list->push_back(static_cast<uint32_t>(first + i));
+    return true;
+}
+
+bool CExFATVolume::ReadClusterStream(uint32_t first, uint64_t length, std::vector<uint8_t>* out) {
+    if (length == 0 || length > kMaxBitmapBytes)
+        return false;
+    std::vector<uint32_t> clusters;
+    // The metadata files are normally chained; a volume writer may have left them contiguous.
+    if (!GetFileClusterList(first, &clusters, length) || clusters.size() != ClustersForSize(length)) {
+        if (!GetContiguousClusters(first, length, &clusters))
+            return false;
+    }
+    std::vector<uint8_t> bytes(clusters.size() * static_cast<size_t>(m_Boot.clusterSize));
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        if (!ReadCluster(clusters[i], bytes.data() + i * m_Boot.clusterSize, m_Boot.clusterSize))
+            return false;
+    }
+    bytes.resize(static_cast<size_t>(length));
+    *out = std::move(bytes);
+    return true;
+}
+
+void CExFATVolume::LoadRootMetadata() {
+    if (m_RootMetadataLoaded || !m_Opened)
+        return;
+    m_RootMetadataLoaded = true;
+    std::vector<uint32_t> root;
+    if (!GetFileClusterList(m_Boot.rootCluster, &root, 0))
+        root.assign(1, m_Boot.rootCluster);
+    if (root.size() > kRootMetadataClusters)
+        root.resize(kRootMetadataClusters);
+    bool bitmapSeen = false, upcaseSeen = false;
+    std::vector<uint8_t> cluster(m_Boot.clusterSize);
+    for (uint32_t c : root) {
+        if (!ReadCluster(c, cluster.data(), m_Boot.clusterSize))
+            break;
+        const CByteSpan bytes(cluster.data(), cluster.size());
+        for (size_t off = 0; bytes.Has(off, kExFATEntrySize); off += kExFATEntrySize) {
+            const CByteSpan e = bytes.Sub(off, kExFATEntrySize);
+            const uint8_t type = e.Data()[0];
+            if (type == kExFATTypeEnd)
+                return;
+            uint32_t first = 0;
+            uint64_t length = 0;
+            if (!e.U32(kMetaFirstClusterOffset, &first) || !e.U64(kMetaLengthOffset, &length))
+                continue;
+            if (type == kExFATTypeBitmap && !bitmapSeen && (e.Data()[kBitmapFlagsOffset] & 1) == 0) {
+                bitmapSeen = true;
+                // One bit per cluster of the heap, from cluster 2 on.
+                const uint64_t needed = (static_cast<uint64_t>(m_Boot.clusterCount) + 7) / 8;
+                std::vector<uint8_t> bits;
+                if (length >= needed && ReadClusterStream(first, needed, &bits)) {
+                    m_Bitmap = std::move(bits);
+                    m_HasBitmap = true;
+                }
+            } else if (type == kExFATTypeUpcase && !upcaseSeen) {
+                upcaseSeen = true;
+                uint32_t checksum = 0;
+                std::vector<uint8_t> table;
+                if (e.U32(kUpcaseChecksumOffset, &checksum) && length <= CExFATUpcaseTable::kMaxBytes &&
+                    ReadClusterStream(first, length, &table))
+                    (void)m_Upcase.Load(CByteSpan(table.data(), table.size()), checksum);
+            }
+            if (bitmapSeen && upcaseSeen)
+                return;
+        }
+    }
+}
+
+bool CExFATVolume::HasAllocationBitmap() {
+    LoadRootMetadata();
+    return m_HasBitmap;
+}
+
+const CExFATUpcaseTable* CExFATVolume::GetUpcaseTable() {
+    LoadRootMetadata();
+    return m_Upcase.IsLoaded() ? &m_Upcase : nullptr;
+}
+
+bool CExFATVolume::IsClusterAllocated(uint32_t n, bool* allocated) {
+    if (!IsValidCluster(n) || !HasAllocationBitmap())
+        return false;
+    const uint64_t bit = n - 2;
+    if (bit / 8 >= m_Bitmap.size())
+        return false;
+    *allocated = (m_Bitmap[static_cast<size_t>(bit / 8)] >> (bit % 8)) & 1;
+    return true;
+}
+
+int CExFATVolume::GetRecoverPercent(CByteSpan set) {
+    if (set.Size() < 2 * kExFATEntrySize || !m_Opened)
+        return 0;
+    const bool deleted = (set.Data()[0] & kExFATInUse) == 0;
+    const uint64_t size = ExFATSetFileSize(set);
+    const uint32_t first = ExFATSetFirstCluster(set);
+    const bool contiguous = (ExFATSetStreamFlags(set) & kExFATFlagNoFatChain) != 0;
+    const uint64_t n = ClustersForSize(size);
+    if (n == 0)
+        return 100;
+    // A contiguous run is counted without listing it; a chain must be complete.
+    std::vector<uint32_t> chain;
+    if (contiguous) {
+        if (!IsValidCluster(first) || n > m_Boot.LastCluster() - first + 1ull)
+            return 0;
+    } else if (!GetFileClusterList(first, &chain, size) || chain.size() != n) {
+        return 0;
+    }
+    const bool bitmap = HasAllocationBitmap();
+    if (!bitmap && !contiguous)
+        return 100;
+    uint64_t good = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint32_t c = contiguous ? static_cast<uint32_t>(first + i) : chain[static_cast<size_t>(i)];
+        if (bitmap) {
+            bool allocated = false;
+            if (IsClusterAllocated(c, &allocated) && allocated != deleted)
+                ++good;
+        } else {
+            uint32_t e = 1;
+            if (GetFatEntry(c, &e) && e == 0)
+                ++good;
+        }
+    }
+    return good == n ? 100 : static_cast<int>(good * 100 / n);
+}

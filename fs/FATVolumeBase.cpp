@@ -1,0 +1,251 @@
+// CFATVolumeBase: the shared core of the FAT16 and FAT32 volumes.
+#include "fs/FATVolumeBase.h"
+
+#include "app/Trace.h"
+#include "fs/FATDirDecoder.h"
+#include "platform/Errors.h"
+#include "platform/Format.h"
+
+#include <algorithm>
+
+namespace {
+
+// The FAT is read in blocks of 1024 entries, one block cached at a time.
+constexpr uint32_t kFatBlockEntries = 1024;
+
+constexpr uint32_t kFat16LastNext = 0xFFEF; // higher values are marks
+constexpr uint32_t kFat16EndFirst = 0xFFF8; // end of chain from here on
+constexpr uint32_t kFat32Mask = 0x0FFFFFFF; // the top four bits are reserved
+constexpr uint32_t kFat32LastNext = 0x0FFFFFEF;
+constexpr uint32_t kFat32EndFirst = 0x0FFFFFF8;
+
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+} // namespace
+
+CFATVolumeBase::CFATVolumeBase(EFATKind kind, char16_t letter) : m_Kind(kind) {
+    m_Boot.clusterSize = 4096;
+    if (!IsAsciiLetter(letter))
+        return;
+    m_Letter = letter;
+    Open(FormatText(u"\\\\.\\%c:", letter));
+}
+
+CFATVolumeBase::CFATVolumeBase(EFATKind kind, int drive, uint64_t startOffset)
+    : m_Kind(kind), m_Start(startOffset) {
+    m_Boot.clusterSize = 4096;
+    if (drive < 0)
+        return;
+    Open(FormatText(u"\\\\.\\PhysicalDrive%d", drive));
+}
+
+CFATVolumeBase::~CFATVolumeBase() = default;
+
+const char16_t* CFATVolumeBase::ClassName() const {
+    return m_Kind == EFATKind::kFAT32 ? u"CFAT32Volume" : u"CFATVolume";
+}
+
+void CFATVolumeBase::Open(const CString& devicePath) {
+    m_OpenError = m_File.Open(devicePath);
+    if (m_OpenError != 0)
+        return;
+    uint8_t sector[kBootSectorSize];
+    uint32_t done = 0;
+    m_OpenError = m_File.ReadAt(m_Start, sector, sizeof(sector), &done);
+    if (m_OpenError == 0 && done != sizeof(sector))
+        m_OpenError = kErrorHandleEof;
+    if (m_OpenError != 0) {
+        m_File.Close();
+        return;
+    }
+    tagFATBootSector boot;
+    m_OpenDefect = DecodeFATBootSector(CByteSpan(sector, done), m_Kind, &boot);
+    if (m_OpenDefect != kBootAccepted) {
+        TraceDebug(u"%s: boot sector refused: %s.\n", ClassName(), BootSectorDefectText(m_OpenDefect));
+        m_File.Close();
+        return;
+    }
+    m_Boot = boot;
+    m_FatCache.assign(static_cast<size_t>(kFatBlockEntries) * (m_Kind == EFATKind::kFAT32 ? 4 : 2), 0);
+    m_Visited.Reset(m_Boot.LastCluster());
+    m_Opened = m_Boot.clusterSize != 0;
+}
+
+uint64_t CFATVolumeBase::ClustersForSize(uint64_t size) const {
+    const uint32_t cs = GetClusterSize();
+    return size / cs + (size % cs != 0 ? 1 : 0);
+}
+
+bool CFATVolumeBase::ReadVolumeBytes(uint64_t offset, void* buffer, uint32_t length) {
+    uint64_t at = 0;
+    if (!m_Opened || buffer == nullptr || !CheckedAdd(offset, m_Start, &at))
+        return false;
+    uint32_t done = 0;
+    return m_File.ReadAt(at, buffer, length, &done) == 0 && done == length;
+}
+
+bool CFATVolumeBase::ReadFatValue(uint32_t n, uint32_t* out) {
+    if (!IsClusterInVolume(n))
+        return false;
+    const bool fat32 = m_Kind == EFATKind::kFAT32;
+    const uint32_t width = fat32 ? 4 : 2;
+    const uint32_t block = n / kFatBlockEntries;
+    const size_t index = n % kFatBlockEntries;
+    if (block != m_CachedBlock) {
+        m_CachedBlock = UINT32_MAX;
+        m_FatCacheBytes = 0;
+        std::fill(m_FatCache.begin(), m_FatCache.end(), 0);
+        const uint64_t at = m_Boot.firstFatOffset + static_cast<uint64_t>(block) * kFatBlockEntries * width;
+        uint64_t device = 0;
+        if (!CheckedAdd(at, m_Start, &device))
+            return false;
+        uint32_t done = 0;
+        // The last block may end past the device when the FAT is the last thing on it; what was
+        // read still serves the entries it holds.
+        if (m_File.ReadAt(device, m_FatCache.data(), static_cast<uint32_t>(m_FatCache.size()), &done) != 0 ||
+            done == 0)
+            return false;
+        m_CachedBlock = block;
+        m_FatCacheBytes = done;
+    }
+    const CByteSpan cache(m_FatCache.data(), m_FatCacheBytes);
+    if (fat32) {
+        uint32_t v = 0;
+        if (!cache.U32(index * 4, &v))
+            return false;
+        *out = v & kFat32Mask;
+    } else {
+        uint16_t v = 0;
+        if (!cache.U16(index * 2, &v))
+            return false;
+        *out = v;
+    }
+    return true;
+}
+
+bool CFATVolumeBase::ReadClusterChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list) {
+    list->clear();
+    if (!IsClusterInVolume(first))
+        return false;
+    const bool ok = FollowChain(first, size, list);
+    // Every cluster marked as seen is in the list, so clearing the list's marks clears them all.
+    m_Visited.Clear(*list);
+    if (!ok)
+        list->clear();
+    return ok;
+}
+
+bool CFATVolumeBase::FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list) {
+    const bool fat32 = m_Kind == EFATKind::kFAT32;
+    const uint32_t lastNext = fat32 ? kFat32LastNext : kFat16LastNext;
+    const uint32_t endFirst = fat32 ? kFat32EndFirst : kFat16EndFirst;
+    // A chain cannot hold more clusters than the volume has, nor more than the size needs.
+    uint64_t limit = m_Boot.clusterCount;
+    if (size != 0 && ClustersForSize(size) < limit)
+        limit = ClustersForSize(size);
+    uint32_t current = first;
+    list->push_back(first);
+    m_Visited.Insert(first);
+    for (;;) {
+        uint32_t e = 0;
+        if (!ReadFatValue(current, &e))
+            return true; // an unreadable table ends the chain with what was found
+        if (e >= endFirst)
+            return true;
+        if (e < 2 || e > lastNext) {
+            if (fat32 && e < 2)
+                TraceDebug(u"CFAT32Volume::GetFileClusterList error . FAT = %d.\n", static_cast<int>(e));
+            return false;
+        }
+        if (e == current || e > m_Boot.LastCluster())
+            return false;
+        if (list->size() >= limit) {
+            if (size != 0)
+                TraceDebug(u"%s::GetFileClusterList error . File cluster except.", ClassName());
+            return false;
+        }
+        if (!m_Visited.Insert(e))
+            return false; // a cycle in a damaged table
+        list->push_back(e);
+        current = e;
+    }
+}
+
+bool CFATVolumeBase::ReadClusterData(uint32_t n, void* buffer, uint32_t length) {
+    if (n <= 1 || buffer == nullptr || length == 0 || !IsClusterInVolume(n))
+        return false;
+    return ReadVolumeBytes(ClusterOffset(n), buffer, length);
+}
+
+bool CFATVolumeBase::ReadRootRegion(std::vector<uint8_t>* out) {
+    if (!m_Opened || m_Kind != EFATKind::kFAT16 || m_Boot.rootDirBytes == 0)
+        return false;
+    std::vector<uint8_t> bytes(m_Boot.rootDirBytes, 0);
+    if (!ReadVolumeBytes(m_Boot.rootDirOffset, bytes.data(), static_cast<uint32_t>(bytes.size())))
+        return false;
+    *out = std::move(bytes);
+    return true;
+}
+
+int CFATVolumeBase::RecoverPercentOf(CByteSpan bytes) {
+    tagFATDirEntry entry;
+    if (!m_Opened || !DecodeFATDirEntry(bytes, &entry))
+        return 0;
+    const uint32_t first = entry.FirstCluster(m_Kind);
+    const uint64_t n = ClustersForSize(entry.size);
+    if (n == 0)
+        return 100;
+    if (!entry.IsDeleted()) {
+        std::vector<uint32_t> list;
+        return ReadClusterChain(first, entry.size, &list) && list.size() == n ? 100 : 0;
+    }
+    // Deleted: the chain is gone, so the clusters are taken as contiguous from the first one.
+    uint64_t freeCount = 0;
+    for (uint64_t i = 0; i < n; ++i) {
+        const uint64_t c = static_cast<uint64_t>(first) + i;
+        uint32_t e = 1;
+        if (c > m_Boot.LastCluster())
+            break;
+        if (ReadFatValue(static_cast<uint32_t>(c), &e) && e == 0)
+            ++freeCount;
+    }
+    if (freeCount == n) {
+        // FAT32: a zero high word may be one that deletion cleared, so the start is not certain.
+        return m_Kind == EFATKind::kFAT32 && entry.highCluster == 0 ? 99 : 100;
+    }
+    return static_cast<int>(freeCount * 100 / n);
+}
+
+CString CFATVolumeBase::ShortNameOf(CByteSpan bytes) {
+    tagFATDirEntry entry;
+    if (!DecodeFATDirEntry(bytes, &entry))
+        return CString();
+    return FATShortName(entry);
+}
+
+CString CFATVolumeBase::LongNameOf(CByteSpan entries, size_t index) {
+    const size_t count = entries.Size() / kFATDirEntrySize;
+    if (index >= count)
+        return CString();
+    // Step back over the long-name pieces right before the entry, at most one name's worth.
+    size_t start = index;
+    while (start > 0 && index - start < kFATMaxLongNameEntries) {
+        uint8_t attributes = 0;
+        if (!entries.U8((start - 1) * kFATDirEntrySize + 11, &attributes) ||
+            (attributes & 0x3F) != kFATAttrLongName)
+            break;
+        --start;
+    }
+    CFATDirDecoder decoder;
+    for (size_t i = start; i <= index; ++i) {
+        tagFATDirRecord record;
+        const EFATDirStep step = decoder.Push(entries.Sub(i * kFATDirEntrySize, kFATDirEntrySize), &record);
+        if (step == EFATDirStep::kEnd)
+            return CString();
+        if (step == EFATDirStep::kRecord && i == index)
+            return record.longName;
+    }
+    return CString();
+}

@@ -1,0 +1,156 @@
+// The deep scan with the real plug-in libraries over images of real files: found where they lie,
+// carved byte-exact, across window boundaries and behind false headers.
+#include "DeepScanSupport.h"
+
+#include "app/AppGlobals.h"
+
+#include "disk/DiskMappingPointer.h"
+#include "engine/DeepScanImage.h"
+#include "engine/EngineTexts.h"
+#include "engine/HitCarver.h"
+#include "engine/TypePluginRegistry.h"
+#include "platform/FileOps.h"
+#include "platform/RawFile.h"
+#include "platform/System.h"
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+struct tagPlaced {
+    const tagSample* m_Sample;
+    uint64_t m_Offset;
+};
+
+/// Scans the image with every plug-in and carves every hit under out; the carved bytes by start.
+std::map<uint64_t, std::vector<uint8_t>> ScanAndCarve(const CString& image, const CString& out, size_t* hitCount) {
+    std::map<uint64_t, std::vector<uint8_t>> carved;
+    SetEngineLangTextSource([](const CString&) { return CString(); });
+    CTypePluginRegistry registry(BuildPath(""));
+    EXPECT_GE(registry.GetCount(), 15u);
+    auto owner = std::make_shared<CHitOwner>();
+    EXPECT_TRUE(RunDeepScanOnImage(image, registry, {}, tagAdvScanSettings{}, owner));
+    const auto hits = owner->TakeDeepScanHits();
+    *hitCount = hits.size();
+    CRawFile source;
+    EXPECT_EQ(source.Open(image), 0u);
+    std::vector<const tagDeepScanHit*> list;
+    for (const auto& h : hits)
+        list.push_back(h.get());
+    CHitCarver carver(&source, nullptr);
+    const tagCarveStats stats = carver.CarveAll(list, out);
+    EXPECT_EQ(stats.m_Written, hits.size());
+    std::vector<tagFolderEntry> entries;
+    const CString folder = JoinPath(out, u"Quelvar");
+    EXPECT_EQ(ListFolder(folder, u"*", &entries), 0u);
+    std::map<std::string, const tagDeepScanHit*> byName;
+    for (const auto* h : list)
+        byName[h->m_Name] = h;
+    for (const tagFolderEntry& e : entries) {
+        const auto it = byName.find(e.name.ToUtf8());
+        EXPECT_NE(it, byName.end()) << e.name.ToUtf8();
+        if (it != byName.end())
+            carved[static_cast<uint64_t>(it->second->m_WindowBase + it->second->m_Offset)] =
+                ReadBytes(JoinPath(folder, e.name));
+    }
+    SetEngineLangTextSource(nullptr);
+    return carved;
+}
+
+void ExpectCarvedExactly(const std::map<uint64_t, std::vector<uint8_t>>& carved, const std::vector<tagPlaced>& placed) {
+    for (const tagPlaced& p : placed) {
+        const auto it = carved.find(p.m_Offset);
+        ASSERT_NE(it, carved.end()) << p.m_Sample->m_Name << " at " << p.m_Offset << " was not found";
+        EXPECT_TRUE(it->second == p.m_Sample->m_Bytes)
+            << p.m_Sample->m_Name << " at " << p.m_Offset << ": carved " << it->second.size() << " bytes of "
+            << p.m_Sample->m_Bytes.size();
+    }
+}
+
+} // namespace
+
+TEST(DeepScanEndToEnd, CarvesHundredsOfRealFilesBetweenRandomBytesExactly) {
+    std::vector<tagSample> samples;
+    std::string why;
+    if (!LoadSamples(512, &samples, &why))
+        GTEST_SKIP() << why;
+    std::vector<uint8_t> image = NoiseBytes(4096, 1);
+    std::vector<tagPlaced> placed;
+    uint32_t seed = 2;
+    while (placed.size() < 300) {
+        for (const tagSample& s : samples) {
+            if (placed.size() == 300)
+                break;
+            // Random bytes of 0 to 7 sectors and a random tail after the file, then the next
+            // sector boundary.
+            const uint64_t at = (image.size() + 511) / 512 * 512;
+            image.resize(at, 0);
+            PlaceAt(&image, at, s.m_Bytes);
+            placed.push_back({&s, at});
+            const size_t gap = (seed * 7919u) % (7 * 512) + 1;
+            const std::vector<uint8_t> noise = NoiseBytes(gap, ++seed);
+            image.insert(image.end(), noise.begin(), noise.end());
+        }
+    }
+    CTempFolder folder;
+    const CString path = folder.Join(u"many.img");
+    ASSERT_TRUE(WriteBytes(path, image));
+    size_t hits = 0;
+    const auto carved = ScanAndCarve(path, folder.Join(u"out"), &hits);
+    EXPECT_GE(hits, placed.size());
+    ExpectCarvedExactly(carved, placed);
+}
+
+TEST(DeepScanEndToEnd, FindsFilesAtAWindowBoundaryOnceAndBehindFalseHeaders) {
+    std::vector<tagSample> samples;
+    std::string why;
+    if (!LoadSamples(512, &samples, &why))
+        GTEST_SKIP() << why;
+    auto find = [&](const char* ext) -> const tagSample* {
+        for (const tagSample& s : samples)
+            if (s.m_Extension == ext)
+                return &s;
+        return nullptr;
+    };
+    const tagSample* jpg = find("jpg");
+    const tagSample* png = find("png");
+    const tagSample* bmp = find("bmp");
+    if (!jpg || !png || !bmp)
+        GTEST_SKIP() << "the samples lack a jpg, png or bmp";
+    const uint64_t window = CDiskMappingPointer::ComputeWindowSize(0, 512);
+    std::vector<uint8_t> image(static_cast<size_t>(window + (4u << 20)), 0);
+    std::vector<tagPlaced> placed;
+    // A false BMP header whose size field covers what follows, then a real PNG one step later;
+    // a false PE header, then a real JPEG.
+    std::vector<uint8_t> falseBmp = NoiseBytes(512, 9);
+    falseBmp[0] = 'B';
+    falseBmp[1] = 'M';
+    const uint32_t claimed = 1u << 20;
+    std::memcpy(falseBmp.data() + 2, &claimed, 4);
+    PlaceAt(&image, 0, falseBmp);
+    PlaceAt(&image, 512, png->m_Bytes);
+    placed.push_back({png, 512});
+    std::vector<uint8_t> falsePe = NoiseBytes(512, 10);
+    falsePe[0] = 'M';
+    falsePe[1] = 'Z';
+    const uint64_t peAt = 1u << 20;
+    PlaceAt(&image, peAt, falsePe);
+    PlaceAt(&image, peAt + 512, jpg->m_Bytes);
+    placed.push_back({jpg, peAt + 512});
+    // A JPEG at the last step of the first window (its header read from the window's margin),
+    // a BMP at the first byte of the second and a PNG across the boundary of the second.
+    PlaceAt(&image, window - 512, jpg->m_Bytes);
+    placed.push_back({jpg, window - 512});
+    const uint64_t bmpAt = (window - 512 + jpg->m_Bytes.size() + 1023) / 512 * 512;
+    PlaceAt(&image, bmpAt, bmp->m_Bytes);
+    placed.push_back({bmp, bmpAt});
+    ASSERT_LT(bmpAt + bmp->m_Bytes.size() + png->m_Bytes.size() + 1024, image.size());
+    CTempFolder folder;
+    const CString path = folder.Join(u"boundary.img");
+    ASSERT_TRUE(WriteBytes(path, image));
+    size_t hits = 0;
+    const auto carved = ScanAndCarve(path, folder.Join(u"out"), &hits);
+    ExpectCarvedExactly(carved, placed);
+    EXPECT_EQ(hits, placed.size()) << "a file was found twice, or a false header was kept";
+}

@@ -1,0 +1,344 @@
+// scanimage: runs the scan engine on a disk image as the main window does, and lists or recovers
+// what it finds. The image stands in for a drive through the test device map; the owner of the
+// scan is a console queue.
+//   scanimage list --mode M IMAGE
+//   scanimage recover --mode M IMAGE OUTDIR [--keep-paths]
+//   scanimage save --mode M IMAGE FILE.srf
+//   scanimage load FILE.srf IMAGE
+#include "app/FileNames.h"
+#include "app/LangTextCache.h"
+#include "disk/BootSectorKind.h"
+#include "engine/EngineTexts.h"
+#include "engine/LoadResultWorker.h"
+#include "engine/RecoverFileFactory.h"
+#include "engine/RecoverMode.h"
+#include "engine/ResultFileFormat.h"
+#include "engine/SaveResultWorker.h"
+#include "engine/ScanDiskDlg.h"
+#include "engine/ScanMessages.h"
+#include "engine/ScanOwnerQueue.h"
+#include "platform/FileOps.h"
+#include "platform/RawFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The drive the image stands for; the engine sees nothing but this path.
+const char16_t* const kDevicePath = u"\\\\.\\E:";
+const char16_t* const kRootPath = u"E:\\";
+
+struct tagOptions {
+    std::string command;
+    int mode = 0;
+    std::string image;
+    std::string outDir;
+    std::string resultFile; ///< save and load: the scan-result file
+    bool keepPaths = false;
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: scanimage list --mode M IMAGE\n"
+                         "       scanimage recover --mode M IMAGE OUTDIR [--keep-paths]\n"
+                         "       scanimage save --mode M IMAGE FILE.srf\n"
+                         "       scanimage load FILE.srf IMAGE\n"
+                         "modes: 1 deleted files (3, a removable drive, walks the same way), 2 a formatted volume,\n"
+                         "       4 the recycle bin\n");
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, tagOptions* out) {
+    if (argc < 2)
+        return false;
+    tagOptions o;
+    o.command = argv[1];
+    std::vector<std::string> positional;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--mode" && i + 1 < argc)
+            o.mode = std::atoi(argv[++i]);
+        else if (a == "--keep-paths")
+            o.keepPaths = true;
+        else
+            positional.push_back(a);
+    }
+    if (o.command == "list" && positional.size() == 1) {
+        o.image = positional[0];
+    } else if (o.command == "recover" && positional.size() == 2) {
+        o.image = positional[0];
+        o.outDir = positional[1];
+    } else if (o.command == "save" && positional.size() == 2) {
+        o.image = positional[0];
+        o.resultFile = positional[1];
+    } else if (o.command == "load" && positional.size() == 2 && o.mode == 0) {
+        o.resultFile = positional[0];
+        o.image = positional[1];
+        *out = o;
+        return true; // the file holds the mode
+    } else {
+        return false;
+    }
+    *out = o;
+    return o.mode != 0;
+}
+
+// The file-system name the volume list would report, from the boot sector as the volume page reads it.
+bool DetectFileSystem(const std::string& image, CString* name) {
+    CRawFile file;
+    if (file.Open(CString::FromUtf8(image)) != 0)
+        return false;
+    uint8_t sector[512] = {};
+    uint32_t got = 0;
+    if (file.ReadAt(0, sector, sizeof sector, &got) != 0 || got != sizeof sector)
+        return false;
+    switch (DetectBootSectorKind(CByteSpan(sector, sizeof sector))) {
+    case kFsNTFS: *name = u"NTFS"; return true;
+    case kFsFAT32: *name = u"FAT32"; return true;
+    case kFsFAT16: *name = u"FAT"; return true;
+    case kFsExFAT: *name = u"exFAT"; return true;
+    default: return false;
+    }
+}
+
+void PrintBox(const tagOwnerMessageBox& box) {
+    if (!box.m_Key.IsEmpty())
+        std::fprintf(stderr, "message: %s\n", box.m_Key.ToUtf8().c_str());
+    else
+        std::fprintf(stderr, "error %u: %s\n", box.m_ErrorCode, box.m_Operation.ToUtf8().c_str());
+}
+
+// Runs a walk of the volume to its end, as the main window does: start, drain the owner's queue
+// until WM_SCAN_FINISHED, wait for the worker. False when the worker could not start.
+bool RunVolumeScan(const tagScanVolume& volume, int mode, std::vector<std::unique_ptr<CFileItem>>* found) {
+    CScanBodyTable bodies;
+    InstallScanBodies(&bodies);
+    const bool recycle = mode == kRecoverModeRecycleBin;
+    if (!recycle && !bodies.Find(mode == kRecoverModeFormatted ? EScanBody::kFormatted : EScanBody::kDirectories,
+                                 volume.m_FileSystemName))
+        return false;
+    auto owner = std::make_shared<CScanOwnerQueue>();
+    CScanDiskDlg engine(owner);
+    engine.SetVolume(&volume);
+    // The recycle-bin scan walks the fixed volumes; the image is the only one.
+    engine.SetFixedVolumes({volume});
+    if (!engine.IsSupportedFileSystem() || !(recycle ? engine.StartRecycleScan() : engine.StartScan(CString(), true)))
+        return false;
+    for (;;) {
+        tagOwnerMessage message;
+        if (!owner->WaitMessage(&message, 1000))
+            continue;
+        if (message.m_Message == WM_SCAN_FINISHED)
+            break;
+    }
+    (void)engine.WaitThreadEnd();
+    for (const tagOwnerMessageBox& box : owner->TakeMessageBoxes())
+        PrintBox(box);
+    *found = owner->TakeFoundFiles();
+    return true;
+}
+
+// Where a found file goes under OUTDIR: the folder itself, or its folder path below the volume root.
+bool OutputFolderOf(const CFileItem& item, const CString& outDir, bool keepPaths, CString* folder) {
+    if (!keepPaths) {
+        *folder = outDir;
+        return true;
+    }
+    CString relative = item.GetFolder();
+    if (relative.StartsWith(kRootPath))
+        relative = relative.Mid(3);
+    std::vector<CString> parts = SplitPathComponents(relative);
+    if (parts.empty()) {
+        *folder = outDir;
+        return true;
+    }
+    const CString last = parts.back();
+    parts.pop_back();
+    CString path;
+    if (!MakeSafeOutputPath(outDir, parts, last, &path))
+        return false;
+    if (CreateFolders(path) != 0)
+        return false;
+    *folder = path;
+    return true;
+}
+
+void PrintFoundFiles(const std::vector<std::unique_ptr<CFileItem>>& found) {
+    for (const auto& item : found)
+        std::printf("%s%s\t%llu\t%d\n", item->GetFolder().ToUtf8().c_str(), item->GetName().ToUtf8().c_str(),
+                    static_cast<unsigned long long>(item->GetSize()), item->GetPercent());
+    std::printf("found %zu\n", found.size());
+}
+
+void UseFixedTexts() {
+    // Fixed texts, so that what is listed does not depend on a language file.
+    g_LangTextCache.LostDir = u"LostDir";
+    g_LangTextCache.Byte = u"Byte";
+    g_LangTextCache.UnknowPer = u"?";
+    SetEngineLangTextSource([](const CString& key) {
+        if (key == u"ScanningFile")
+            return CString(u"Found %d files");
+        return CString();
+    });
+}
+
+// A result's message key as text; some results have none.
+std::string KeyText(const char16_t* key) {
+    return key ? CString(key).ToUtf8() : std::string("no message");
+}
+
+int Save(const tagOptions& o, const std::vector<std::unique_ptr<CFileItem>>& found) {
+    tagSaveRequest request;
+    request.m_Path = CString::FromUtf8(o.resultFile);
+    request.m_Source.m_Mode = o.mode;
+    request.m_Source.m_DriveLetter = kDevicePath[4];
+    if (MeasureSourceSize(kDevicePath, &request.m_Source.m_Size) != 0) {
+        std::fprintf(stderr, "scanimage: cannot measure %s\n", o.image.c_str());
+        return 1;
+    }
+    for (const auto& item : found)
+        request.m_FoundFiles.push_back(item.get());
+    CScanOwnerQueue dialog;
+    const ESaveResult result = CSaveResultWorker::RunSave(request, CResultFileKey::FromAppFolder(), dialog, nullptr);
+    (void)dialog.TakeMessages();
+    for (const tagOwnerMessageBox& box : dialog.TakeMessageBoxes())
+        PrintBox(box);
+    if (result != ESaveResult::kSaved) {
+        std::fprintf(stderr, "scanimage: not saved (%s)\n", KeyText(SaveResultMessageKey(result)).c_str());
+        return 1;
+    }
+    std::printf("saved %zu to %s\n", found.size(), o.resultFile.c_str());
+    return 0;
+}
+
+// The device path a scan-result file names, read from its header as far as needed to map the image
+// to it; the reader checks the whole source block again when it loads. False when the file is too
+// short or names no device path.
+bool ReadStoredDevicePath(const std::string& resultFile, CString* devicePath) {
+    CRawFile file;
+    if (file.Open(CString::FromUtf8(resultFile)) != 0)
+        return false;
+    uint8_t head[kResultHeaderBytes + 4 + 2 * kResultDrivePathMaxUnits] = {};
+    uint32_t got = 0;
+    if (file.ReadAt(0, head, sizeof head, &got) != 0 || got < kResultHeaderBytes)
+        return false;
+    const int mode = head[kResultHeaderBytes - 1] - '0';
+    size_t offset = kResultHeaderBytes;
+    size_t units = kResultVolumePathUnits;
+    if (mode == kRecoverModeLostPartition) {
+        units = kResultLostDrivePathUnits;
+    } else if (mode == kRecoverModeDeepScan) {
+        offset += 4; // the source kind
+        units = kResultDrivePathMaxUnits;
+    }
+    std::u16string path;
+    for (size_t i = 0; i < units && offset + 2 * i + 2 <= got; ++i) {
+        const char16_t unit = static_cast<char16_t>(head[offset + 2 * i] | (head[offset + 2 * i + 1] << 8));
+        if (unit == 0)
+            break;
+        path.push_back(unit);
+    }
+    if (path.size() < 5 || path.compare(0, 4, u"\\\\.\\") != 0)
+        return false;
+    *devicePath = CString(path.c_str());
+    return true;
+}
+
+int Load(const tagOptions& o) {
+    CString devicePath;
+    if (!ReadStoredDevicePath(o.resultFile, &devicePath)) {
+        std::fprintf(stderr, "scanimage: %s names no device\n", o.resultFile.c_str());
+        return 1;
+    }
+    UseFixedTexts();
+    SetDeviceMapping(devicePath, CString::FromUtf8(o.image));
+    CScanOwnerQueue dialog, mainWindow;
+    const ELoadResult result =
+        CLoadResultWorker::RunLoad(CString::FromUtf8(o.resultFile), 0, CResultFileKey::FromAppFolder(), dialog,
+                                   mainWindow, nullptr, [](ELoadResult, std::unique_ptr<tagLoadedResult> loaded) {
+                                       if (loaded)
+                                           g_RecoverMode.store(loaded->m_RecoverMode);
+                                   });
+    (void)dialog.TakeMessages();
+    for (const tagOwnerMessageBox& box : dialog.TakeMessageBoxes())
+        PrintBox(box);
+    if (result != ELoadResult::kLoaded) {
+        std::fprintf(stderr, "scanimage: not loaded (%s)\n", KeyText(LoadResultMessageKey(result)).c_str());
+        return 1;
+    }
+    PrintFoundFiles(mainWindow.TakeFoundFiles());
+    return 0;
+}
+
+int Recover(const tagOptions& o, const tagScanVolume& volume, const std::vector<std::unique_ptr<CFileItem>>& found) {
+    const CString outDir = CString::FromUtf8(o.outDir);
+    if (CreateFolders(outDir) != 0) {
+        std::fprintf(stderr, "scanimage: cannot make %s\n", o.outDir.c_str());
+        return 1;
+    }
+    auto progress = std::make_shared<CScanOwnerQueue>();
+    size_t recovered = 0;
+    for (const auto& item : found) {
+        std::unique_ptr<CRecoverFile> recoverer = MakeRecoverFile(volume.m_FileSystemName, progress.get());
+        CString folder;
+        ERecoverResult result = ERecoverResult::kFailed;
+        if (recoverer && OutputFolderOf(*item, outDir, o.keepPaths, &folder))
+            result = recoverer->Recover(&volume, nullptr, item.get(), o.mode, folder, nullptr, false);
+        (void)progress->TakeMessages(); // per-mille reports of a console run go nowhere
+        for (const tagOwnerMessageBox& box : progress->TakeMessageBoxes())
+            PrintBox(box);
+        if (result == ERecoverResult::kRecovered)
+            ++recovered;
+        else
+            std::fprintf(stderr, "not recovered (%s): %s%s\n",
+                         result == ERecoverResult::kIncomplete ? "unreadable clusters written as zeros" : "failed",
+                         item->GetFolder().ToUtf8().c_str(), item->GetName().ToUtf8().c_str());
+    }
+    std::printf("recovered %zu of %zu\n", recovered, found.size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    tagOptions o;
+    if (!ParseOptions(argc, argv, &o))
+        return Usage();
+    if (o.command == "load")
+        return Load(o);
+    // The walks of each mode: 1 and 3 list deleted files of a live file system. Further modes join
+    // here as their walks do (the deep scan, mode 6, has its own driver while its walk is built).
+    if (o.mode != kRecoverModeDeleted && o.mode != kRecoverModeRemovable && o.mode != kRecoverModeFormatted &&
+        o.mode != kRecoverModeRecycleBin) {
+        std::fprintf(stderr, "scanimage: mode %d is not driven by this program yet\n", o.mode);
+        return 2;
+    }
+    CString fileSystem;
+    if (!DetectFileSystem(o.image, &fileSystem)) {
+        std::fprintf(stderr, "scanimage: %s holds no NTFS, FAT or exFAT boot sector\n", o.image.c_str());
+        return 1;
+    }
+    UseFixedTexts();
+    g_RecoverMode.store(o.mode);
+    SetDeviceMapping(kDevicePath, CString::FromUtf8(o.image));
+    tagScanVolume volume;
+    volume.m_RootPath = kRootPath;
+    volume.m_FileSystemName = fileSystem;
+
+    std::vector<std::unique_ptr<CFileItem>> found;
+    if (!RunVolumeScan(volume, o.mode, &found)) {
+        std::fprintf(stderr, "scanimage: no walk of mode %d for %s\n", o.mode, fileSystem.ToUtf8().c_str());
+        return 1;
+    }
+    if (o.command == "list") {
+        PrintFoundFiles(found);
+        return 0;
+    }
+    if (o.command == "save")
+        return Save(o, found);
+    return Recover(o, volume, found);
+}
