@@ -1,0 +1,63 @@
+// Reports the top-level windows of a class as the system sees them, for the window tests.
+// "WindowProbe class NAME" prints one line per window: count, title (UTF-8), iconic, foreground,
+// enabled and the window rectangle; exit code 0 when there is at least one. "WindowProbe temp" prints
+// the temporary folder.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 1u, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+struct tagSearch {
+    std::wstring className;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK Collect(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<tagSearch*>(param);
+    wchar_t name[256] = {};
+    ::GetClassNameW(hwnd, name, 256);
+    if (search->className == name)
+        search->found.push_back(hwnd);
+    return TRUE;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc >= 2 && std::wstring(argv[1]) == L"temp") {
+        wchar_t temp[MAX_PATH + 1] = {};
+        ::GetTempPathW(MAX_PATH, temp);
+        std::printf("%s\n", Utf8(temp).c_str());
+        return 0;
+    }
+    if (argc < 3 || std::wstring(argv[1]) != L"class") {
+        std::fprintf(stderr, "usage: WindowProbe class NAME | temp\n");
+        return 2;
+    }
+    tagSearch search{argv[2], {}};
+    ::EnumWindows(&Collect, reinterpret_cast<LPARAM>(&search));
+    for (HWND hwnd : search.found) {
+        wchar_t title[512] = {};
+        ::GetWindowTextW(hwnd, title, 512);
+        RECT rc = {};
+        ::GetWindowRect(hwnd, &rc);
+        std::printf("count=%u visible=%d iconic=%d foreground=%d enabled=%d rect=%ld,%ld,%ld,%ld title=%s\n",
+                    static_cast<unsigned>(search.found.size()), ::IsWindowVisible(hwnd) ? 1 : 0,
+                    ::IsIconic(hwnd) ? 1 : 0, ::GetForegroundWindow() == hwnd ? 1 : 0,
+                    ::IsWindowEnabled(hwnd) ? 1 : 0, rc.left, rc.top, rc.right, rc.bottom,
+                    Utf8(title).c_str());
+    }
+    std::fflush(stdout);
+    return search.found.empty() ? 1 : 0;
+}

@@ -1,0 +1,159 @@
+// Building control trees from layouts: the tags, the callback, the errors and the lookups by name.
+#include "dui/ContainerUI.h"
+#include "dui/DialogBuilder.h"
+#include "dui/LabelUI.h"
+#include "dui/OptionUI.h"
+#include "dui/PaintManagerUI.h"
+#include "dui/ScrollBarUI.h"
+#include "dui/VerticalLayoutUI.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace DuiLib;
+
+namespace {
+
+class CPageUI : public CContainerUI {
+public:
+    std::u16string_view GetClass() const override { return u"Page"; }
+};
+
+// Answers the tags of one page kind, as the program's page callbacks do.
+class CPageCallback : public IDialogBuilderCallback {
+public:
+    CControlUI* CreateControl(const char16_t* className) override {
+        asked.push_back(CString(className));
+        if (CString(className) == u"HomeCtrl")
+            return new CPageUI;
+        return nullptr;
+    }
+    std::vector<CString> asked;
+};
+
+std::string BuildError(const char16_t* layout, IDialogBuilderCallback* callback = nullptr) {
+    CPaintManagerUI manager;
+    manager.Init(nullptr);
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> root(builder.CreateFromText(layout, u"dlg_test.xml", callback, &manager));
+    EXPECT_EQ(root, nullptr);
+    return builder.GetLastError().ToUtf8();
+}
+
+} // namespace
+
+TEST(DialogBuilder, AppliesWindowAttributesFontsAndDefaults) {
+    CPaintManagerUI manager;
+    manager.Init(nullptr);
+    CDialogBuilder builder;
+    CControlUI* root = builder.CreateFromText(
+        u"<Window size='380,180' caption='0,0,0,30' roundcorner='4,4' defaultfontcolor='#FF333333'>\n"
+        u"  <Font name='\u5FAE\u8F6F\u96C5\u9ED1' size='12' default='true'/>\n"
+        u"  <Font name='\u5FAE\u8F6F\u96C5\u9ED1' size='14' bold='true'/>\n"
+        u"  <Default name='VScrollBar' value='width=&quot;12&quot; showbutton1=&quot;false&quot;'/>\n"
+        u"  <VerticalLayout name='body' vscrollbar='true'><Label name='t' font='1' "
+        u"text='x'/></VerticalLayout>\n"
+        u"</Window>",
+        u"dlg_test.xml", nullptr, &manager);
+    ASSERT_NE(root, nullptr) << builder.GetLastError().ToUtf8();
+    manager.AttachDialog(root);
+    EXPECT_EQ(manager.GetInitSize().cx, 380);
+    EXPECT_EQ(manager.GetCaptionRect(), (tagUIRect{0, 0, 0, 30}));
+    EXPECT_EQ(manager.GetDefaultFontColor(), 0xFF333333u);
+    EXPECT_EQ(manager.GetFont(-1).size, 12);
+    EXPECT_EQ(manager.GetFont(1).size, 14);
+    EXPECT_TRUE(manager.GetFont(1).bold);
+    EXPECT_EQ(manager.GetFont(1).face, u"\u5FAE\u8F6F\u96C5\u9ED1");
+    // Scroll bars a container makes get the <Default> of their class.
+    auto* body = static_cast<CContainerUI*>(manager.FindControl(u"body"));
+    ASSERT_NE(body->GetVerticalScrollBar(), nullptr);
+    EXPECT_EQ(body->GetVerticalScrollBar()->GetFixedWidth(), 12);
+    EXPECT_FALSE(body->GetVerticalScrollBar()->IsShowButton1());
+    EXPECT_EQ(static_cast<CLabelUI*>(manager.FindControl(u"t"))->GetFont(), 1);
+}
+
+TEST(DialogBuilder, RejectsUnknownTagsAttributesAndValuesWithFileAndLine) {
+    struct {
+        const char16_t* layout;
+        const char* error;
+    } cases[] = {
+        {u"<VerticalLayout>\n  <Lable text='x'/>\n</VerticalLayout>", "dlg_test.xml:2: unknown tag <Lable>"},
+        {u"<VerticalLayout>\n  <Label\n    txet='x'/>\n</VerticalLayout>",
+         "dlg_test.xml:3: <Label> has no attribute 'txet'"},
+        {u"<VerticalLayout>\n<Button width='wide'/></VerticalLayout>",
+         "dlg_test.xml:2: bad value 'wide' for attribute 'width' of <Button>"},
+        {u"<VerticalLayout>\n<Label bkimage=\"file='a.png' zoom='2'\"/></VerticalLayout>",
+         "dlg_test.xml:2: bad value 'file='a.png' zoom='2'' for attribute 'bkimage' of <Label>"},
+        {u"<Window sise='1,1'>\n<Control/></Window>", "dlg_test.xml:1: <Window> has no attribute 'sise'"},
+        {u"<Window>\n<Font name='a' weight='7'/><Control/></Window>",
+         "dlg_test.xml:2: <Font> has no attribute 'weight'"},
+        {u"<Window>\n<Default name='Button' value='colour=&quot;#FF000000&quot;'/><Control/></Window>",
+         "dlg_test.xml:2: <Button> has no attribute 'colour'"},
+        {u"<Window>\n<Control/>\n<Control/></Window>",
+         "dlg_test.xml:3: <Window> holds more than one root control"},
+        {u"<Label>\n<Label/></Label>", "dlg_test.xml:2: <Label> cannot hold controls"},
+        {u"<VerticalLayout>\n<Option group='g' selected='yes'/></VerticalLayout>",
+         "dlg_test.xml:2: bad value 'yes' for attribute 'selected' of <Option>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BuildError(c.layout), c.error) << CString(c.layout).ToUtf8();
+}
+
+TEST(DialogBuilder, AsksTheCallbackOnlyForUnknownTags) {
+    CPageCallback callback;
+    CPaintManagerUI manager;
+    manager.Init(nullptr);
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> root(
+        builder.CreateFromText(u"<TabLayout><HomeCtrl name='home' inset='1,1,1,1'/><Label/></TabLayout>",
+                               u"skin.xml", &callback, &manager));
+    ASSERT_NE(root, nullptr) << builder.GetLastError().ToUtf8();
+    ASSERT_EQ(callback.asked.size(), 1u);
+    EXPECT_EQ(callback.asked[0], u"HomeCtrl");
+    auto* page = dynamic_cast<CPageUI*>(static_cast<CContainerUI*>(root.get())->GetItemAt(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetInset(), (tagUIRect{1, 1, 1, 1}));
+    // A tag the callback does not take is an error like any unknown tag.
+    EXPECT_EQ(BuildError(u"<TabLayout>\n<ScanCtrl/></TabLayout>", &callback),
+              "dlg_test.xml:2: unknown tag <ScanCtrl>");
+}
+
+TEST(DialogBuilder, BuildsTheKeptLayoutAgainForEveryRow) {
+    CPaintManagerUI manager;
+    manager.Init(nullptr);
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> first(builder.CreateFromText(
+        u"<HorizontalLayout><Label name='cell'/></HorizontalLayout>", u"row.xml", nullptr, &manager));
+    std::unique_ptr<CControlUI> second(builder.Create(nullptr, &manager));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(static_cast<CContainerUI*>(second.get())->GetCount(), 1);
+}
+
+TEST(PaintManager, FindsTheLaterOfTwoControlsWithOneName) {
+    CPaintManagerUI manager;
+    manager.Init(nullptr);
+    CDialogBuilder builder;
+    CControlUI* root = builder.CreateFromText(
+        u"<VerticalLayout>"
+        u"  <HorizontalLayout name='bar'><Button name='btnClose' text='caption'/></HorizontalLayout>"
+        u"  <Button name='btnClose' text='bottom'/>"
+        u"</VerticalLayout>",
+        u"dlg.xml", nullptr, &manager);
+    ASSERT_TRUE(manager.AttachDialog(root));
+    ASSERT_NE(manager.FindControl(u"btnClose"), nullptr);
+    EXPECT_EQ(manager.FindControl(u"btnClose")->GetText(), u"bottom");
+    EXPECT_EQ(manager.FindSubControlByName(manager.FindControl(u"bar"), u"btnClose")->GetText(), u"caption");
+    EXPECT_EQ(manager.FindControl(u"missing"), nullptr);
+    // Once the later one goes, the name leads to the one that is left.
+    auto* body = static_cast<CContainerUI*>(root);
+    EXPECT_TRUE(body->Remove(manager.FindControl(u"btnClose")));
+    EXPECT_EQ(manager.FindControl(u"btnClose")->GetText(), u"caption");
+    // A control added at the end with a taken name becomes the one the name finds.
+    auto* added = new CControlUI;
+    added->SetName(u"bar");
+    body->Add(added);
+    EXPECT_EQ(manager.FindControl(u"bar"), added);
+}
