@@ -125,11 +125,11 @@ bool ParseUIColor(const CString& text, uint32_t* out) {
 }
 
 bool ParseImageSpec(const CString& text, tagImageSpec* out, CString* error) {
-    tagImageSpec spec;
+    tagImageSpec imageDesc;
     const std::u16string_view all = Trimmed(text.View());
     if (all.find(u'=') == std::u16string_view::npos) {
-        spec.file = CString(all);
-        *out = spec;
+        imageDesc.file = CString(all);
+        *out = imageDesc;
         return true;
     }
     size_t pos = 0;
@@ -162,27 +162,27 @@ bool ParseImageSpec(const CString& text, tagImageSpec* out, CString* error) {
         bool ok = true;
         int number = 0;
         if (key == u"file" || key == u"res") {
-            spec.file = value;
+            imageDesc.file = value;
         } else if (key == u"dest") {
-            ok = ParseUIRect(value, &spec.dest);
-            spec.hasDest = ok;
+            ok = ParseUIRect(value, &imageDesc.dest);
+            imageDesc.hasDest = ok;
         } else if (key == u"source") {
-            ok = ParseUIRect(value, &spec.source);
-            spec.hasSource = ok;
+            ok = ParseUIRect(value, &imageDesc.source);
+            imageDesc.hasSource = ok;
         } else if (key == u"corner") {
-            ok = ParseUIRect(value, &spec.corner);
+            ok = ParseUIRect(value, &imageDesc.corner);
         } else if (key == u"mask") {
-            ok = ParseUIColor(value, &spec.mask);
-            spec.hasMask = ok;
+            ok = ParseUIColor(value, &imageDesc.mask);
+            imageDesc.hasMask = ok;
         } else if (key == u"fade") {
             ok = ParseUIInt(value, &number) && number >= 0 && number <= 255;
-            spec.fade = static_cast<uint8_t>(number);
+            imageDesc.fade = static_cast<uint8_t>(number);
         } else if (key == u"hole") {
-            ok = ParseUIBool(value, &spec.hole);
+            ok = ParseUIBool(value, &imageDesc.hole);
         } else if (key == u"xtiled") {
-            ok = ParseUIBool(value, &spec.xtiled);
+            ok = ParseUIBool(value, &imageDesc.xtiled);
         } else if (key == u"ytiled") {
-            ok = ParseUIBool(value, &spec.ytiled);
+            ok = ParseUIBool(value, &imageDesc.ytiled);
         } else {
             *error = FormatText(u"image description: unknown key '%s'", key);
             return false;
@@ -192,7 +192,7 @@ bool ParseImageSpec(const CString& text, tagImageSpec* out, CString* error) {
             return false;
         }
     }
-    *out = spec;
+    *out = imageDesc;
     return true;
 }
 

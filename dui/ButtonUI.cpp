@@ -116,7 +116,7 @@ void CButtonUI::PaintStatusImage(IRenderUI& render) {
 EAttributeResult CButtonUI::SetAttribute(std::u16string_view name, const CString& value) {
     struct tagImageAttribute {
         std::u16string_view name;
-        tagImageSpec CButtonUI::*spec;
+        tagImageSpec CButtonUI::*imageDesc;
     };
     static const tagImageAttribute kImages[] = {
         {u"normalimage", &CButtonUI::m_NormalImage},     {u"hotimage", &CButtonUI::m_HotImage},
@@ -127,7 +127,7 @@ EAttributeResult CButtonUI::SetAttribute(std::u16string_view name, const CString
     for (const tagImageAttribute& a : kImages) {
         if (a.name == name) {
             Invalidate();
-            return ParseImageAttribute(value, &(this->*a.spec));
+            return ParseImageAttribute(value, &(this->*a.imageDesc));
         }
     }
     struct tagColorAttribute {

@@ -161,15 +161,15 @@ void CControlUI::SetBkColor(uint32_t argb) {
 }
 
 void CControlUI::SetBkImage(const CString& description) {
-    tagImageSpec spec;
+    tagImageSpec imageDesc;
     CString error;
-    if (!ParseImageSpec(description, &spec, &error)) {
-        spec = tagImageSpec{};
+    if (!ParseImageSpec(description, &imageDesc, &error)) {
+        imageDesc = tagImageSpec{};
         m_BkImageText.Empty();
     } else {
         m_BkImageText = description;
     }
-    m_BkImage = spec;
+    m_BkImage = imageDesc;
     Invalidate();
 }
 
@@ -200,9 +200,9 @@ CControlUI* CControlUI::FindControlAt(tagUIPoint pt) {
     return m_MouseEnabled ? this : nullptr;
 }
 
-EAttributeResult CControlUI::ParseImageAttribute(const CString& value, tagImageSpec* spec) {
+EAttributeResult CControlUI::ParseImageAttribute(const CString& value, tagImageSpec* imageDesc) {
     CString error;
-    return ParseImageSpec(value, spec, &error) ? EAttributeResult::kOk : EAttributeResult::kBadValue;
+    return ParseImageSpec(value, imageDesc, &error) ? EAttributeResult::kOk : EAttributeResult::kBadValue;
 }
 
 EAttributeResult CControlUI::SetAttribute(std::u16string_view name, const CString& value) {
@@ -272,8 +272,8 @@ EAttributeResult CControlUI::SetAttribute(std::u16string_view name, const CStrin
             return R::kBadValue;
         SetBorderSize(number);
     } else if (name == u"bkimage") {
-        tagImageSpec spec;
-        if (ParseImageAttribute(value, &spec) != R::kOk)
+        tagImageSpec imageDesc;
+        if (ParseImageAttribute(value, &imageDesc) != R::kOk)
             return R::kBadValue;
         SetBkImage(value);
     } else if (name == u"visible") {

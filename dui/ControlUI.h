@@ -141,8 +141,8 @@ public:
 protected:
     /// Draws an image description into the control's rectangle; false when nothing was drawn.
     bool DrawImage(IRenderUI& render, const tagImageSpec& image);
-    /// Parses an image attribute into spec and keeps its text; kBadValue when it cannot be read.
-    static EAttributeResult ParseImageAttribute(const CString& value, tagImageSpec* spec);
+    /// Parses an image attribute into imageDesc and keeps its text; kBadValue when it cannot be read.
+    static EAttributeResult ParseImageAttribute(const CString& value, tagImageSpec* imageDesc);
 
     CPaintManagerUI* m_Manager = nullptr;
     CControlUI* m_Parent = nullptr;

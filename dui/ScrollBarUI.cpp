@@ -205,7 +205,7 @@ void CScrollBarUI::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
 EAttributeResult CScrollBarUI::SetAttribute(std::u16string_view name, const CString& value) {
     struct tagImageAttribute {
         std::u16string_view name;
-        tagImageSpec CScrollBarUI::*spec;
+        tagImageSpec CScrollBarUI::*imageDesc;
     };
     static const tagImageAttribute kImages[] = {
         {u"bknormalimage", &CScrollBarUI::m_BkNormal},
@@ -222,7 +222,7 @@ EAttributeResult CScrollBarUI::SetAttribute(std::u16string_view name, const CStr
     };
     for (const tagImageAttribute& a : kImages) {
         if (a.name == name) {
-            const EAttributeResult r = ParseImageAttribute(value, &(this->*a.spec));
+            const EAttributeResult r = ParseImageAttribute(value, &(this->*a.imageDesc));
             Invalidate();
             return r;
         }

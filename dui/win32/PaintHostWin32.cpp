@@ -102,15 +102,15 @@ HFONT CPaintHostWin32::GetFont(int id, bool bold, bool italic, bool underline) {
     auto it = m_Fonts.find(key);
     if (it != m_Fonts.end())
         return it->second;
-    const tagFontSpecUI& spec = m_Manager->GetFont(id);
+    const tagFontSpecUI& imageDesc = m_Manager->GetFont(id);
     LOGFONTW lf = {};
-    lf.lfHeight = -spec.size;
-    lf.lfWeight = (spec.bold || bold) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = (spec.italic || italic) ? TRUE : FALSE;
-    lf.lfUnderline = (spec.underline || underline) ? TRUE : FALSE;
+    lf.lfHeight = -imageDesc.size;
+    lf.lfWeight = (imageDesc.bold || bold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = (imageDesc.italic || italic) ? TRUE : FALSE;
+    lf.lfUnderline = (imageDesc.underline || underline) ? TRUE : FALSE;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
-    const CString face = spec.face.IsEmpty() ? CString(kDefaultFace) : spec.face;
+    const CString face = imageDesc.face.IsEmpty() ? CString(kDefaultFace) : imageDesc.face;
     ::lstrcpynW(lf.lfFaceName, face.W(), LF_FACESIZE);
     HFONT font = ::CreateFontIndirectW(&lf);
     if (!font)

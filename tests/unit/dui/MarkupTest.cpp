@@ -121,29 +121,29 @@ TEST(AttributeParser, ReadsNumbersRectanglesSizesAndColours) {
 }
 
 TEST(AttributeParser, ReadsImageDescriptions) {
-    tagImageSpec spec;
+    tagImageSpec imageDesc;
     CString error;
-    ASSERT_TRUE(ParseImageSpec(u"control/btn.png", &spec, &error));
-    EXPECT_EQ(spec.file, u"control/btn.png");
-    EXPECT_FALSE(spec.hasDest);
+    ASSERT_TRUE(ParseImageSpec(u"control/btn.png", &imageDesc, &error));
+    EXPECT_EQ(imageDesc.file, u"control/btn.png");
+    EXPECT_FALSE(imageDesc.hasDest);
 
     ASSERT_TRUE(ParseImageSpec(u"file='control/scroll_nor.png' corner='0,12,0,12' dest='1,2,3,4' "
                                u"source=\"0,0,10,10\" mask='#FFFF00FF' fade='100' hole='true'",
-                               &spec, &error))
+                               &imageDesc, &error))
         << Utf8(error);
-    EXPECT_EQ(spec.file, u"control/scroll_nor.png");
-    EXPECT_EQ(spec.corner, (tagUIRect{0, 12, 0, 12}));
-    EXPECT_TRUE(spec.hasDest);
-    EXPECT_EQ(spec.dest, (tagUIRect{1, 2, 3, 4}));
-    EXPECT_TRUE(spec.hasSource);
-    EXPECT_TRUE(spec.hasMask);
-    EXPECT_EQ(spec.mask, 0xFFFF00FFu);
-    EXPECT_EQ(spec.fade, 100);
-    EXPECT_TRUE(spec.hole);
+    EXPECT_EQ(imageDesc.file, u"control/scroll_nor.png");
+    EXPECT_EQ(imageDesc.corner, (tagUIRect{0, 12, 0, 12}));
+    EXPECT_TRUE(imageDesc.hasDest);
+    EXPECT_EQ(imageDesc.dest, (tagUIRect{1, 2, 3, 4}));
+    EXPECT_TRUE(imageDesc.hasSource);
+    EXPECT_TRUE(imageDesc.hasMask);
+    EXPECT_EQ(imageDesc.mask, 0xFFFF00FFu);
+    EXPECT_EQ(imageDesc.fade, 100);
+    EXPECT_TRUE(imageDesc.hole);
 
     for (const char16_t* bad : {u"file='a.png' zoom='2'", u"file='a.png' corner='1,2'", u"file='a.png",
                                 u"file=a.png", u"fade='300' file='a.png'"})
-        EXPECT_FALSE(ParseImageSpec(bad, &spec, &error)) << Utf8(bad);
+        EXPECT_FALSE(ParseImageSpec(bad, &imageDesc, &error)) << Utf8(bad);
 }
 
 TEST(AttributeParser, SplitsAttributeLists) {
