@@ -1,6 +1,8 @@
 // The lost-partition listing: every file system of the sfdisk-made disks, the lost NTFS among them,
 // opened on the drive at its offset; its files are listed and recovered byte-exact.
+#include "disk/PhysicalDiskList.h"
 #include "engine/LostPartitionScan.h"
+#include "engine/PartitionScanControl.h"
 #include "engine/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
 #include "engine/ScanContext.h"
@@ -66,6 +68,16 @@ TEST_P(LostPartitionListing, ListsAndRecoversEveryPartitionsFiles) {
     const std::vector<tagLayoutRow> rows = ReadLayout(image);
     ASSERT_FALSE(rows.empty());
     SetDeviceMapping(u"\\\\.\\PhysicalDrive0", image);
+    // The lost partitions are opened where the deep search places them, as the main window does.
+    CPhysicalDiskList disks;
+    (void)disks.Enumerate();
+    ASSERT_NE(disks.FindByDriveNumber(0), nullptr);
+    CScanOwnerQueue searchOwner;
+    CPartitionScanControl scanner(&searchOwner);
+    scanner.SetDisk(0, disks.FindByDriveNumber(0));
+    ASSERT_TRUE(scanner.StartDeepScan());
+    scanner.Reset(true);
+    const std::vector<PartitionEntry> lostPartitions = scanner.GetFoundPartitions();
     CTempFolder out;
     bool sawLost = false;
     std::set<std::string> matchedPrefixes;
@@ -75,6 +87,15 @@ TEST_P(LostPartitionListing, ListsAndRecoversEveryPartitionsFiles) {
         tagLostPartitionVolume where;
         where.m_Drive = 0;
         where.m_StartOffset = row.first * 512;
+        if (row.state != "known") {
+            const PartitionEntry* entry = nullptr;
+            for (const PartitionEntry& p : lostPartitions)
+                if (p.m_StartSector + p.m_HiddenSectors == row.first)
+                    entry = &p;
+            ASSERT_NE(entry, nullptr) << "the deep search missed the lost partition";
+            ASSERT_EQ(entry->m_Type, row.kind);
+            where.m_StartOffset = (entry->m_StartSector + entry->m_HiddenSectors) * entry->m_BytesPerSector;
+        }
         auto owner = std::make_shared<CScanOwnerQueue>();
         tagScanSettings settings;
         settings.m_RecoverMode = kRecoverModeLostPartition;
