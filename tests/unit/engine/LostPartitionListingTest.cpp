@@ -6,6 +6,7 @@
 #include "engine/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
 #include "engine/ScanContext.h"
+#include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/Clock.h"
 #include "platform/Format.h"
@@ -137,6 +138,46 @@ TEST_P(LostPartitionListing, ListsAndRecoversEveryPartitionsFiles) {
         }
     }
     EXPECT_TRUE(sawLost);
+    ClearDeviceMappings();
+}
+
+// The main window's way: the search's worker lists the partition it found and ends with
+// WM_SCAN_FINISHED; the files are those of the lost partition, with their sizes.
+TEST_P(LostPartitionListing, TheSearchListsItsFoundPartitionOnAWorker) {
+    DRAVOLIN_REQUIRE_FIXTURE(image, GetParam());
+    std::vector<tagManifestEntry> manifest;
+    ASSERT_TRUE(ReadManifest(image, &manifest));
+    SetDeviceMapping(u"\\\\.\\PhysicalDrive0", image);
+    CPhysicalDiskList disks;
+    (void)disks.Enumerate();
+    ASSERT_NE(disks.FindByDriveNumber(0), nullptr);
+    CScanOwnerQueue owner;
+    CPartitionScanControl scanner(&owner);
+    scanner.SetDisk(0, disks.FindByDriveNumber(0));
+    ASSERT_TRUE(scanner.StartDeepScan());
+    scanner.Reset(true);
+    const std::vector<PartitionEntry> found = scanner.GetFoundPartitions();
+    ASSERT_EQ(found.size(), 1u);
+    (void)owner.TakeMessages();
+    (void)owner.TakeFoundFiles();
+    ASSERT_TRUE(scanner.StartListPartition(found[0]));
+    scanner.Reset(true);
+    EXPECT_FALSE(scanner.IsRunning());
+    bool finished = false;
+    for (const tagOwnerMessage& m : owner.TakeMessages())
+        finished = finished || m.m_Message == WM_SCAN_FINISHED;
+    EXPECT_TRUE(finished);
+    std::map<std::string, uint64_t> listed;
+    for (const auto& item : owner.TakeFoundFiles())
+        listed[RelativePath(*item)] = item->GetSize();
+    // Exactly the files of one partition of the manifest, with their sizes.
+    std::map<std::string, std::map<std::string, uint64_t>> byPrefix;
+    for (const tagManifestEntry& m : manifest)
+        byPrefix[m.path.substr(0, m.path.find('/'))][m.path.substr(m.path.find('/') + 1)] = m.size;
+    bool matched = false;
+    for (const auto& entry : byPrefix)
+        matched = matched || entry.second == listed;
+    EXPECT_TRUE(matched) << listed.size() << " files listed";
     ClearDeviceMappings();
 }
 
