@@ -86,6 +86,9 @@ private:
 struct tagWalkPolicy {
     bool exFAT = false;
     bool fat32 = false;
+    // A lost partition: live files are listed too, first clusters are taken as stored and folder
+    // names are not tested, since nothing of it was deleted on purpose.
+    bool listLive = false;
 };
 
 // Hands the deleted files the walker meets to the owner.
@@ -122,7 +125,7 @@ public:
         // A damaged name in a folder's path keeps the walk out of what lies below it; in the root,
         // where the folder is the bare root, the new name itself is tested.
         const CString tested = folder == m_RootPath ? folder + dir.name : folder;
-        if (!IsValidPathText(tested))
+        if (!m_Policy.listLive && !IsValidPathText(tested))
             return false;
         // A live directory entry with a size is not a directory the system made.
         if (!dir.isDeleted && dir.size != 0)
@@ -160,7 +163,7 @@ private:
 
     bool OnFATFile(const tagDirEntryInfo& entry, const CString& folder, bool insideDeleted) {
         m_Scan.AddExamined();
-        if (!(entry.isDeleted || insideDeleted) || entry.size == 0)
+        if (!(entry.isDeleted || insideDeleted || m_Policy.listLive) || entry.size == 0)
             return true;
         std::vector<uint8_t> raw = entry.raw;
         uint32_t first = entry.firstCluster;
@@ -169,7 +172,7 @@ private:
             m_CarriedFrom = *m_CurrentDirectory;
             m_CarriedHigh = static_cast<uint16_t>(m_CarriedFrom >> 16);
         }
-        if (m_Policy.fat32 && entry.isDeleted && raw.size() >= 22) {
+        if (m_Policy.fat32 && !m_Policy.listLive && entry.isDeleted && raw.size() >= 22) {
             // The high word a deleted entry lost is most likely its folder's, or its neighbour's;
             // the percentage is worked out on the cluster the file is then taken to start at.
             const uint16_t high = ReadU16(raw, 20);
@@ -198,7 +201,7 @@ private:
         if (entry.firstCluster > m_ExFAT->GetClusterCount() + 1)
             return true;
         m_Scan.AddExamined();
-        if (!entry.isDeleted && !insideDeleted)
+        if (!entry.isDeleted && !insideDeleted && !m_Policy.listLive)
             return true;
         const CByteSpan raw(entry.raw.data(), entry.raw.size());
         const bool contiguous = entry.streamFlags == 3;
@@ -561,4 +564,19 @@ void ExFATScanFormatted(CScanContext& scan) {
             }
         }
     }
+}
+
+void FATListAllFiles(CScanContext& scan, CFATVolumeBase& volume) {
+    const CString root = u"\\";
+    CFATDirectorySource source(volume);
+    CDeletedFileVisitor visitor(scan, tagWalkPolicy{false, volume.GetKind() == EFATKind::kFAT32, true}, &volume,
+                                nullptr, root, nullptr);
+    RunWalk(scan, source, visitor, root);
+}
+
+void ExFATListAllFiles(CScanContext& scan, CExFATVolume& volume) {
+    const CString root = u"\\";
+    CExFATDirectorySource source(volume);
+    CDeletedFileVisitor visitor(scan, tagWalkPolicy{true, false, true}, nullptr, &volume, root, nullptr);
+    RunWalk(scan, source, visitor, root);
 }

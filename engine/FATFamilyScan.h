@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class CExFATVolume;
+class CFATVolumeBase;
 class CScanContext;
 class IDirectorySource;
 
@@ -16,6 +18,12 @@ void FAT32ScanDirectories(CScanContext& scan);
 void FAT16ScanDirectories(CScanContext& scan);
 /// The walk of deleted files of an exFAT volume.
 void ExFATScanDirectories(CScanContext& scan);
+
+/// The listing of a lost partition's FAT16 or FAT32 volume, already opened by the caller: live and
+/// deleted files alike, in folders below "\".
+void FATListAllFiles(CScanContext& scan, CFATVolumeBase& volume);
+/// The same on a lost partition's exFAT volume.
+void ExFATListAllFiles(CScanContext& scan, CExFATVolume& volume);
 
 /// 0 when the text holds a character no folder path may hold ('/', '*', '?', '<', '>', '|', '"').
 int IsValidPathText(const CString& text);

@@ -254,3 +254,52 @@ void NTFSScanDirectories(CScanContext& scan) {
         scan.AddFoundFile(std::move(item));
     }
 }
+
+void NTFSListAllFiles(CScanContext& scan, CNTFSVolume& volume) {
+    scan.SetExaminedCount(0);
+    scan.SetFoundCount(0);
+    const uint64_t recordCount = volume.GetRecordCount();
+    TraceDebug(u"[Quelvar] ScanLostPartitionNTFS RecordCount=%d\n", static_cast<int>(recordCount));
+    constexpr uint64_t kFirstFileRecord = 16; // the records below belong to the file system
+    const uint64_t total = recordCount > kFirstFileRecord ? recordCount - kFirstFileRecord : 0;
+    CFileRecord record(&volume);
+    for (uint64_t n = kFirstFileRecord; n < recordCount; ++n) {
+        if (n % kProgressEvery == 0)
+            scan.PostProgress(ScaleCount(n - kFirstFileRecord + 1, total), ScaleCount(total, total),
+                              scan.FormatScanningText(scan.GetFoundCount()), true, true);
+        if (scan.IsStopped())
+            break;
+        scan.AddExamined();
+        record.SetAttrMask(kMaskNameAndData);
+        if (!record.ParseFileRecord(n) || !record.ParseAttrs() || record.IsDirectory())
+            continue;
+        char16_t name[kPathComponentChars + 1];
+        const int length = record.GetFileName(name, kPathComponentChars + 1);
+        if (length <= 0)
+            continue;
+        CAttrBase* data = record.FindStream(nullptr);
+        if (!data)
+            continue;
+        const uint64_t size = data->GetDataSize(nullptr);
+        if (size == 0)
+            continue;
+        uint64_t written = 0;
+        record.GetFileTime(&written, nullptr, nullptr);
+        const CString fileName(name, static_cast<size_t>(length));
+        const CString timeText = FormatFileTimeText(written);
+        CString relative;
+        bool passedStart = false;
+        // Every step of the chain waits out a pause; a broken chain still keeps what it rebuilt.
+        if (!scan.WaitToContinue())
+            break;
+        if (WalkParents(scan, record, record.GetParentRef(), recordCount, kNoReference, &relative, &passedStart) ==
+            EChain::kStopped)
+            break;
+        const CString folder = u"\\" + relative;
+        std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(fileName, folder, timeText, size, n));
+        if (!item)
+            continue;
+        item->SetPercent(-1);
+        scan.AddFoundFile(std::move(item));
+    }
+}

@@ -22,6 +22,11 @@ void NTFSScanDirectories(CScanContext& scan);
 /// is listed under the root path and the old folders that could still be rebuilt.
 void NTFSScanFormatted(CScanContext& scan);
 
+/// The listing of a lost partition's NTFS volume, already opened by the caller: every file record
+/// from 16 on, in use or deleted, with a non-empty unnamed data stream, in folders rebuilt from
+/// "\" (the partition has no drive letter). Progress counts records.
+void NTFSListAllFiles(CScanContext& scan, CNTFSVolume& volume);
+
 /// The MFT record number of a folder path ("D:\Docs\Old") through the directory indexes; all ones
 /// when a component is missing or not a directory, or when the path names no component.
 uint64_t NTFSFindDirectory(CNTFSVolume* volume, const CString& path);

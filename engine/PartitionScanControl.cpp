@@ -7,6 +7,9 @@
 #include "disk/BootSectorKind.h"
 #include "disk/DiskPartitionTable.h"
 #include "engine/EngineTexts.h"
+#include "engine/LostPartitionScan.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanContext.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
@@ -107,6 +110,7 @@ void CPartitionScanControl::Reset(bool keep) {
         m_Thread.reset();
     }
     m_PauseEvent.reset();
+    m_ListScan.reset();
 }
 
 void CPartitionScanControl::Stop() {
@@ -115,6 +119,8 @@ void CPartitionScanControl::Stop() {
     if (m_PauseEvent)
         m_PauseEvent->Set();
     m_Stop.store(true);
+    if (m_ListScan)
+        m_ListScan->StopAndWake();
     if (m_StopWaiter)
         m_StopWaiter(*m_Thread);
     else
@@ -126,6 +132,8 @@ void CPartitionScanControl::Pause() {
         return;
     if (m_PauseEvent)
         m_PauseEvent->Reset();
+    if (m_ListScan)
+        m_ListScan->Pause();
     m_Paused.store(true);
 }
 
@@ -134,6 +142,8 @@ void CPartitionScanControl::Resume() {
         return;
     if (m_PauseEvent)
         m_PauseEvent->Set();
+    if (m_ListScan)
+        m_ListScan->Resume();
     m_Paused.store(false);
 }
 
@@ -607,4 +617,49 @@ void CPartitionScanControl::FinishDeepScan() {
         (void)m_DialogWindow->PostPartitionScanDone();
     m_Stop.store(true);
     m_PostToOwner.store(1);
+}
+
+bool CPartitionScanControl::StartListPartition(const PartitionEntry& partition) {
+    if (!m_Owner || m_Thread)
+        return false;
+    m_Stop.store(false);
+    m_Paused.store(false);
+    m_ListedPartition = partition;
+    m_Partition = &m_ListedPartition;
+    tagScanSettings settings;
+    settings.m_RecoverMode = kRecoverModeLostPartition;
+    settings.m_DiskNumber = m_DiskNumber;
+    // The owner outlives the control, so the listing only borrows it.
+    m_ListScan = std::make_shared<CScanContext>(std::shared_ptr<IScanOwner>(std::shared_ptr<IScanOwner>(), m_Owner),
+                                                std::move(settings), CScanBodyTable(), &GetTickCountMs);
+    m_Thread = std::make_unique<CThread>();
+    if (!m_Thread->Start([this, scan = m_ListScan] {
+            (void)scan;
+            ListPartitionFiles();
+        })) {
+        m_Thread.reset();
+        m_ListScan.reset();
+        m_Stop.store(true);
+        return false;
+    }
+    return true;
+}
+
+void CPartitionScanControl::ListPartitionFiles() {
+    CScanContext& scan = *m_ListScan;
+    const PartitionEntry& p = m_ListedPartition;
+    tagLostPartitionVolume where;
+    where.m_Drive = m_DiskNumber;
+    // A start past what 64 bits of bytes hold names no partition of this drive.
+    const uint64_t firstSector = p.m_StartSector + p.m_HiddenSectors;
+    const uint64_t bps = m_BytesPerSector > 0 ? static_cast<uint64_t>(m_BytesPerSector) : 512;
+    if (firstSector >= p.m_StartSector && firstSector <= UINT64_MAX / bps) {
+        where.m_StartOffset = firstSector * bps;
+        ListLostPartitionFiles(scan, where, p.m_Type);
+    }
+    scan.PostFinished(0);
+    scan.PostProgress(0, 0, scan.FormatScanningText(scan.GetFoundCount()), false, false);
+    scan.OnThreadEnd();
+    m_Paused.store(false);
+    m_Stop.store(true);
 }

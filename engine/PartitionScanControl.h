@@ -18,6 +18,8 @@
 #include <set>
 #include <vector>
 
+class CScanContext;
+
 /// One known partition as both searches see it.
 struct tagKnownExtent {
     uint64_t m_Start = 0;  ///< sectors
@@ -65,6 +67,10 @@ public:
     int QuickParsePartition(const std::vector<VolumeInfo>& volumes, IVolumeApi& api = GetSystemVolumeApi());
     /// Starts the deep search on a worker; false without an owner or while one runs.
     [[nodiscard]] bool StartDeepScan(const std::vector<VolumeInfo>& volumes = {}, IVolumeApi& api = GetSystemVolumeApi());
+    /// Lists every file, live or deleted, of a found partition on a worker: the files go to the owner,
+    /// which gets WM_SCAN_FINISHED at the end; Stop, Pause and Resume act on it. Set the drive with
+    /// SetDisk first. False without an owner or while a worker runs.
+    [[nodiscard]] bool StartListPartition(const PartitionEntry& partition);
     /// The deep search itself, on the calling thread (the worker's body; tools call it directly).
     void DeepScanDisk(const std::vector<VolumeInfo>& volumes, IVolumeApi& api);
 
@@ -105,6 +111,7 @@ private:
     void PostProgress(int32_t done, int32_t total, const CString& text, bool visible);
     std::unique_ptr<PartitionEntry> FromBootSector(uint64_t lba, CByteSpan sector, int kind);
     void FinishDeepScan();
+    void ListPartitionFiles();
 
     IScanOwner* m_Owner;
     int32_t m_DiskNumber = -1;
@@ -125,4 +132,6 @@ private:
     CRawFile m_Drive;        ///< the drive, opened once per search
     std::mutex m_DriveLock;  ///< guards m_Drive's opening and closing
     uint64_t m_LastReportMs = 0;
+    PartitionEntry m_ListedPartition;        ///< the partition StartListPartition lists
+    std::shared_ptr<CScanContext> m_ListScan; ///< the listing's flags, set while its worker lives
 };

@@ -3,13 +3,18 @@
 // scan is a console queue.
 //   scanimage list --mode M IMAGE
 //   scanimage recover --mode M IMAGE OUTDIR [--keep-paths]
+//   scanimage list --mode 5 --partition N DISK
+//   scanimage recover --mode 5 --partition N DISK OUTDIR [--keep-paths]
 //   scanimage save --mode M IMAGE FILE.srf
 //   scanimage load FILE.srf IMAGE
 #include "app/FileNames.h"
 #include "app/LangTextCache.h"
 #include "disk/BootSectorKind.h"
+#include "disk/PhysicalDiskList.h"
 #include "engine/EngineTexts.h"
 #include "engine/LoadResultWorker.h"
+#include "engine/LostPartitionScan.h"
+#include "engine/PartitionScanControl.h"
 #include "engine/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
 #include "engine/ResultFileFormat.h"
@@ -17,6 +22,7 @@
 #include "engine/ScanDiskDlg.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
+#include "platform/Clock.h"
 #include "platform/FileOps.h"
 #include "platform/RawFile.h"
 
@@ -32,6 +38,9 @@ namespace {
 // The drive the image stands for; the engine sees nothing but this path.
 const char16_t* const kDevicePath = u"\\\\.\\E:";
 const char16_t* const kRootPath = u"E:\\";
+// The whole-disk image of the lost-partition mode stands for the first physical drive.
+const char16_t* const kDiskPath = u"\\\\.\\PhysicalDrive0";
+constexpr int kDiskNumber = 0;
 
 struct tagOptions {
     std::string command;
@@ -40,15 +49,19 @@ struct tagOptions {
     std::string outDir;
     std::string resultFile; ///< save and load: the scan-result file
     bool keepPaths = false;
+    int partition = -1; ///< mode 5: the index of the partition in the deep search's list
 };
 
 int Usage() {
     std::fprintf(stderr, "usage: scanimage list --mode M IMAGE\n"
                          "       scanimage recover --mode M IMAGE OUTDIR [--keep-paths]\n"
+                         "       scanimage list --mode 5 --partition N DISK\n"
+                         "       scanimage recover --mode 5 --partition N DISK OUTDIR [--keep-paths]\n"
                          "       scanimage save --mode M IMAGE FILE.srf\n"
                          "       scanimage load FILE.srf IMAGE\n"
                          "modes: 1 deleted files (3, a removable drive, walks the same way), 2 a formatted volume,\n"
-                         "       4 the recycle bin\n");
+                         "       4 the recycle bin, 5 a lost partition of a whole-disk image (N counts from 0\n"
+                         "       in the order the deep lost-partition search finds them)\n");
     return 2;
 }
 
@@ -62,6 +75,8 @@ bool ParseOptions(int argc, char** argv, tagOptions* out) {
         const std::string a = argv[i];
         if (a == "--mode" && i + 1 < argc)
             o.mode = std::atoi(argv[++i]);
+        else if (a == "--partition" && i + 1 < argc)
+            o.partition = std::atoi(argv[++i]);
         else if (a == "--keep-paths")
             o.keepPaths = true;
         else
@@ -151,6 +166,8 @@ bool OutputFolderOf(const CFileItem& item, const CString& outDir, bool keepPaths
     CString relative = item.GetFolder();
     if (relative.StartsWith(kRootPath))
         relative = relative.Mid(3);
+    else if (relative.StartsWith(u"\\"))
+        relative = relative.Mid(1); // a lost partition's folders have no drive letter
     std::vector<CString> parts = SplitPathComponents(relative);
     if (parts.empty()) {
         *folder = outDir;
@@ -274,7 +291,50 @@ int Load(const tagOptions& o) {
     return 0;
 }
 
-int Recover(const tagOptions& o, const tagScanVolume& volume, const std::vector<std::unique_ptr<CFileItem>>& found) {
+// Mode 5: the deep lost-partition search over the whole disk, then the listing of the partition
+// it found at index o.partition. False when the disk cannot be read or holds no such partition.
+bool RunLostPartitionListing(const tagOptions& o, tagLostPartitionVolume* where, CString* fileSystem,
+                             std::vector<std::unique_ptr<CFileItem>>* found) {
+    SetDeviceMapping(kDiskPath, CString::FromUtf8(o.image));
+    CPhysicalDiskList disks;
+    (void)disks.Enumerate();
+    const PhysicalDiskInfo* disk = disks.FindByDriveNumber(kDiskNumber);
+    if (!disk) {
+        std::fprintf(stderr, "scanimage: cannot open %s\n", o.image.c_str());
+        return false;
+    }
+    CScanOwnerQueue searchOwner;
+    CPartitionScanControl scanner(&searchOwner);
+    scanner.SetDisk(kDiskNumber, disk);
+    if (!scanner.StartDeepScan()) {
+        std::fprintf(stderr, "scanimage: the lost-partition search did not start\n");
+        return false;
+    }
+    scanner.Reset(true);
+    const std::vector<PartitionEntry> partitions = scanner.GetFoundPartitions();
+    if (o.partition < 0 || static_cast<size_t>(o.partition) >= partitions.size()) {
+        std::fprintf(stderr, "scanimage: the search found %zu lost partitions, no partition %d\n", partitions.size(),
+                     o.partition);
+        return false;
+    }
+    const PartitionEntry& p = partitions[static_cast<size_t>(o.partition)];
+    *fileSystem = LostPartitionFileSystemName(p.m_Type);
+    where->m_Drive = kDiskNumber;
+    where->m_StartOffset = (p.m_StartSector + p.m_HiddenSectors) * p.m_BytesPerSector;
+    auto owner = std::make_shared<CScanOwnerQueue>();
+    tagScanSettings settings;
+    settings.m_RecoverMode = kRecoverModeLostPartition;
+    settings.m_DiskNumber = kDiskNumber;
+    CScanContext scan(owner, settings, CScanBodyTable(), &GetTickCountMs);
+    ListLostPartitionFiles(scan, *where, p.m_Type);
+    for (const tagOwnerMessageBox& box : owner->TakeMessageBoxes())
+        PrintBox(box);
+    *found = owner->TakeFoundFiles();
+    return true;
+}
+
+int Recover(const tagOptions& o, const tagScanVolume& volume, const std::vector<std::unique_ptr<CFileItem>>& found,
+            const tagLostPartitionVolume* lost = nullptr) {
     const CString outDir = CString::FromUtf8(o.outDir);
     if (CreateFolders(outDir) != 0) {
         std::fprintf(stderr, "scanimage: cannot make %s\n", o.outDir.c_str());
@@ -287,7 +347,7 @@ int Recover(const tagOptions& o, const tagScanVolume& volume, const std::vector<
         CString folder;
         ERecoverResult result = ERecoverResult::kFailed;
         if (recoverer && OutputFolderOf(*item, outDir, o.keepPaths, &folder))
-            result = recoverer->Recover(&volume, nullptr, item.get(), o.mode, folder, nullptr, false);
+            result = recoverer->Recover(lost ? nullptr : &volume, lost, item.get(), o.mode, folder, nullptr, false);
         (void)progress->TakeMessages(); // per-mille reports of a console run go nowhere
         for (const tagOwnerMessageBox& box : progress->TakeMessageBoxes())
             PrintBox(box);
@@ -310,6 +370,24 @@ int main(int argc, char** argv) {
         return Usage();
     if (o.command == "load")
         return Load(o);
+    if (o.mode == kRecoverModeLostPartition) {
+        if (o.command != "list" && o.command != "recover")
+            return Usage();
+        UseFixedTexts();
+        g_RecoverMode.store(o.mode);
+        tagLostPartitionVolume where;
+        tagScanVolume volume;
+        std::vector<std::unique_ptr<CFileItem>> found;
+        if (!RunLostPartitionListing(o, &where, &volume.m_FileSystemName, &found))
+            return 1;
+        if (o.command == "list") {
+            PrintFoundFiles(found);
+            return 0;
+        }
+        return Recover(o, volume, found, &where);
+    } else if (o.partition >= 0) {
+        return Usage();
+    }
     // The walks of each mode: 1 and 3 list deleted files of a live file system. Further modes join
     // here as their walks do (the deep scan, mode 6, has its own driver while its walk is built).
     if (o.mode != kRecoverModeDeleted && o.mode != kRecoverModeRemovable && o.mode != kRecoverModeFormatted &&
