@@ -150,21 +150,31 @@ std::string Sha256Hex(const uint8_t* data, size_t size) {
     return std::string(out, 64);
 }
 
-bool ReadManifest(const CString& imagePath, std::vector<tagManifestEntry>* entries) {
-    std::ifstream in(ToFsPath(imagePath + u".manifest"), std::ios::binary);
-    if (!in)
-        return false;
-    std::vector<tagManifestEntry> list;
+std::vector<std::vector<std::string>> ReadTabbedLines(const CString& path) {
+    std::vector<std::vector<std::string>> lines;
+    std::ifstream in(ToFsPath(path), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
             continue;
-        // path \t size \t sha256 \t kept|deleted [\t extra...]
         std::vector<std::string> f;
         std::stringstream ss(line);
         std::string part;
         while (std::getline(ss, part, '\t'))
             f.push_back(part);
+        lines.push_back(std::move(f));
+    }
+    return lines;
+}
+
+bool ReadManifest(const CString& imagePath, std::vector<tagManifestEntry>* entries) {
+    const CString path = imagePath + u".manifest";
+    std::error_code ec;
+    if (!fs::exists(ToFsPath(path), ec))
+        return false;
+    std::vector<tagManifestEntry> list;
+    // path \t size \t sha256 \t kept|deleted [\t extra...]
+    for (const auto& f : ReadTabbedLines(path)) {
         if (f.size() < 4)
             return false;
         tagManifestEntry e;

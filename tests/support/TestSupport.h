@@ -49,6 +49,9 @@ struct tagManifestEntry {
     bool deleted = false;
     std::string extra;  ///< further tab-separated fields, as the script wrote them
 };
+/// The tab-separated fields of every line of a fixture's side file (manifest, layout, oracle),
+/// blank lines and "#" comments left out; empty when the file is missing.
+std::vector<std::vector<std::string>> ReadTabbedLines(const CString& path);
 /// Reads "IMAGE.manifest" beside an image; false when missing or malformed.
 bool ReadManifest(const CString& imagePath, std::vector<tagManifestEntry>* entries);
 

@@ -30,16 +30,7 @@ struct tagLostRow {
 
 std::vector<tagLostRow> ReadLostLayout(const CString& image) {
     std::vector<tagLostRow> rows;
-    std::ifstream in(std::filesystem::path((image + u".layout").Str()), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> f;
-        std::stringstream ss(line);
-        std::string part;
-        while (std::getline(ss, part, '\t'))
-            f.push_back(part);
+    for (std::vector<std::string> f : ReadTabbedLines(image + u".layout")) {
         f.resize(5);
         rows.push_back({std::stoull(f[0]), std::stoull(f[1]), std::stoi(f[2]), f[3], f[4]});
     }
