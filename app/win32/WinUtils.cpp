@@ -87,6 +87,8 @@ bool WaitWithMessagePump(HANDLE handle, DWORD timeoutMs, bool pump) {
                 break;
             bool quit = false;
             MSG msg;
+            // The deadline is checked between messages too: a flood that refills the queue as fast as
+            // it is drained would otherwise keep this loop from ever seeing it.
             while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 if (msg.message == WM_QUIT) {
                     // The quit belongs to the caller's message loop: hand it back.
@@ -96,6 +98,8 @@ bool WaitWithMessagePump(HANDLE handle, DWORD timeoutMs, bool pump) {
                 }
                 ::TranslateMessage(&msg);
                 ::DispatchMessageW(&msg);
+                if (timeoutMs != INFINITE && ::GetTickCount64() - start >= timeoutMs)
+                    break;
             }
             if (quit)
                 break;

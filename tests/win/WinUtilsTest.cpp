@@ -14,10 +14,18 @@
 namespace {
 
 std::atomic<int> g_Dispatched{0};
+ULONGLONG g_RepostUntil = 0;
 
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_USER + 1) {
         ++g_Dispatched;
+        return 0;
+    }
+    if (message == WM_USER + 2) {
+        // Each one queues the next, so the queue is never empty while this lasts.
+        ++g_Dispatched;
+        if (::GetTickCount64() < g_RepostUntil)
+            ::PostMessageW(window, WM_USER + 2, 0, 0);
         return 0;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
@@ -111,6 +119,22 @@ TEST(WaitWithMessagePump, KeepsOneDeadlineUnderSteadyInput) {
     poster.join();
     EXPECT_FALSE(posterGaveUp);
     EXPECT_GT(g_Dispatched.load(), 0) << "the wait dispatches the window's messages";
+    ::DestroyWindow(window);
+    ::CloseHandle(never);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+TEST(WaitWithMessagePump, EndsWhenEveryMessageQueuesAnother) {
+    const HWND window = MakeCountingWindow();
+    ASSERT_NE(nullptr, window);
+    const HANDLE never = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_RepostUntil = ::GetTickCount64() + 30000;
+    ::PostMessageW(window, WM_USER + 2, 0, 0);
+    EXPECT_FALSE(WaitWithMessagePump(never, 300, true));
+    EXPECT_LT(::GetTickCount64(), g_RepostUntil) << "the wait ended only when the flood did";
+    g_RepostUntil = 0;
     ::DestroyWindow(window);
     ::CloseHandle(never);
     MSG msg;
