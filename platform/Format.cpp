@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -72,15 +73,17 @@ void FormatInteger(std::u16string* out, const tagSpec& s, const tagFormatArg& a)
     }
     const unsigned base = (s.conv == u'x' || s.conv == u'X') ? 16 : (s.conv == u'o' ? 8 : 10);
     const char* set = s.conv == u'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-    while (mag) {
-        digits.insert(digits.begin(), static_cast<char16_t>(set[mag % base]));
-        mag /= base;
-    }
+    char16_t reversed[24]; // 22 octal digits of 64 bits at most
+    size_t count = 0;
+    for (; mag; mag /= base)
+        reversed[count++] = static_cast<char16_t>(set[mag % base]);
+    digits.assign(std::reverse_iterator<const char16_t*>(reversed + count),
+                  std::reverse_iterator<const char16_t*>(reversed));
     if (s.precision >= 0) {
         if (digits.size() < static_cast<size_t>(s.precision))
             digits.insert(0, static_cast<size_t>(s.precision) - digits.size(), u'0');
     } else if (digits.empty()) {
-        digits = u"0";
+        digits.push_back(u'0');
     }
     if (s.alt && a.u != 0) {
         if (base == 16)
