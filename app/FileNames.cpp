@@ -141,10 +141,16 @@ bool MakeSafeOutputPath(const CString& destination, const std::vector<CString>& 
 }
 
 CString MakeUniqueFileName(const CString& folder, const CString& name) {
+    return MakeUniqueFileName(folder, name, [](const CString&) { return false; });
+}
+
+CString MakeUniqueFileName(const CString& folder, const CString& name,
+                           const std::function<bool(const CString&)>& taken) {
     const CString base = WithSeparator(folder);
     const CString safe = SanitizePathComponent(name);
+    auto isFree = [&taken](const CString& candidate) { return !taken(candidate) && !FileExists(candidate); };
     CString candidate = base + safe;
-    if (!FileExists(candidate))
+    if (isFree(candidate))
         return candidate;
     // The name is clean already, so stem and extension need no further cleaning.
     const int dot = safe.ReverseFind(u'.');
@@ -152,7 +158,7 @@ CString MakeUniqueFileName(const CString& folder, const CString& name) {
     const CString extension = dot >= 0 ? safe.Mid(dot) : safe;
     for (int n = 1; n <= kMaxUniqueTries; ++n) {
         candidate = base + stem + FormatText(u"(%d)", n) + extension;
-        if (!FileExists(candidate))
+        if (isFree(candidate))
             return candidate;
     }
     return CString();

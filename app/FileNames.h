@@ -3,6 +3,7 @@
 
 #include "platform/String.h"
 
+#include <functional>
 #include <vector>
 
 /// The layout file of a window: name + ".xml".
@@ -36,3 +37,7 @@ bool IsPathUnder(const CString& folder, const CString& path);
 /// text from the name's last "." on (the whole name when it has none, so README gives "(1)README").
 /// Empty when every candidate up to a large bound exists.
 CString MakeUniqueFileName(const CString& folder, const CString& name);
+/// As above, also passing over every candidate path for which taken is true: names a caller has
+/// promised to files it has not created yet.
+CString MakeUniqueFileName(const CString& folder, const CString& name,
+                           const std::function<bool(const CString&)>& taken);

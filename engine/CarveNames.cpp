@@ -62,3 +62,7 @@ CString SanitizeHitFileName(std::string_view name, std::string_view extension) {
 }
 
 CString MakeFreeFileName(const CString& folder, const CString& name) { return MakeUniqueFileName(folder, name); }
+
+CString MakeFreeFileName(const CString& folder, const CString& name, const std::function<bool(const CString&)>& taken) {
+    return MakeUniqueFileName(folder, name, taken);
+}

@@ -4,6 +4,7 @@
 #include "platform/String.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,3 +22,5 @@ std::string FormatShortHitName(int32_t number, std::string_view extension);
 /// folder + separator + name when no such file exists, else the first free "base(1).ext",
 /// "base(2).ext" ...: a carve never overwrites an earlier recovery. Empty when none is free.
 CString MakeFreeFileName(const CString& folder, const CString& name);
+/// As above, also passing over the paths for which taken is true (promised to files not made yet).
+CString MakeFreeFileName(const CString& folder, const CString& name, const std::function<bool(const CString&)>& taken);

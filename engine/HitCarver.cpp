@@ -1,27 +1,80 @@
-// CHitCarver: chunked positional reads of a hit's bytes and the folders of a carve run.
+// CHitCarver: chunked positional reads of a hit's bytes, the folders and names of a carve run, and
+// the threads that write its files.
 #include "engine/HitCarver.h"
 
 #include "app/AppGlobals.h"
 #include "engine/CarveNames.h"
+#include "platform/Errors.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
 #include "platform/OutputFile.h"
+#include "platform/Thread.h"
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <unordered_set>
 
 namespace {
 
 constexpr uint32_t kSector = 512;
 constexpr uint32_t kFilesPerFolder = 2500;
+constexpr uint32_t kErrorHandleDiskFull = 39;
+/// Threads of a run at most: writing files stops scaling long before the processors run out.
+constexpr unsigned kMaxCarveThreads = 6;
+/// Hits whose names are decided before the threads write them; bounds the memory of a run.
+constexpr size_t kJobsPerBatch = 2048;
+/// The free space is asked once and then counted down by what each hit may take on the
+/// destination (its size in 64 KiB units, and one more for the file's records). It is asked
+/// again, once the files before have been written, when a hit comes this close to the count.
+constexpr uint64_t kSpaceUnit = 64u << 10;
+constexpr uint64_t kSpaceMargin = 64u << 20;
+constexpr size_t kNoCut = SIZE_MAX;
 
 bool IsSourceGone(uint32_t error) { return error == 1006 || error == 6 || error == 21; }
+bool IsDiskFull(uint32_t error) { return error == kErrorDiskFull || error == kErrorHandleDiskFull; }
+
+uint64_t SpaceTaken(uint64_t size) {
+    const uint64_t units = size / kSpaceUnit + (size % kSpaceUnit != 0 ? 1 : 0) + 1;
+    return units > UINT64_MAX / kSpaceUnit ? UINT64_MAX : units * kSpaceUnit;
+}
+
+/// A path as the destination's file system compares names: ASCII letters without case.
+std::u16string FoldCase(const CString& path) {
+    std::u16string folded(path.View());
+    for (char16_t& c : folded) {
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - 32);
+    }
+    return folded;
+}
+
+/// Lowers cut to index unless it is already lower.
+void LowerCut(std::atomic<size_t>* cut, size_t index) {
+    size_t seen = cut->load();
+    while (index < seen && !cut->compare_exchange_weak(seen, index)) {
+    }
+}
 
 } // namespace
 
-CHitCarver::CHitCarver(const CRawFile* source, const std::atomic<int>* stop) : m_Source(source), m_Stop(stop) {}
+CHitCarver::CHitCarver(const CRawFile* source, const std::atomic<int>* stop)
+    : m_FileSource(source ? std::make_unique<CRawFileDiskSource>(*source) : nullptr), m_Source(m_FileSource.get()),
+      m_Stop(stop) {
+    const unsigned processors = std::thread::hardware_concurrency();
+    m_ThreadCount = std::clamp(processors, 1u, kMaxCarveThreads);
+}
+
+CHitCarver::CHitCarver(const IDiskSource* source, const std::atomic<int>* stop) : CHitCarver(static_cast<const CRawFile*>(nullptr), stop) {
+    m_Source = source;
+}
 
 ECarveResult CHitCarver::Carve(const tagDeepScanHit& hit, const CString& path) {
+    return CarveWith(hit, path, &m_Buffer, nullptr, 0);
+}
+
+ECarveResult CHitCarver::CarveWith(const tagDeepScanHit& hit, const CString& path, std::vector<uint8_t>* buffer,
+                                   const std::atomic<size_t>* cut, size_t index) const {
     if (hit.m_Size <= 0 || hit.m_Status == 0 || hit.m_WindowBase < 0 || hit.m_Offset < 0 || m_Source == nullptr)
         return ECarveResult::kSkipped;
     const uint64_t start = static_cast<uint64_t>(hit.m_WindowBase) + static_cast<uint64_t>(hit.m_Offset);
@@ -38,14 +91,13 @@ ECarveResult CHitCarver::Carve(const tagDeepScanHit& hit, const CString& path) {
     };
     // Drives read whole sectors only: each read starts at a sector boundary and covers whole
     // sectors; only the hit's own bytes are written.
-    // One buffer for the whole run, grown only as far as the largest chunk asked for so far.
+    // One buffer per thread for the whole run, grown only as far as the largest chunk asked for so far.
     const uint64_t largest = std::min<uint64_t>(size, m_ChunkSize) + 2 * kSector;
-    if (m_Buffer.size() < largest)
-        m_Buffer.resize(static_cast<size_t>(largest));
-    std::vector<uint8_t>& buffer = m_Buffer;
+    if (buffer->size() < largest)
+        buffer->resize(static_cast<size_t>(largest));
     uint64_t done = 0;
     while (done < size) {
-        if (m_Stop && m_Stop->load() == 1)
+        if ((m_Stop && m_Stop->load() == 1) || (cut && cut->load() < index))
             return fail(ECarveResult::kStopped);
         const uint64_t at = start + done;
         const uint64_t aligned = at / kSector * kSector;
@@ -53,20 +105,53 @@ ECarveResult CHitCarver::Carve(const tagDeepScanHit& hit, const CString& path) {
         const uint64_t want = std::min<uint64_t>(size - done, m_ChunkSize);
         const uint32_t length = static_cast<uint32_t>((skip + want + kSector - 1) / kSector * kSector);
         uint32_t got = 0;
-        const uint32_t error = m_Source->ReadAt(aligned, buffer.data(), length, &got);
+        const uint32_t error = m_Source->ReadAt(aligned, buffer->data(), length, &got);
         if (error != 0 && IsSourceGone(error))
             return fail(ECarveResult::kSourceGone);
         if (error != 0 || got < skip || got - skip < want)
             return fail(ECarveResult::kReadFailed);
-        if (out.Write(buffer.data() + skip, static_cast<uint32_t>(want)) != 0)
-            return fail(ECarveResult::kReadFailed);
+        const uint32_t written = out.Write(buffer->data() + skip, static_cast<uint32_t>(want));
+        if (written != 0)
+            return fail(IsDiskFull(written) ? ECarveResult::kNoSpace : ECarveResult::kReadFailed);
         done += want;
     }
-    if (out.Close() != 0) {
+    const uint32_t closed = out.Close();
+    if (closed != 0) {
         (void)DeleteFileAt(path);
-        return ECarveResult::kReadFailed;
+        return IsDiskFull(closed) ? ECarveResult::kNoSpace : ECarveResult::kReadFailed;
     }
     return ECarveResult::kWritten;
+}
+
+size_t CHitCarver::CarveJobs(std::vector<tagCarveJob>* jobs) {
+    std::atomic<size_t> cut{kNoCut};
+    std::atomic<size_t> next{0};
+    // Threads take the hits in order, so every hit before one that ends the run has been taken
+    // by then and is finished as it would be alone; a hit after it stops at its next chunk.
+    auto work = [this, jobs, &cut, &next](std::vector<uint8_t>* buffer) {
+        for (;;) {
+            const size_t index = next.fetch_add(1);
+            if (index >= jobs->size() || index > cut.load() || (m_Stop && m_Stop->load() == 1))
+                return;
+            tagCarveJob& job = (*jobs)[index];
+            job.m_Result = CarveWith(*job.m_Hit, job.m_Path, buffer, &cut, index);
+            job.m_Ran = true;
+            if (job.m_Result == ECarveResult::kSourceGone || job.m_Result == ECarveResult::kNoSpace)
+                LowerCut(&cut, index);
+        }
+    };
+    const size_t helpers = std::min<size_t>(m_ThreadCount, jobs->size()) - 1;
+    std::vector<CThread> threads(helpers);
+    std::vector<std::vector<uint8_t>> buffers(helpers);
+    for (size_t i = 0; i < helpers; ++i) {
+        std::vector<uint8_t>* buffer = &buffers[i];
+        // A thread that cannot start leaves its share to the others.
+        (void)threads[i].Start([&work, buffer] { work(buffer); });
+    }
+    work(&m_Buffer);
+    for (CThread& thread : threads)
+        (void)thread.Wait(-1);
+    return cut.load();
 }
 
 tagCarveStats CHitCarver::CarveAll(const std::vector<const tagDeepScanHit*>& hits, const CString& destination) {
@@ -75,42 +160,96 @@ tagCarveStats CHitCarver::CarveAll(const std::vector<const tagDeepScanHit*>& hit
     bool folderMade = false;
     uint32_t inFolder = 0;
     uint32_t series = 0;
-    for (const tagDeepScanHit* hit : hits) {
-        if (m_Stop && m_Stop->load() == 1)
-            break;
-        if (hit == nullptr)
-            continue;
-        uint64_t freeBytes = 0;
-        if (GetFreeDiskBytes(destination, &freeBytes) == 0 && hit->m_Size > 0 &&
-            static_cast<uint64_t>(hit->m_Size) > freeBytes) {
-            stats.m_NoSpace = true;
-            break;
+    // Paths given to hits of this batch whose files may not exist yet, so no two hits share one.
+    std::unordered_set<std::u16string> promised;
+    const auto taken = [&promised](const CString& path) { return promised.count(FoldCase(path)) != 0; };
+    uint64_t room = 0;
+    bool roomKnown = false;
+    bool roomFresh = false;
+    const auto askRoom = [&] {
+        roomKnown = GetFreeDiskBytes(destination, &room) == 0;
+        roomFresh = true;
+    };
+    askRoom();
+    std::vector<tagCarveJob> jobs;
+    size_t next = 0;
+    bool ended = false;
+    while (!ended) {
+        // Names, folders and the free-space check, in hit order as one thread would do them.
+        jobs.clear();
+        promised.clear();
+        bool recount = false;
+        for (; next < hits.size() && jobs.size() < kJobsPerBatch; ++next) {
+            if (m_Stop && m_Stop->load() == 1) {
+                ended = true;
+                break;
+            }
+            const tagDeepScanHit* hit = hits[next];
+            if (hit == nullptr)
+                continue;
+            if (roomKnown && hit->m_Size > 0) {
+                const uint64_t size = static_cast<uint64_t>(hit->m_Size);
+                if (size > room || room - size < kSpaceMargin) {
+                    if (!roomFresh) {
+                        // Close to the limit: write what is decided, then ask the destination.
+                        recount = true;
+                        break;
+                    }
+                    if (size > room) {
+                        stats.m_NoSpace = true;
+                        ended = true;
+                        break;
+                    }
+                }
+                const uint64_t take = SpaceTaken(size);
+                room = take < room ? room - take : 0;
+                roomFresh = false;
+            }
+            if (!folderMade) {
+                (void)CreateFolders(folder);
+                folderMade = true;
+            }
+            if (++inFolder > kFilesPerFolder) {
+                ++series;
+                inFolder = 0;
+                folder = FormatText(u"%s.%d", folder, static_cast<int>(series));
+                (void)CreateFolders(folder);
+            }
+            const CString name = SanitizeHitFileName(std::string_view(hit->m_Name, strnlen(hit->m_Name, sizeof(hit->m_Name))),
+                                                     std::string_view(hit->m_Extension, strnlen(hit->m_Extension, sizeof(hit->m_Extension))));
+            tagCarveJob job;
+            job.m_Hit = hit;
+            job.m_Path = MakeFreeFileName(folder, name, taken);
+            if (!job.m_Path.IsEmpty())
+                promised.insert(FoldCase(job.m_Path));
+            jobs.push_back(std::move(job));
         }
-        if (!folderMade) {
-            (void)CreateFolders(folder);
-            folderMade = true;
+        if (next >= hits.size())
+            ended = true;
+        const size_t cut = jobs.empty() ? kNoCut : CarveJobs(&jobs);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const tagCarveJob& job = jobs[i];
+            if (i > cut) {
+                // Carved one after another, the run would have ended before this hit.
+                if (job.m_Ran && job.m_Result == ECarveResult::kWritten)
+                    (void)DeleteFileAt(job.m_Path);
+                continue;
+            }
+            if (!job.m_Ran)
+                continue;
+            switch (job.m_Result) {
+            case ECarveResult::kWritten: ++stats.m_Written; break;
+            case ECarveResult::kReadFailed: ++stats.m_Failed; break;
+            case ECarveResult::kSkipped: ++stats.m_Skipped; break;
+            case ECarveResult::kSourceGone: stats.m_SourceGone = true; break;
+            case ECarveResult::kNoSpace: stats.m_NoSpace = true; break;
+            case ECarveResult::kStopped: break;
+            }
         }
-        if (++inFolder > kFilesPerFolder) {
-            ++series;
-            inFolder = 0;
-            folder = FormatText(u"%s.%d", folder, static_cast<int>(series));
-            (void)CreateFolders(folder);
-        }
-        const CString name = SanitizeHitFileName(std::string_view(hit->m_Name, strnlen(hit->m_Name, sizeof(hit->m_Name))),
-                                                 std::string_view(hit->m_Extension, strnlen(hit->m_Extension, sizeof(hit->m_Extension))));
-        const ECarveResult result = Carve(*hit, MakeFreeFileName(folder, name));
-        if (result == ECarveResult::kWritten)
-            ++stats.m_Written;
-        else if (result == ECarveResult::kReadFailed)
-            ++stats.m_Failed;
-        else if (result == ECarveResult::kSkipped)
-            ++stats.m_Skipped;
-        else if (result == ECarveResult::kSourceGone) {
-            stats.m_SourceGone = true;
-            break;
-        } else {
-            break;
-        }
+        if (cut != kNoCut || (m_Stop && m_Stop->load() == 1))
+            ended = true;
+        if (recount && !ended)
+            askRoom();
     }
     return stats;
 }

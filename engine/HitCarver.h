@@ -1,6 +1,8 @@
 // CHitCarver: writes the bytes of deep-scan hits to files, as the recovery of hits does.
 #pragma once
 
+#include "disk/DiskSource.h"
+#include "disk/RawFileDiskSource.h"
 #include "engine/DeepScanHit.h"
 #include "platform/RawFile.h"
 #include "platform/String.h"
@@ -17,6 +19,7 @@ enum class ECarveResult : uint8_t {
     kReadFailed,  ///< a read of the source failed or came back short; the partial file was deleted
     kSourceGone,  ///< the source ended or went away (1006, 6, 21); the partial file was deleted
     kStopped,     ///< the stop flag was set; the partial file was deleted
+    kNoSpace,     ///< the destination filled up while the file was written; the partial file was deleted
 };
 
 /// How a run of carves went.
@@ -25,14 +28,18 @@ struct tagCarveStats {
     uint32_t m_Failed = 0;  ///< hits whose read failed
     uint32_t m_Skipped = 0;
     bool m_SourceGone = false;
-    bool m_NoSpace = false; ///< a hit was larger than the destination's free space; the run ended there
+    bool m_NoSpace = false; ///< a hit was larger than the destination's free space, or filled it; the run ended there
 };
 
-/// Reads hits from a source kept open read-only and writes each to its own file.
+/// Reads hits from a source kept open read-only and writes each to its own file. A run carves
+/// several hits at once, each thread with its own buffer, yet its files, their names and folders,
+/// and its figures are those of carving the hits one after another in their order.
 class CHitCarver {
 public:
     /// source: the deep scan's source, opened read-only (borrowed). stop: the run's stop flag, or null.
     CHitCarver(const CRawFile* source, const std::atomic<int>* stop);
+    /// The same over any source that may be read from several threads at once (borrowed).
+    CHitCarver(const IDiskSource* source, const std::atomic<int>* stop);
 
     /// Writes the hit's bytes (from window base + offset, its size) to path, created anew. Any read
     /// error or short read fails the hit and deletes what was written of it.
@@ -41,15 +48,34 @@ public:
     /// Carves every hit under destination as the recovery worker does without per-extension folders:
     /// into "Quelvar", then "Quelvar.1", "Quelvar.1.2" ... after every 2500 files, each under its
     /// own name (a free one when the name exists). Only a source that ends or goes away, no free
-    /// space or the stop flag end the run early.
+    /// space or the stop flag end the run early; a hit after the one that ended it leaves no file.
     tagCarveStats CarveAll(const std::vector<const tagDeepScanHit*>& hits, const CString& destination);
 
     /// The chunk size of the reads (tests make it small to cross chunk boundaries).
     void SetChunkSize(uint32_t bytes) { m_ChunkSize = bytes < 4096 ? 4096 : bytes / 512 * 512; }
+    /// How many hits CarveAll writes at once; 1 writes them one after another on the calling thread.
+    void SetThreadCount(unsigned count) { m_ThreadCount = count == 0 ? 1 : count; }
 
 private:
-    const CRawFile* m_Source;
+    /// One hit of a run: its file's path, decided in hit order before any thread writes it.
+    struct tagCarveJob {
+        const tagDeepScanHit* m_Hit = nullptr;
+        CString m_Path;
+        bool m_Ran = false;
+        ECarveResult m_Result = ECarveResult::kSkipped;
+    };
+
+    /// Carve with the caller's buffer. A run's carve also ends (as stopped) once an earlier hit
+    /// ended the run: cut holds the lowest such job index, index is this hit's.
+    ECarveResult CarveWith(const tagDeepScanHit& hit, const CString& path, std::vector<uint8_t>* buffer,
+                           const std::atomic<size_t>* cut, size_t index) const;
+    /// Carves the jobs on the threads; the index of the first job that ended the run, else SIZE_MAX.
+    size_t CarveJobs(std::vector<tagCarveJob>* jobs);
+
+    std::unique_ptr<CRawFileDiskSource> m_FileSource; ///< the source when a raw file was given
+    const IDiskSource* m_Source;
     const std::atomic<int>* m_Stop;
-    uint32_t m_ChunkSize = 4u << 20;
+    uint32_t m_ChunkSize = 1u << 20;
+    unsigned m_ThreadCount = 1;
     std::vector<uint8_t> m_Buffer;
 };

@@ -3,12 +3,17 @@
 
 #include "app/AppGlobals.h"
 
+#include "disk/MemoryDiskSource.h"
 #include "engine/CarveNames.h"
+#include "engine/DeepScanImage.h"
+#include "engine/EngineTexts.h"
 #include "engine/HitCarver.h"
+#include "engine/TypePluginRegistry.h"
 #include "platform/FileOps.h"
 #include "platform/RawFile.h"
 
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -23,7 +28,198 @@ std::unique_ptr<tagDeepScanHit> MakeHit(int64_t start, int64_t size, const char*
     return hit;
 }
 
+/// The bytes of an image in memory whose reads that touch [m_From, m_To) fail with m_Error, as a
+/// bad stretch of a drive (23) or a drive pulled out (1006) answers.
+class CFaultySource : public IDiskSource {
+public:
+    explicit CFaultySource(const std::vector<uint8_t>& bytes) : m_Memory(CByteSpan(bytes.data(), bytes.size())) {}
+    uint32_t ReadAt(uint64_t offset, void* buffer, uint32_t length, uint32_t* done) const override {
+        if (m_Error != 0 && offset < m_To && offset + length > m_From) {
+            *done = 0;
+            return m_Error;
+        }
+        return m_Memory.ReadAt(offset, buffer, length, done);
+    }
+    uint32_t GetSize(uint64_t* size) const override { return m_Memory.GetSize(size); }
+    uint64_t m_From = 0;
+    uint64_t m_To = 0;
+    uint32_t m_Error = 0;
+
+private:
+    CMemoryDiskSource m_Memory;
+};
+
+/// The hits of the real-file image of the plug-in tests, found by the deep scan with every plug-in.
+bool ScanCarveImage(std::vector<std::unique_ptr<tagDeepScanHit>>* hits, std::vector<uint8_t>* bytes,
+                    std::string* why) {
+    const CString image = FixturePath("carve.img");
+    if (image.IsEmpty() || !FileExists(image)) {
+        *why = "fixture carve.img is missing (tests/fixtures/make-carve)";
+        return false;
+    }
+    SetEngineLangTextSource([](const CString&) { return CString(); });
+    CTypePluginRegistry registry(BuildPath(""));
+    auto owner = std::make_shared<CHitOwner>();
+    const bool ran = RunDeepScanOnImage(image, registry, {}, tagAdvScanSettings{}, owner);
+    SetEngineLangTextSource(nullptr);
+    *hits = owner->TakeDeepScanHits();
+    *bytes = ReadBytes(image);
+    if (!ran || hits->size() < 20) {
+        *why = "the deep scan of carve.img found too few files";
+        return false;
+    }
+    return true;
+}
+
+std::vector<const tagDeepScanHit*> ListOf(const std::vector<std::unique_ptr<tagDeepScanHit>>& hits) {
+    std::vector<const tagDeepScanHit*> list;
+    for (const auto& h : hits)
+        list.push_back(h.get());
+    return list;
+}
+
+/// Every file under folder by its path below it ("Quelvar/File0000001.jpg"), with its bytes.
+std::map<std::string, std::vector<uint8_t>> FilesUnder(const CString& folder, const std::string& prefix = "") {
+    std::map<std::string, std::vector<uint8_t>> files;
+    std::vector<tagFolderEntry> entries;
+    if (ListFolder(folder, u"*", &entries) != 0)
+        return files;
+    for (const tagFolderEntry& e : entries) {
+        const std::string name = prefix + e.name.ToUtf8();
+        if (e.isFolder)
+            files.merge(FilesUnder(JoinPath(folder, e.name), name + "/"));
+        else
+            files[name] = ReadBytes(JoinPath(folder, e.name));
+    }
+    return files;
+}
+
+std::vector<uint8_t> BytesOf(const std::vector<uint8_t>& image, const tagDeepScanHit& hit) {
+    const auto start = static_cast<size_t>(hit.m_WindowBase + hit.m_Offset);
+    return std::vector<uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(start),
+                                image.begin() + static_cast<std::ptrdiff_t>(start + static_cast<size_t>(hit.m_Size)));
+}
+
 } // namespace
+
+TEST(HitCarver, WritesTheSameFilesUnderTheSameNamesOnManyThreadsAsOnOne) {
+    std::vector<std::unique_ptr<tagDeepScanHit>> hits;
+    std::vector<uint8_t> image;
+    std::string why;
+    if (!ScanCarveImage(&hits, &image, &why))
+        GTEST_SKIP() << why;
+    // Every hit three times, so later copies need free names, and a few names taken beforehand.
+    std::vector<const tagDeepScanHit*> list;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& h : hits)
+            list.push_back(h.get());
+    CTempFolder folder;
+    std::map<std::string, std::vector<uint8_t>> results[2];
+    const unsigned threads[2] = {1, 6};
+    for (int run = 0; run < 2; ++run) {
+        const CString out = folder.Join(run == 0 ? u"one" : u"many");
+        const CString quelvar = JoinPath(out, u"Quelvar");
+        ASSERT_EQ(CreateFolders(quelvar), 0u);
+        for (size_t i = 0; i < hits.size(); i += 7)
+            ASSERT_TRUE(WriteBytes(JoinPath(quelvar, CString::FromLatin1(hits[i]->m_Name)), {9}));
+        CRawFile source;
+        ASSERT_EQ(source.Open(FixturePath("carve.img")), 0u);
+        CHitCarver carver(&source, nullptr);
+        carver.SetThreadCount(threads[run]);
+        carver.SetChunkSize(16384); // larger files take several chunks
+        const tagCarveStats stats = carver.CarveAll(list, out);
+        EXPECT_EQ(stats.m_Written, list.size()) << threads[run] << " threads";
+        EXPECT_EQ(stats.m_Failed + stats.m_Skipped, 0u);
+        results[run] = FilesUnder(out);
+    }
+    EXPECT_TRUE(results[0] == results[1]) << "the threads changed a name or a file's bytes";
+    // The names are the hits' own or the first free ones after them, and hold the hits' bytes.
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const std::string name = hits[i]->m_Name;
+        const size_t dot = name.rfind('.');
+        const bool preTaken = i % 7 == 0;
+        const std::string names[3] = {
+            preTaken ? name.substr(0, dot) + "(1)" + name.substr(dot) : name,
+            name.substr(0, dot) + (preTaken ? "(2)" : "(1)") + name.substr(dot),
+            name.substr(0, dot) + (preTaken ? "(3)" : "(2)") + name.substr(dot),
+        };
+        for (const std::string& n : names) {
+            const auto it = results[1].find("Quelvar/" + n);
+            ASSERT_NE(it, results[1].end()) << n;
+            EXPECT_TRUE(it->second == BytesOf(image, *hits[i])) << n;
+        }
+    }
+    EXPECT_EQ(results[1].size(), list.size() + (hits.size() + 6) / 7);
+}
+
+TEST(HitCarver, ABadStretchFailsOnlyItsHitAndALostSourceEndsTheRunThere) {
+    std::vector<std::unique_ptr<tagDeepScanHit>> hits;
+    std::vector<uint8_t> image;
+    std::string why;
+    if (!ScanCarveImage(&hits, &image, &why))
+        GTEST_SKIP() << why;
+    const std::vector<const tagDeepScanHit*> list = ListOf(hits);
+    // Where the faults begin: inside the hit a third of the way along the list.
+    const size_t broken = hits.size() / 3;
+    const uint64_t from = static_cast<uint64_t>(hits[broken]->m_WindowBase + hits[broken]->m_Offset) +
+                          static_cast<uint64_t>(hits[broken]->m_Size) / 2;
+    const auto reaches = [from](const tagDeepScanHit& h) {
+        return static_cast<uint64_t>(h.m_WindowBase + h.m_Offset + h.m_Size) > from;
+    };
+    struct tagCase {
+        uint32_t m_Error;
+        bool m_ToTheEnd; ///< the reads fail from there to the end, else over 512 bytes only
+        bool m_Gone;
+    } cases[] = {
+        // A source answering "gone" for one stretch only leaves the later hits readable: files
+        // the threads wrote for them ahead of the lost one must not stay.
+        {23, false, false}, {30, true, false}, {1006, true, true}, {1006, false, true}, {6, false, true}, {21, false, true},
+    };
+    for (const tagCase& c : cases) {
+        CFaultySource source(image);
+        source.m_From = from / 512 * 512;
+        source.m_To = c.m_ToTheEnd ? UINT64_MAX : source.m_From + 512;
+        source.m_Error = c.m_Error;
+        CTempFolder folder;
+        CHitCarver carver(&source, nullptr);
+        carver.SetThreadCount(6);
+        carver.SetChunkSize(4096);
+        const tagCarveStats stats = carver.CarveAll(list, folder.Path());
+        const auto files = FilesUnder(folder.Path());
+        // Carved one after another: a failed hit is dropped and the run goes on; a lost source
+        // ends it at the first hit that reaches the lost part.
+        size_t expectWritten = 0;
+        size_t expectFailed = 0;
+        size_t firstLost = hits.size();
+        for (size_t i = 0; i < hits.size(); ++i) {
+            const bool touched = c.m_ToTheEnd ? reaches(*hits[i])
+                                              : reaches(*hits[i]) &&
+                                                    static_cast<uint64_t>(hits[i]->m_WindowBase + hits[i]->m_Offset) < source.m_To;
+            if (c.m_Gone && touched) {
+                firstLost = i;
+                break;
+            }
+            const std::string path = "Quelvar/" + std::string(hits[i]->m_Name);
+            if (touched) {
+                ++expectFailed;
+                EXPECT_EQ(files.count(path), 0u) << c.m_Error << " " << path << " kept a partial file";
+                continue;
+            }
+            ++expectWritten;
+            const auto it = files.find(path);
+            ASSERT_NE(it, files.end()) << c.m_Error << " " << path;
+            EXPECT_TRUE(it->second == BytesOf(image, *hits[i])) << c.m_Error << " " << path;
+        }
+        EXPECT_EQ(stats.m_SourceGone, c.m_Gone) << c.m_Error;
+        EXPECT_EQ(stats.m_Written, expectWritten) << c.m_Error;
+        EXPECT_EQ(stats.m_Failed, expectFailed) << c.m_Error;
+        EXPECT_EQ(files.size(), expectWritten) << c.m_Error << ": a file of a hit after the lost source was kept";
+        if (c.m_Gone)
+            EXPECT_EQ(firstLost, broken) << "the image's hits are in the order of their starts";
+        else
+            EXPECT_GE(expectFailed, 1u);
+    }
+}
 
 TEST(HitCarver, DropsAHitWhoseReadFailsAndKeepsEarlierRecoveries) {
     CTempFolder folder;
