@@ -11,6 +11,7 @@
 #include "fs/ExFATDirectorySource.h"
 #include "fs/ExFATVolume.h"
 #include "fs/FAT32Volume.h"
+#include "fs/FATDirectoryRun.h"
 #include "fs/FATDirectorySource.h"
 #include "fs/FATVolume.h"
 #include "platform/ByteSpan.h"
@@ -247,9 +248,11 @@ private:
     CString m_Name;
 };
 
-// Opens nothing itself: runs the walk of an opened volume from the start folder or the root.
+// Opens nothing itself: runs the walk of an opened volume from the start folder or the root. The
+// stop flag is left as it is: every scan starts with it clear, and a stop that came before this
+// walk (between the volumes of the recycle-bin scan, or before a lost partition's listing got
+// here) still holds.
 void RunWalk(CScanContext& scan, IDirectorySource& source, CDeletedFileVisitor& visitor, const CString& root) {
-    scan.SetStop(false);
     scan.SetExaminedCount(0);
     scan.SetFoundCount(0);
     CDirectoryWalker walker(source);
@@ -388,7 +391,7 @@ bool IsOldDirectoryStart(const std::vector<uint8_t>& data, uint32_t cluster, EFA
     return true;
 }
 
-// The short entries of one cluster from its third entry on, with their long names.
+// The short entries of a directory's bytes from its third entry on, with their long names.
 std::vector<tagFATDirRecord> RecordsOf(const std::vector<uint8_t>& data) {
     std::vector<tagFATDirRecord> records;
     CFATDirDecoder decoder;
@@ -415,8 +418,10 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
     (void)source.ListDirectory(source.GetRootDirectory(), newRoot);
     const uint32_t count = volume.GetClusterCount();
     const uint32_t cs = volume.GetClusterSize();
-    std::vector<uint8_t> data(cs), parentData(cs);
+    std::vector<uint8_t> data(cs), parentData(cs), directory, parentDirectory;
     std::vector<uint32_t> tops;
+    // The old chains are gone with the old FAT: each old directory is read as its run of clusters.
+    FATClusterOwners owners;
     // Every cluster of the volume, 2 to count + 1, is probed once.
     for (uint64_t c64 = 2; c64 <= static_cast<uint64_t>(count) + 1; ++c64) {
         const uint32_t c = static_cast<uint32_t>(c64);
@@ -428,6 +433,7 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
         if (newRoot.m_Clusters.count(c) != 0 || !volume.ReadClusterData(c, data.data(), cs) ||
             !IsOldDirectoryStart(data, c, kind, &parent))
             continue;
+        CFATDirectoryRun(volume, c, &owners).ReadAll(CByteSpan(data.data(), cs), &directory);
         // The names of the folders above, as far as their old directories still name each other;
         // a chain that loops is cut where it meets a folder already on it.
         CString names;
@@ -439,8 +445,9 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
             if (!volume.ReadClusterData(parent, parentData.data(), cs) ||
                 !IsOldDirectoryStart(parentData, parent, kind, &grandparent))
                 break;
+            CFATDirectoryRun(volume, parent, &owners).ReadAll(CByteSpan(parentData.data(), cs), &parentDirectory);
             CString name;
-            for (const tagFATDirRecord& r : RecordsOf(parentData)) {
+            for (const tagFATDirRecord& r : RecordsOf(parentDirectory)) {
                 if (r.entry.IsDirectory() && !r.entry.IsDeleted() && r.entry.FirstCluster(kind) == child) {
                     name = CFATDirectorySource::MakeEntryInfo(r, kind).name;
                     break;
@@ -458,7 +465,7 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
         if (top == tops.size())
             tops.push_back(child);
         const CString folder = FormatText(u"%sLostDir%d\\%s", root, static_cast<int>(top + 1), names);
-        for (const tagFATDirRecord& r : RecordsOf(data)) {
+        for (const tagFATDirRecord& r : RecordsOf(directory)) {
             if (scan.IsStopped())
                 return;
             if (r.entry.IsDirectory() || r.entry.IsVolumeLabel() || r.entry.IsDotEntry())

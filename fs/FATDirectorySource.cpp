@@ -1,7 +1,6 @@
 // CFATDirectorySource: FAT16 and FAT32 directories for the walk.
 #include "fs/FATDirectorySource.h"
 
-#include <cstring>
 
 namespace {
 
@@ -75,21 +74,28 @@ bool CFATDirectorySource::ListDirectory(const tagDirRef& dir, IDirEntrySink& sin
     if (!m_Volume.IsClusterInVolume(dir.firstCluster))
         return false;
     std::vector<uint32_t> clusters;
-    if (dir.deleted || !m_Volume.ReadClusterChain(dir.firstCluster, 0, &clusters))
+    const bool chained = !dir.deleted && m_Volume.ReadClusterChain(dir.firstCluster, 0, &clusters);
+    if (!chained)
         clusters.assign(1, dir.firstCluster);
     const uint32_t cs = m_Volume.GetClusterSize();
-    const size_t maxClusters = (static_cast<uint64_t>(kMaxDirectoryEntries) * kFATDirEntrySize + cs - 1) / cs;
+    const size_t maxClusters = CFATDirectoryRun::MaxClusters(cs);
     if (clusters.size() > maxClusters)
         clusters.resize(maxClusters);
-    std::vector<uint8_t> buffer(cs);
+    // Without a chain the directory goes on as far as its run of clusters does.
+    CFATDirectoryRun run(m_Volume, dir.firstCluster, &m_RunOwners);
+    std::vector<uint8_t> buffer(cs), next(cs);
     for (size_t i = 0; i < clusters.size(); ++i) {
         if (!sink.OnCluster(clusters[i]))
             return true;
-        if (!m_Volume.ReadClusterData(clusters[i], buffer.data(), cs)) {
-            if (i == 0)
-                return false;
-            decoder.SkipEntries(cs / kFATDirEntrySize); // an unreadable cluster is passed over
-            continue;
+        if (i == 0 || chained) {
+            if (!m_Volume.ReadClusterData(clusters[i], buffer.data(), cs)) {
+                if (i == 0)
+                    return false;
+                decoder.SkipEntries(cs / kFATDirEntrySize); // an unreadable cluster is passed over
+                continue;
+            }
+        } else {
+            buffer.swap(next);
         }
         if (i == 0 && !dir.root) {
             // A sub-directory starts with "." naming itself.
@@ -99,8 +105,12 @@ bool CFATDirectorySource::ListDirectory(const tagDirRef& dir, IDirEntrySink& sin
                 dot.FirstCluster(m_Volume.GetKind()) != dir.firstCluster)
                 return false;
         }
-        if (!Feed(CByteSpan(buffer.data(), buffer.size()), decoder, sink, &stopped))
+        const CByteSpan bytes(buffer.data(), buffer.size());
+        if (!Feed(bytes, decoder, sink, &stopped))
             break;
+        uint32_t following = 0;
+        if (!chained && run.ReadNext(bytes, next.data(), &following))
+            clusters.push_back(following);
     }
     return true;
 }

@@ -3,10 +3,12 @@
 
 #include "fs/DirectorySource.h"
 #include "fs/FATDirDecoder.h"
+#include "fs/FATDirectoryRun.h"
 #include "fs/FATVolumeBase.h"
 
 /// A live directory is read along its FAT chain; a deleted one, whose chain was freed, from its
-/// first cluster alone (as is a live one whose chain cannot be followed). A directory other than
+/// first cluster on as far as its run of clusters goes (CFATDirectoryRun), as is a live one whose
+/// chain cannot be followed. A directory other than
 /// the root must begin with its "." entry naming its own first cluster, so a cluster that now
 /// holds something else is not taken for the directory. A directory holds at most 65,536 entries.
 class CFATDirectorySource : public IDirectorySource {
@@ -28,4 +30,5 @@ private:
     bool Feed(CByteSpan bytes, CFATDirDecoder& decoder, IDirEntrySink& sink, bool* stopped);
 
     CFATVolumeBase& m_Volume;
+    FATClusterOwners m_RunOwners; ///< clusters read as directories, so no two runs share one
 };

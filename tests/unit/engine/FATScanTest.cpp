@@ -7,6 +7,8 @@
 #include "engine/RecoverFile.h"
 #include "engine/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
+#include "engine/ScanContext.h"
+#include "engine/ScanOwnerQueue.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
 
@@ -19,6 +21,7 @@ namespace {
 struct tagImageCase {
     const char* image;
     const char16_t* fileSystem;
+    bool onlyManifestFiles = false; ///< every file listed is one the manifest names (no strays)
 };
 
 std::string Folder(const std::string& path) {
@@ -47,6 +50,14 @@ TEST_P(FATScanImages, FindsDeletedFilesInTheirFoldersAndRecoversFreeOnesByteExac
     std::map<std::string, const CFileItem*> byPath;
     for (const auto& item : scan.files)
         byPath[ManifestPathOf(*item)] = item.get();
+    if (GetParam().onlyManifestFiles) {
+        // A folder read on into a cluster that is not its own would list that cluster's files in it.
+        std::map<std::string, bool> named;
+        for (const auto& m : manifest)
+            named[m.path] = true;
+        for (const auto& item : scan.files)
+            EXPECT_TRUE(named.count(ManifestPathOf(*item)) != 0) << "listed but never written: " << ManifestPathOf(*item);
+    }
     CTempFolder out;
     int n = 0;
     for (const auto& m : manifest) {
@@ -54,6 +65,13 @@ TEST_P(FATScanImages, FindsDeletedFilesInTheirFoldersAndRecoversFreeOnesByteExac
         auto it = byPath.find(m.path);
         if (!m.deleted) {
             EXPECT_TRUE(it == byPath.end()) << "a live file is listed";
+            // A live file whose bytes are directory entries, right after a full deleted folder.
+            const size_t lookalike = m.extra.find("lookalike=");
+            if (lookalike != std::string::npos) {
+                const std::string name = m.extra.substr(lookalike + 10);
+                for (const auto& item : scan.files)
+                    EXPECT_NE(item->GetName().ToUtf8(), name) << "the entries of a live file are listed";
+            }
             continue;
         }
         const bool reused = m.extra.rfind("reused", 0) == 0;
@@ -91,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FATScanImages,
                          ::testing::Values(tagImageCase{"fat16.img", u"FAT"}, tagImageCase{"fat32.img", u"FAT32"},
                                            tagImageCase{"exfat.img", u"exFAT"},
                                            tagImageCase{"fatscan32.img", u"FAT32"},
-                                           tagImageCase{"fatscan-exfat.img", u"exFAT"}),
+                                           tagImageCase{"fatscan-exfat.img", u"exFAT"},
+                                           tagImageCase{"fatdirs32.img", u"FAT32", true},
+                                           tagImageCase{"fatdirs16.img", u"FAT", true}),
                          [](const ::testing::TestParamInfo<tagImageCase>& info) {
                              std::string name = info.param.image;
                              for (char& c : name)
@@ -125,6 +145,38 @@ TEST(FATScan, AStartFolderIsResolvedByItsExactNameElseTheWholeVolumeIsWalked) {
         for (const auto& item : scan.files)
             allInside = allInside && ManifestPathOf(*item).rfind("Other folder/", 0) == 0;
         EXPECT_EQ(allInside, c.onlyInside);
+    }
+}
+
+TEST(FATScan, AStopSetBeforeTheWalkBeginsEndsItAtOnce) {
+    const struct {
+        const char* image;
+        const char16_t* fileSystem;
+        void (*walk)(CScanContext&);
+    } cases[] = {
+        {"fat32.img", u"FAT32", FAT32ScanDirectories},
+        {"fat16.img", u"FAT", FAT16ScanDirectories},
+        {"exfat.img", u"exFAT", ExFATScanDirectories},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        const CString image = FixturePath(c.image);
+        if (!FileExists(image))
+            continue;
+        CMappedDrive drive(image, c.fileSystem);
+        for (const bool stopFirst : {false, true}) {
+            auto owner = std::make_shared<CScanOwnerQueue>();
+            tagScanSettings settings;
+            settings.m_RecoverMode = kRecoverModeDeleted;
+            settings.m_HasVolume = true;
+            settings.m_Volume = drive.Volume();
+            CScanContext scan(owner, settings, CScanBodyTable(), nullptr);
+            // As a stop pressed while the recycle-bin scan moves to its next volume.
+            scan.SetStop(stopFirst);
+            c.walk(scan);
+            EXPECT_EQ(owner->TakeFoundFiles().empty(), stopFirst);
+            EXPECT_EQ(scan.IsStopped(), stopFirst);
+        }
     }
 }
 

@@ -103,6 +103,8 @@ TEST_P(FormattedScanImages, FindsTheOldFilesByNameAndRecoversThemByteExact) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, FormattedScanImages,
                          ::testing::Values(tagImageCase{"fat32-formatted.img", u"FAT32"},
                                            tagImageCase{"fat16-formatted.img", u"FAT"},
+                                           tagImageCase{"fatdirs32-formatted.img", u"FAT32"},
+                                           tagImageCase{"fatdirs16-formatted.img", u"FAT"},
                                            tagImageCase{"exfat-formatted.img", u"exFAT"},
                                            tagImageCase{"ntfs-formatted.img", u"NTFS"}),
                          [](const ::testing::TestParamInfo<tagImageCase>& info) {
