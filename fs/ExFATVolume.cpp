@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kFatBlockEntries = 1024;
 constexpr uint32_t kFatEndOfChain = 0xFFFFFFFF;
 constexpr uint32_t kFatBadFirst = 0xFFFFFFF7;
 constexpr uint32_t kFatReservedFirst = 0xFFFFFFF9;
@@ -67,7 +66,7 @@ void CExFATVolume::Open(const CString& devicePath) {
         return;
     }
     m_Boot = boot;
-    m_FatCache.assign(static_cast<size_t>(kFatBlockEntries) * 4, 0);
+    m_Fat.Reset(4);
     m_Visited.Reset(m_Boot.LastCluster());
     m_Opened = m_Boot.clusterSize != 0;
 }
@@ -86,25 +85,8 @@ bool CExFATVolume::ReadVolumeBytes(uint64_t offset, void* buffer, uint32_t lengt
 }
 
 bool CExFATVolume::GetFatEntry(uint32_t n, uint32_t* out) {
-    if (!IsValidCluster(n))
-        return false;
-    const uint32_t block = n / kFatBlockEntries;
-    const size_t index = n % kFatBlockEntries;
-    if (block != m_CachedBlock) {
-        m_CachedBlock = UINT32_MAX;
-        m_FatCacheBytes = 0;
-        std::fill(m_FatCache.begin(), m_FatCache.end(), 0);
-        const uint64_t at = m_Boot.fatOffset + static_cast<uint64_t>(block) * kFatBlockEntries * 4;
-        uint64_t device = 0;
-        uint32_t done = 0;
-        if (!CheckedAdd(at, m_Start, &device) ||
-            m_File.ReadAt(device, m_FatCache.data(), static_cast<uint32_t>(m_FatCache.size()), &done) != 0 ||
-            done == 0)
-            return false;
-        m_CachedBlock = block;
-        m_FatCacheBytes = done;
-    }
-    return CByteSpan(m_FatCache.data(), m_FatCacheBytes).U32(index * 4, out);
+    uint64_t fat = 0;
+    return IsValidCluster(n) && CheckedAdd(m_Boot.fatOffset, m_Start, &fat) && m_Fat.Read(m_File, fat, n, out);
 }
 
 bool CExFATVolume::ReadCluster(uint32_t n, void* buffer, uint32_t length) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fs/ClusterVisitSet.h"
+#include "fs/FatBlockCache.h"
 #include "fs/ExFATBootSector.h"
 #include "fs/ExFATEntrySet.h"
 #include "fs/ExFATUpcaseTable.h"
@@ -108,9 +109,7 @@ private:
     tagExFATBootSector m_Boot;
     EBootSectorDefect m_OpenDefect = kBootAccepted;
     uint32_t m_OpenError = 0;
-    std::vector<uint8_t> m_FatCache;
-    size_t m_FatCacheBytes = 0;
-    uint32_t m_CachedBlock = UINT32_MAX;
+    CFatBlockCache m_Fat;
     bool m_RootMetadataLoaded = false;
     std::vector<uint8_t> m_Bitmap;
     bool m_HasBitmap = false;

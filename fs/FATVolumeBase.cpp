@@ -11,7 +11,6 @@
 namespace {
 
 // The FAT is read in blocks of 1024 entries, one block cached at a time.
-constexpr uint32_t kFatBlockEntries = 1024;
 
 constexpr uint32_t kFat16LastNext = 0xFFEF; // higher values are marks
 constexpr uint32_t kFat16EndFirst = 0xFFF8; // end of chain from here on
@@ -68,7 +67,7 @@ void CFATVolumeBase::Open(const CString& devicePath) {
         return;
     }
     m_Boot = boot;
-    m_FatCache.assign(static_cast<size_t>(kFatBlockEntries) * (m_Kind == EFATKind::kFAT32 ? 4 : 2), 0);
+    m_Fat.Reset(m_Kind == EFATKind::kFAT32 ? 4 : 2);
     m_Visited.Reset(m_Boot.LastCluster());
     m_Opened = m_Boot.clusterSize != 0;
 }
@@ -87,41 +86,11 @@ bool CFATVolumeBase::ReadVolumeBytes(uint64_t offset, void* buffer, uint32_t len
 }
 
 bool CFATVolumeBase::ReadFatValue(uint32_t n, uint32_t* out) {
-    if (!IsClusterInVolume(n))
+    uint64_t fat = 0;
+    uint32_t v = 0;
+    if (!IsClusterInVolume(n) || !CheckedAdd(m_Boot.firstFatOffset, m_Start, &fat) || !m_Fat.Read(m_File, fat, n, &v))
         return false;
-    const bool fat32 = m_Kind == EFATKind::kFAT32;
-    const uint32_t width = fat32 ? 4 : 2;
-    const uint32_t block = n / kFatBlockEntries;
-    const size_t index = n % kFatBlockEntries;
-    if (block != m_CachedBlock) {
-        m_CachedBlock = UINT32_MAX;
-        m_FatCacheBytes = 0;
-        std::fill(m_FatCache.begin(), m_FatCache.end(), 0);
-        const uint64_t at = m_Boot.firstFatOffset + static_cast<uint64_t>(block) * kFatBlockEntries * width;
-        uint64_t device = 0;
-        if (!CheckedAdd(at, m_Start, &device))
-            return false;
-        uint32_t done = 0;
-        // The last block may end past the device when the FAT is the last thing on it; what was
-        // read still serves the entries it holds.
-        if (m_File.ReadAt(device, m_FatCache.data(), static_cast<uint32_t>(m_FatCache.size()), &done) != 0 ||
-            done == 0)
-            return false;
-        m_CachedBlock = block;
-        m_FatCacheBytes = done;
-    }
-    const CByteSpan cache(m_FatCache.data(), m_FatCacheBytes);
-    if (fat32) {
-        uint32_t v = 0;
-        if (!cache.U32(index * 4, &v))
-            return false;
-        *out = v & kFat32Mask;
-    } else {
-        uint16_t v = 0;
-        if (!cache.U16(index * 2, &v))
-            return false;
-        *out = v;
-    }
+    *out = m_Kind == EFATKind::kFAT32 ? v & kFat32Mask : v;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fs/ClusterVisitSet.h"
+#include "fs/FatBlockCache.h"
 #include "fs/FATBootSector.h"
 #include "fs/FATDirEntry.h"
 #include "platform/ByteSpan.h"
@@ -93,8 +94,6 @@ private:
     tagFATBootSector m_Boot;
     EBootSectorDefect m_OpenDefect = kBootAccepted;
     uint32_t m_OpenError = 0;
-    std::vector<uint8_t> m_FatCache;
-    size_t m_FatCacheBytes = 0;          ///< bytes of the cached block that were read
-    uint32_t m_CachedBlock = UINT32_MAX; ///< UINT32_MAX: nothing cached
+    CFatBlockCache m_Fat;
     CClusterVisitSet m_Visited;          ///< clusters of the chain being walked
 };
