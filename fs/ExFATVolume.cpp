@@ -2,6 +2,7 @@
 #include "fs/ExFATVolume.h"
 
 #include "app/Trace.h"
+#include "fs/VolumeDevice.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 
@@ -46,20 +47,12 @@ CExFATVolume::CExFATVolume(int drive, uint64_t startOffset) : m_Start(startOffse
 CExFATVolume::~CExFATVolume() = default;
 
 void CExFATVolume::Open(const CString& devicePath) {
-    m_OpenError = m_File.Open(devicePath);
+    uint8_t sector[512];
+    m_OpenError = OpenVolumeDevice(&m_File, devicePath, m_Start, sector, sizeof(sector));
     if (m_OpenError != 0)
         return;
-    uint8_t sector[512];
-    uint32_t done = 0;
-    m_OpenError = m_File.ReadAt(m_Start, sector, sizeof(sector), &done);
-    if (m_OpenError == 0 && done != sizeof(sector))
-        m_OpenError = kErrorHandleEof;
-    if (m_OpenError != 0) {
-        m_File.Close();
-        return;
-    }
     tagExFATBootSector boot;
-    m_OpenDefect = DecodeExFATBootSector(CByteSpan(sector, done), &boot);
+    m_OpenDefect = DecodeExFATBootSector(CByteSpan(sector, sizeof(sector)), &boot);
     if (m_OpenDefect != kBootAccepted) {
         TraceDebug(u"CExFATVolume: boot sector refused: %s.\n", BootSectorDefectText(m_OpenDefect));
         m_File.Close();
@@ -72,16 +65,11 @@ void CExFATVolume::Open(const CString& devicePath) {
 }
 
 uint64_t CExFATVolume::ClustersForSize(uint64_t size) const {
-    const uint32_t cs = GetClusterSize();
-    return size / cs + (size % cs != 0 ? 1 : 0);
+    return ClustersHolding(size, GetClusterSize());
 }
 
 bool CExFATVolume::ReadVolumeBytes(uint64_t offset, void* buffer, uint32_t length) {
-    uint64_t at = 0;
-    if (!m_Opened || buffer == nullptr || !CheckedAdd(offset, m_Start, &at))
-        return false;
-    uint32_t done = 0;
-    return m_File.ReadAt(at, buffer, length, &done) == 0 && done == length;
+    return m_Opened && ReadVolumeRange(m_File, m_Start, offset, buffer, length);
 }
 
 bool CExFATVolume::GetFatEntry(uint32_t n, uint32_t* out) {

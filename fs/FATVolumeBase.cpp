@@ -3,6 +3,7 @@
 
 #include "app/Trace.h"
 #include "fs/FATDirDecoder.h"
+#include "fs/VolumeDevice.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
 
@@ -47,20 +48,12 @@ const char16_t* CFATVolumeBase::ClassName() const {
 }
 
 void CFATVolumeBase::Open(const CString& devicePath) {
-    m_OpenError = m_File.Open(devicePath);
+    uint8_t sector[kBootSectorSize];
+    m_OpenError = OpenVolumeDevice(&m_File, devicePath, m_Start, sector, sizeof(sector));
     if (m_OpenError != 0)
         return;
-    uint8_t sector[kBootSectorSize];
-    uint32_t done = 0;
-    m_OpenError = m_File.ReadAt(m_Start, sector, sizeof(sector), &done);
-    if (m_OpenError == 0 && done != sizeof(sector))
-        m_OpenError = kErrorHandleEof;
-    if (m_OpenError != 0) {
-        m_File.Close();
-        return;
-    }
     tagFATBootSector boot;
-    m_OpenDefect = DecodeFATBootSector(CByteSpan(sector, done), m_Kind, &boot);
+    m_OpenDefect = DecodeFATBootSector(CByteSpan(sector, sizeof(sector)), m_Kind, &boot);
     if (m_OpenDefect != kBootAccepted) {
         TraceDebug(u"%s: boot sector refused: %s.\n", ClassName(), BootSectorDefectText(m_OpenDefect));
         m_File.Close();
@@ -73,16 +66,11 @@ void CFATVolumeBase::Open(const CString& devicePath) {
 }
 
 uint64_t CFATVolumeBase::ClustersForSize(uint64_t size) const {
-    const uint32_t cs = GetClusterSize();
-    return size / cs + (size % cs != 0 ? 1 : 0);
+    return ClustersHolding(size, GetClusterSize());
 }
 
 bool CFATVolumeBase::ReadVolumeBytes(uint64_t offset, void* buffer, uint32_t length) {
-    uint64_t at = 0;
-    if (!m_Opened || buffer == nullptr || !CheckedAdd(offset, m_Start, &at))
-        return false;
-    uint32_t done = 0;
-    return m_File.ReadAt(at, buffer, length, &done) == 0 && done == length;
+    return m_Opened && ReadVolumeRange(m_File, m_Start, offset, buffer, length);
 }
 
 bool CFATVolumeBase::ReadFatValue(uint32_t n, uint32_t* out) {
