@@ -5,7 +5,6 @@
 #include "engine/RecoverFile.h"
 #include "engine/RecoverMemory.h"
 #include "engine/RecoverMode.h"
-#include "engine/RecoverOutput.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,8 +19,6 @@ public:
     explicit CRecoverFileFATFamily(IScanOwner* progress) : CRecoverFile(progress) {}
 
     using TVolume = typename TTraits::TVolume;
-
-    enum class ECopy : uint8_t { kDone, kIncomplete, kSinkFailed, kStopped };
 
     /// The clusters to copy and how: false when the chain does not fit the size (and neither the
     /// formatted mode nor a percentage of 0 asks for the run from the first cluster instead).
@@ -117,27 +114,9 @@ public:
         if (!MakePlan(*fat, *item, mode, &plan))
             return ERecoverResult::kFailed;
         const CString path = MakeOutputPath(*item, destination, destinationIsFile);
-        CRecoverOutput output;
-        const uint32_t createError = path.IsEmpty() ? 0x7B /* ERROR_INVALID_NAME */ : output.Create(path);
-        if (createError != 0) {
-            if (destinationIsFile)
-                ShowError(g_MessageKeyTable.CreateFileErr, createError);
-            return ERecoverResult::kFailed;
-        }
-        const ECopy copy = Copy(*fat, *item, plan, item->GetSize(), output, this, stopFlag);
-        if (copy == ECopy::kStopped)
-            return ERecoverResult::kStopped; // the output goes with it
-        if (copy == ECopy::kSinkFailed || !output.Finish()) {
-            if (destinationIsFile)
-                ShowError(g_MessageKeyTable.CreateFileErr, output.GetError());
-            return ERecoverResult::kFailed;
-        }
-        if (copy == ECopy::kIncomplete) {
-            if (destinationIsFile)
-                ShowInfo(g_MessageKeyTable.ReadDataErr);
-            return ERecoverResult::kIncomplete;
-        }
-        return ERecoverResult::kRecovered;
+        return WriteOutput(path, destinationIsFile, [&](IRecoverSink& output) {
+            return Copy(*fat, *item, plan, item->GetSize(), output, this, stopFlag);
+        });
     }
 
     [[nodiscard]] bool Preview(const tagScanVolume* volume, const tagLostPartitionVolume* lost, const CFileItem* item,

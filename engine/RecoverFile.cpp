@@ -4,6 +4,7 @@
 #include "app/Base64.h"
 #include "app/FileNames.h"
 #include "app/MessageKeys.h"
+#include "engine/RecoverOutput.h"
 #include "engine/ScanMessages.h"
 
 namespace {
@@ -73,4 +74,29 @@ void CRecoverFile::ShowError(const char* encodedKey, uint32_t errorCode) {
     box.m_Icon = kMessageIconError;
     box.m_ErrorCode = errorCode;
     m_Progress->RequestMessageBox(box);
+}
+
+ERecoverResult CRecoverFile::WriteOutput(const CString& path, bool destinationIsFile,
+                                         const std::function<ECopy(IRecoverSink&)>& copy) {
+    CRecoverOutput output;
+    const uint32_t createError = path.IsEmpty() ? 0x7B /* ERROR_INVALID_NAME */ : output.Create(path);
+    if (createError != 0) {
+        if (destinationIsFile)
+            ShowError(g_MessageKeyTable.CreateFileErr, createError);
+        return ERecoverResult::kFailed;
+    }
+    const ECopy result = copy(output);
+    if (result == ECopy::kStopped)
+        return ERecoverResult::kStopped; // the output goes with it
+    if (result == ECopy::kSinkFailed || !output.Finish()) {
+        if (destinationIsFile)
+            ShowError(g_MessageKeyTable.CreateFileErr, output.GetError());
+        return ERecoverResult::kFailed;
+    }
+    if (result == ECopy::kIncomplete) {
+        if (destinationIsFile)
+            ShowInfo(g_MessageKeyTable.ReadDataErr);
+        return ERecoverResult::kIncomplete;
+    }
+    return ERecoverResult::kRecovered;
 }

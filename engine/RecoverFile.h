@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class IRecoverSink;
@@ -25,6 +26,14 @@ enum class ERecoverResult : uint8_t {
     kIncomplete, ///< written whole, but clusters that could not be read hold zeros
     kFailed,     ///< nothing is left at the destination
     kStopped,    ///< the stop flag ended it; nothing is left at the destination
+};
+
+/// How copying a file's bytes into a sink went.
+enum class ECopy : uint8_t {
+    kDone,
+    kIncomplete, ///< unreadable stretches were written as zeros
+    kSinkFailed,
+    kStopped,
 };
 
 /// A preview is held in memory; a whole-file preview larger than this is refused.
@@ -64,6 +73,10 @@ public:
 protected:
     /// The output path of Recover; empty when no safe path inside the destination folder exists.
     static CString MakeOutputPath(const CFileItem& item, const CString& destination, bool destinationIsFile);
+    /// Creates the output at path and has copy fill it, then turns how that went into the result,
+    /// with the boxes of a single destination file. A copy that fails or is stopped deletes the output.
+    [[nodiscard]] ERecoverResult WriteOutput(const CString& path, bool destinationIsFile,
+                                             const std::function<ECopy(IRecoverSink&)>& copy);
     /// The volume failed its check: the "ErrorWhenRecover" box and WM_RECOVER_STOP (1, 0).
     void ReportVolumeError();
     /// An information box of a "Message" key, given as the key table stores it.

@@ -5,7 +5,6 @@
 #include "app/Trace.h"
 #include "engine/RecoverMemory.h"
 #include "engine/RecoverMode.h"
-#include "engine/RecoverOutput.h"
 #include "fs/AttrBase.h"
 #include "fs/FileRecord.h"
 #include "fs/LostNTFSVolume.h"
@@ -16,8 +15,6 @@
 #include <cstring>
 
 namespace {
-
-enum class ECopy : uint8_t { kDone, kIncomplete, kSinkFailed, kStopped };
 
 // Copies size bytes of a stream in chunks. A chunk that cannot be read whole is read again cluster
 // by cluster, and a cluster that still fails is written as zeros in its own place, so the file
@@ -123,27 +120,9 @@ ERecoverResult CRecoverFileNTFS::Recover(const tagScanVolume* volume, const tagL
     const uint64_t size = data->GetDataSize(nullptr);
 
     const CString path = MakeOutputPath(*item, destination, destinationIsFile);
-    CRecoverOutput output;
-    const uint32_t createError = path.IsEmpty() ? 0x7B /* ERROR_INVALID_NAME */ : output.Create(path);
-    if (createError != 0) {
-        if (destinationIsFile)
-            ShowError(g_MessageKeyTable.CreateFileErr, createError);
-        return ERecoverResult::kFailed;
-    }
-    const ECopy copy = CopyStream(data, size, ntfs->GetClusterSize(), output, this, stopFlag);
-    if (copy == ECopy::kStopped)
-        return ERecoverResult::kStopped; // the output goes with it
-    if (copy == ECopy::kSinkFailed || !output.Finish()) {
-        if (destinationIsFile)
-            ShowError(g_MessageKeyTable.CreateFileErr, output.GetError());
-        return ERecoverResult::kFailed;
-    }
-    if (copy == ECopy::kIncomplete) {
-        if (destinationIsFile)
-            ShowInfo(g_MessageKeyTable.ReadDataErr);
-        return ERecoverResult::kIncomplete;
-    }
-    return ERecoverResult::kRecovered;
+    return WriteOutput(path, destinationIsFile, [&](IRecoverSink& output) {
+        return CopyStream(data, size, ntfs->GetClusterSize(), output, this, stopFlag);
+    });
 }
 
 bool CRecoverFileNTFS::Preview(const tagScanVolume* volume, const tagLostPartitionVolume* lost, const CFileItem* item,
