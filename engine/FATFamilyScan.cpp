@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -422,6 +423,13 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
     std::vector<uint32_t> tops;
     // The old chains are gone with the old FAT: each old directory is read as its run of clusters.
     FATClusterOwners owners;
+    // What each old parent tells the climbs above its folders, read once however many folders it has.
+    struct tagOldParent {
+        bool valid = false;
+        uint32_t grandparent = 0;
+        std::unordered_map<uint32_t, CString> folders; ///< a live sub-folder's first cluster to its name
+    };
+    std::unordered_map<uint32_t, tagOldParent> parents;
     // Every cluster of the volume, 2 to count + 1, is probed once.
     for (uint64_t c64 = 2; c64 <= static_cast<uint64_t>(count) + 1; ++c64) {
         const uint32_t c = static_cast<uint32_t>(c64);
@@ -441,23 +449,31 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
         std::unordered_set<uint32_t> onPath{c};
         while (parent != 0 && volume.IsClusterInVolume(parent) && onPath.insert(parent).second &&
                scan.WaitToContinue()) {
-            uint32_t grandparent = 0;
-            if (!volume.ReadClusterData(parent, parentData.data(), cs) ||
-                !IsOldDirectoryStart(parentData, parent, kind, &grandparent))
-                break;
-            CFATDirectoryRun(volume, parent, &owners).ReadAll(CByteSpan(parentData.data(), cs), &parentDirectory);
-            CString name;
-            for (const tagFATDirRecord& r : RecordsOf(parentDirectory)) {
-                if (r.entry.IsDirectory() && !r.entry.IsDeleted() && r.entry.FirstCluster(kind) == child) {
-                    name = CFATDirectorySource::MakeEntryInfo(r, kind).name;
-                    break;
+            auto known = parents.find(parent);
+            if (known == parents.end()) {
+                tagOldParent old;
+                if (volume.ReadClusterData(parent, parentData.data(), cs) &&
+                    IsOldDirectoryStart(parentData, parent, kind, &old.grandparent)) {
+                    old.valid = true;
+                    CFATDirectoryRun(volume, parent, &owners)
+                        .ReadAll(CByteSpan(parentData.data(), cs), &parentDirectory);
+                    // The first entry naming a cluster is the one that counts.
+                    for (const tagFATDirRecord& r : RecordsOf(parentDirectory)) {
+                        if (r.entry.IsDirectory() && !r.entry.IsDeleted())
+                            old.folders.emplace(r.entry.FirstCluster(kind),
+                                                CFATDirectorySource::MakeEntryInfo(r, kind).name);
+                    }
                 }
+                known = parents.emplace(parent, std::move(old)).first;
             }
-            if (name.IsEmpty())
+            if (!known->second.valid)
                 break;
-            names = name + u"\\" + names;
+            const auto name = known->second.folders.find(child);
+            if (name == known->second.folders.end() || name->second.IsEmpty())
+                break;
+            names = name->second + u"\\" + names;
             child = parent;
-            parent = grandparent;
+            parent = known->second.grandparent;
         }
         size_t top = 0;
         while (top < tops.size() && tops[top] != child)
