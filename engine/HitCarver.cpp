@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint32_t kSector = 512;
 constexpr uint32_t kFilesPerFolder = 2500;
-constexpr uint32_t kErrorHandleDiskFull = 39;
 /// Threads of a run at most: writing files stops scaling long before the processors run out.
 constexpr unsigned kMaxCarveThreads = 6;
 /// Hits whose names are decided before the threads write them; bounds the memory of a run.
@@ -31,7 +30,9 @@ constexpr uint64_t kSpaceUnit = 64u << 10;
 constexpr uint64_t kSpaceMargin = 64u << 20;
 constexpr size_t kNoCut = SIZE_MAX;
 
-bool IsSourceGone(uint32_t error) { return error == 1006 || error == 6 || error == 21; }
+bool IsSourceGone(uint32_t error) {
+    return error == kErrorFileInvalid || error == kErrorInvalidHandle || error == kErrorNotReady;
+}
 bool IsDiskFull(uint32_t error) { return error == kErrorDiskFull || error == kErrorHandleDiskFull; }
 
 uint64_t SpaceTaken(uint64_t size) {

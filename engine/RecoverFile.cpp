@@ -6,6 +6,7 @@
 #include "app/MessageKeys.h"
 #include "engine/RecoverOutput.h"
 #include "engine/ScanMessages.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void CRecoverFile::ShowError(const char* encodedKey, uint32_t errorCode) {
 ERecoverResult CRecoverFile::WriteOutput(const CString& path, bool destinationIsFile,
                                          const std::function<ECopy(IRecoverSink&)>& copy) {
     CRecoverOutput output;
-    const uint32_t createError = path.IsEmpty() ? 0x7B /* ERROR_INVALID_NAME */ : output.Create(path);
+    const uint32_t createError = path.IsEmpty() ? kErrorInvalidName : output.Create(path);
     if (createError != 0) {
         if (destinationIsFile)
             ShowError(g_MessageKeyTable.CreateFileErr, createError);

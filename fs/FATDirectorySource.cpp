@@ -1,7 +1,6 @@
 // CFATDirectorySource: FAT16 and FAT32 directories for the walk.
 #include "fs/FATDirectorySource.h"
 
-
 namespace {
 
 constexpr uint64_t kFat16RootKey = UINT64_MAX; // the fixed root region has no cluster

@@ -22,9 +22,6 @@ public:
     /// The listing record of a decoded short entry.
     static tagDirEntryInfo MakeEntryInfo(const tagFATDirRecord& record, EFATKind kind);
 
-    /// The most entries a FAT directory may hold.
-    static constexpr uint32_t kMaxDirectoryEntries = 65536;
-
 private:
     // Feeds bytes to the decoder; false when the directory ended or the sink stopped.
     bool Feed(CByteSpan bytes, CFATDirDecoder& decoder, IDirEntrySink& sink, bool* stopped);
