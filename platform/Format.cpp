@@ -8,7 +8,7 @@
 
 namespace {
 
-struct tagSpec {
+struct tagConversion {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = -1;
     int precision = -1;
@@ -16,7 +16,7 @@ struct tagSpec {
     char16_t conv = 0;
 };
 
-void Pad(std::u16string* out, const std::u16string& body, const tagSpec& s, size_t signLen = 0) {
+void Pad(std::u16string* out, const std::u16string& body, const tagConversion& s, size_t signLen = 0) {
     const size_t width = s.width > 0 ? static_cast<size_t>(s.width) : 0;
     if (body.size() >= width) {
         *out += body;
@@ -50,7 +50,7 @@ int64_t SignExtend(uint64_t v, int bytes) {
     return static_cast<int64_t>((v ^ m) - m);
 }
 
-void FormatInteger(std::u16string* out, const tagSpec& s, const tagFormatArg& a) {
+void FormatInteger(std::u16string* out, const tagConversion& s, const tagFormatArg& a) {
     const int bytes = s.sizeBytes ? s.sizeBytes : a.bytes;
     const bool isSigned = s.conv == u'd' || s.conv == u'i';
     std::u16string digits;
@@ -91,13 +91,13 @@ void FormatInteger(std::u16string* out, const tagSpec& s, const tagFormatArg& a)
         else if (base == 8 && (digits.empty() || digits[0] != u'0'))
             digits.insert(0, 1, u'0');
     }
-    tagSpec t = s;
+    tagConversion t = s;
     if (s.precision >= 0)
         t.zero = false;
     Pad(out, sign + digits, t, sign.size());
 }
 
-void FormatDouble(std::u16string* out, const tagSpec& s, double v) {
+void FormatDouble(std::u16string* out, const tagConversion& s, double v) {
     std::string f = "%";
     if (s.left)
         f += '-';
@@ -140,7 +140,7 @@ bool FormatArgs(std::u16string* out, const char16_t* format, const tagFormatArg*
             ++p;
             continue;
         }
-        tagSpec s;
+        tagConversion s;
         for (;; ++p) {
             if (*p == u'-')
                 s.left = true;
@@ -301,7 +301,7 @@ bool FormatArgs(std::u16string* out, const char16_t* format, const tagFormatArg*
             v.kind = tagFormatArg::kUnsigned;
             v.bytes = sizeof(void*);
             v.u = a->kind == tagFormatArg::kPointer ? static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a->p)) : a->u;
-            tagSpec t;
+            tagConversion t;
             t.conv = u'X';
             t.precision = static_cast<int>(sizeof(void*) * 2);
             FormatInteger(&result, t, v);

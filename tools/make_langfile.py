@@ -280,9 +280,46 @@ def write_compound_file(streams, version=3):
     return bytes(header) + bytes(ss - 512) + b"".join(sectors)
 
 
+def join_sources(sources):
+    """One source's sections from several fragments [(name, text), ...], each parsed on its own: a
+    section given in several fragments holds their entries in fragment order, and a key given in two
+    fragments is refused, naming both."""
+    sections = []
+    by_name = {}
+    owner = {}
+    for name, text in sources:
+        for section, entries in parse_source(text, name):
+            if section not in by_name:
+                by_name[section] = []
+                sections.append((section, by_name[section]))
+            for key, value in entries:
+                if (section, key) in owner:
+                    raise SourceError("%s: key %s of [%s] is given in %s too" % (name, key, section, owner[(section, key)]))
+                owner[(section, key)] = name
+                by_name[section].append((key, value))
+    return sections
+
+
+def read_sources(path):
+    """The fragments of a source: the file itself, or every .txt file of a folder in name order."""
+    if os.path.isdir(path):
+        names = sorted(n for n in os.listdir(path) if n.endswith(".txt"))
+        files = [os.path.join(path, n) for n in names]
+    else:
+        files = [path]
+    sources = []
+    for file in files:
+        with open(file, encoding="utf-8") as f:
+            sources.append((file, f.read()))
+    return sources
+
+
 def build_language_file(source_text, name="source", version=3):
-    """Bytes of the language file for a source text."""
-    sections = parse_source(source_text, name)
+    """Bytes of the language file for a source text, or for a list of fragments [(name, text), ...]."""
+    if isinstance(source_text, str):
+        sections = parse_source(source_text, name)
+    else:
+        sections = join_sources(source_text)
     return write_compound_file([(s, scramble(encode_entries(e))) for s, e in sections], version)
 
 
@@ -297,14 +334,12 @@ def write_atomically(path, data):
 
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes a language file from its UTF-8 source.")
-    parser.add_argument("source")
+    parser.add_argument("source", help="a source file, or a folder of fragments joined in name order")
     parser.add_argument("output")
     parser.add_argument("--version", type=int, choices=(3, 4), default=3)
     args = parser.parse_args(argv)
-    with open(args.source, encoding="utf-8") as f:
-        text = f.read()
     try:
-        data = build_language_file(text, args.source, args.version)
+        data = build_language_file(read_sources(args.source), args.source, args.version)
     except SourceError as e:
         print("make_langfile: %s" % e, file=sys.stderr)
         return 1

@@ -4,8 +4,8 @@
 #include "app/FileNames.h"
 #include "app/LangFile.h"
 #include "app/win32/DialogConventions.h"
-#include "dui/LabelUI.h"
-#include "dui/OptionUI.h"
+#include "dui/controls/text/LabelUI.h"
+#include "dui/controls/button/OptionUI.h"
 
 using namespace DuiLib;
 

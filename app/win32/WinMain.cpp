@@ -14,7 +14,7 @@
 #include "app/win32/SkinLostDlg.h"
 #include "app/win32/SkinResource.h"
 #include "app/win32/StartFrame.h"
-#include "dui/PaintManagerUI.h"
+#include "dui/core/PaintManagerUI.h"
 #include "platform/Format.h"
 
 #include <commctrl.h>

@@ -1,7 +1,7 @@
 // Decoding the skin's pictures with GDI+.
 #include "dui/win32/ImageCacheWin32.h"
 
-#include "dui/PaintManagerUI.h"
+#include "dui/core/PaintManagerUI.h"
 #include "platform/Format.h"
 
 #include <objidl.h>

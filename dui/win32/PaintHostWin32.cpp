@@ -2,7 +2,7 @@
 // capture, tool tips, the native edit box, fonts and pictures.
 #include "dui/win32/PaintHostWin32.h"
 
-#include "dui/EditUI.h"
+#include "dui/controls/text/EditUI.h"
 #include "dui/win32/RenderGdi.h"
 
 #include <commctrl.h>
@@ -102,7 +102,7 @@ HFONT CPaintHostWin32::GetFont(int id, bool bold, bool italic, bool underline) {
     auto it = m_Fonts.find(key);
     if (it != m_Fonts.end())
         return it->second;
-    const tagFontSpecUI& imageDesc = m_Manager->GetFont(id);
+    const tagFontStyleUI& imageDesc = m_Manager->GetFont(id);
     LOGFONTW lf = {};
     lf.lfHeight = -imageDesc.size;
     lf.lfWeight = (imageDesc.bold || bold) ? FW_BOLD : FW_NORMAL;

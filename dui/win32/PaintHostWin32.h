@@ -1,8 +1,8 @@
 // CPaintHostWin32: a paint manager's window on Windows: messages in, double-buffered painting out.
 #pragma once
 
-#include "dui/PaintHostUI.h"
-#include "dui/PaintManagerUI.h"
+#include "dui/core/PaintHostUI.h"
+#include "dui/core/PaintManagerUI.h"
 #include "dui/win32/ImageCacheWin32.h"
 #include "dui/win32/MessageFilterUI.h"
 

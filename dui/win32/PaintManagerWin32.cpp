@@ -1,5 +1,5 @@
 // The paint manager's message loop on Windows.
-#include "dui/PaintManagerUI.h"
+#include "dui/core/PaintManagerUI.h"
 
 #include <windows.h>
 

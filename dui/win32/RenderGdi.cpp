@@ -120,7 +120,7 @@ void CRenderGdi::Blend(HDC source, const RECT& from, const RECT& dest, uint8_t f
     ::AlphaBlend(m_DC, dest.left, dest.top, dw, dh, source, from.left, from.top, sw, sh, blend);
 }
 
-bool CRenderGdi::DrawImage(const tagUIRect& controlRect, const tagImageSpec& image) {
+bool CRenderGdi::DrawImage(const tagUIRect& controlRect, const tagImageDrawing& image) {
     const tagImageWin32* picture = m_Host.Images().Get(image.file, image.hasMask, image.mask);
     if (!picture)
         return false;

@@ -1,7 +1,7 @@
 // CRenderGdi: the painter of a Windows paint pass: GDI text and fills, pictures by AlphaBlend.
 #pragma once
 
-#include "dui/RenderUI.h"
+#include "dui/render/RenderUI.h"
 
 #include <windows.h>
 
@@ -21,7 +21,7 @@ public:
     void FillRect(const tagUIRect& rect, uint32_t argb) override;
     void DrawBorder(const tagUIRect& rect, int size, uint32_t argb) override;
     void DrawLine(tagUIPoint from, tagUIPoint to, int size, uint32_t argb) override;
-    bool DrawImage(const tagUIRect& controlRect, const tagImageSpec& image) override;
+    bool DrawImage(const tagUIRect& controlRect, const tagImageDrawing& image) override;
     bool DrawImageFrame(const tagUIRect& rect, const CString& file, int frames, int frame) override;
     void DrawPlainText(const tagUIRect& rect, const CString& text, uint32_t color, int font,
                        uint32_t flags) override;

@@ -1,8 +1,8 @@
 // The skinned window: building its layout, its own caption and frame, message dispatch.
 #include "dui/win32/WindowImplBase.h"
 
-#include "dui/ContainerUI.h"
-#include "dui/OptionUI.h"
+#include "dui/core/ContainerUI.h"
+#include "dui/controls/button/OptionUI.h"
 #include "dui/win32/PaintHostWin32.h"
 #include "platform/Format.h"
 #include "platform/System.h"

@@ -1,8 +1,8 @@
 // WindowImplBase: a skinned window: its layout from the skin, its caption band, its messages.
 #pragma once
 
-#include "dui/DialogBuilder.h"
-#include "dui/PaintManagerUI.h"
+#include "dui/markup/DialogBuilder.h"
+#include "dui/core/PaintManagerUI.h"
 #include "dui/win32/MessageFilterUI.h"
 #include "dui/win32/WindowWnd.h"
 

@@ -1,7 +1,7 @@
 // The window object: registration, creation, the window procedure and the modal loop.
 #include "dui/win32/WindowWnd.h"
 
-#include "dui/PaintManagerUI.h"
+#include "dui/core/PaintManagerUI.h"
 #include "dui/win32/PaintHostWin32.h"
 
 namespace DuiLib {

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -61,10 +63,10 @@ std::string Utf8(const CString& s) {
     return s.ToUtf8();
 }
 
-/// The sections of lang/cn.txt as the source gives them, with the escapes the tool knows.
-std::map<std::string, std::map<std::string, std::string>> ReadSource() {
-    std::map<std::string, std::map<std::string, std::string>> sections;
-    std::ifstream in(SourcePath("lang/cn.txt").ToUtf8(), std::ios::binary);
+/// Adds one fragment's sections, with the escapes the tool knows.
+void ReadSourceFragment(const std::filesystem::path& file,
+                        std::map<std::string, std::map<std::string, std::string>>* sections) {
+    std::ifstream in(file, std::ios::binary);
     std::string line, section;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -85,8 +87,20 @@ std::map<std::string, std::map<std::string, std::string>> ReadSource() {
                 value += line[k];
             }
         }
-        sections[section][line.substr(0, eq)] = value;
+        (*sections)[section][line.substr(0, eq)] = value;
     }
+}
+
+/// The sections of the fragments of lang/cn/ as the tool joins them.
+std::map<std::string, std::map<std::string, std::string>> ReadSource() {
+    std::map<std::string, std::map<std::string, std::string>> sections;
+    std::vector<std::filesystem::path> fragments;
+    for (const auto& entry : std::filesystem::directory_iterator(SourcePath("lang/cn").ToUtf8()))
+        if (entry.path().extension() == ".txt")
+            fragments.push_back(entry.path());
+    EXPECT_FALSE(fragments.empty());
+    for (const auto& fragment : fragments)
+        ReadSourceFragment(fragment, &sections);
     return sections;
 }
 

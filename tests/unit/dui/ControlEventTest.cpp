@@ -1,14 +1,14 @@
 // Controls under the mouse and the keyboard: clicks, options, lists, notifications, removal.
-#include "dui/ButtonUI.h"
-#include "dui/CheckBoxUI.h"
-#include "dui/DialogBuilder.h"
-#include "dui/EditUI.h"
-#include "dui/HeadlessHostUI.h"
-#include "dui/ListTextElementUI.h"
-#include "dui/ListUI.h"
-#include "dui/OptionUI.h"
-#include "dui/PaintManagerUI.h"
-#include "dui/ProgressUI.h"
+#include "dui/controls/button/ButtonUI.h"
+#include "dui/controls/button/CheckBoxUI.h"
+#include "dui/markup/DialogBuilder.h"
+#include "dui/controls/text/EditUI.h"
+#include "dui/core/HeadlessHostUI.h"
+#include "dui/controls/list/ListTextElementUI.h"
+#include "dui/controls/list/ListUI.h"
+#include "dui/controls/button/OptionUI.h"
+#include "dui/core/PaintManagerUI.h"
+#include "dui/controls/progress/ProgressUI.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Building control trees from layouts: the tags, the callback, the errors and the lookups by name.
-#include "dui/ContainerUI.h"
-#include "dui/DialogBuilder.h"
-#include "dui/LabelUI.h"
-#include "dui/OptionUI.h"
-#include "dui/PaintManagerUI.h"
-#include "dui/ScrollBarUI.h"
-#include "dui/VerticalLayoutUI.h"
+#include "dui/core/ContainerUI.h"
+#include "dui/markup/DialogBuilder.h"
+#include "dui/controls/text/LabelUI.h"
+#include "dui/controls/button/OptionUI.h"
+#include "dui/core/PaintManagerUI.h"
+#include "dui/controls/scroll/ScrollBarUI.h"
+#include "dui/layout/VerticalLayoutUI.h"
 
 #include <gtest/gtest.h>
 

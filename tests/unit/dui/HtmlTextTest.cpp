@@ -1,5 +1,5 @@
 // The markup text: runs from tags, lines from runs.
-#include "dui/HtmlText.h"
+#include "dui/render/HtmlText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Layout arithmetic: sharing an axis, the stack, row, float, tab and list layouts, scroll bars.
-#include "dui/BoxLayout.h"
-#include "dui/DialogBuilder.h"
-#include "dui/ListTextElementUI.h"
-#include "dui/ListUI.h"
-#include "dui/PaintManagerUI.h"
-#include "dui/TabLayoutUI.h"
+#include "dui/layout/BoxLayout.h"
+#include "dui/markup/DialogBuilder.h"
+#include "dui/controls/list/ListTextElementUI.h"
+#include "dui/controls/list/ListUI.h"
+#include "dui/core/PaintManagerUI.h"
+#include "dui/layout/TabLayoutUI.h"
 
 #include <gtest/gtest.h>
 

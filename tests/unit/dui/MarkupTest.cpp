@@ -1,6 +1,6 @@
 // The layout reader and the attribute value parsers.
-#include "dui/AttributeParser.h"
-#include "dui/MarkupUI.h"
+#include "dui/markup/AttributeParser.h"
+#include "dui/markup/MarkupUI.h"
 
 #include <gtest/gtest.h>
 
@@ -121,13 +121,13 @@ TEST(AttributeParser, ReadsNumbersRectanglesSizesAndColours) {
 }
 
 TEST(AttributeParser, ReadsImageDescriptions) {
-    tagImageSpec imageDesc;
+    tagImageDrawing imageDesc;
     CString error;
-    ASSERT_TRUE(ParseImageSpec(u"control/btn.png", &imageDesc, &error));
+    ASSERT_TRUE(ParseImageDrawing(u"control/btn.png", &imageDesc, &error));
     EXPECT_EQ(imageDesc.file, u"control/btn.png");
     EXPECT_FALSE(imageDesc.hasDest);
 
-    ASSERT_TRUE(ParseImageSpec(u"file='control/scroll_nor.png' corner='0,12,0,12' dest='1,2,3,4' "
+    ASSERT_TRUE(ParseImageDrawing(u"file='control/scroll_nor.png' corner='0,12,0,12' dest='1,2,3,4' "
                                u"source=\"0,0,10,10\" mask='#FFFF00FF' fade='100' hole='true'",
                                &imageDesc, &error))
         << Utf8(error);
@@ -143,7 +143,7 @@ TEST(AttributeParser, ReadsImageDescriptions) {
 
     for (const char16_t* bad : {u"file='a.png' zoom='2'", u"file='a.png' corner='1,2'", u"file='a.png",
                                 u"file=a.png", u"fade='300' file='a.png'"})
-        EXPECT_FALSE(ParseImageSpec(bad, &imageDesc, &error)) << Utf8(bad);
+        EXPECT_FALSE(ParseImageDrawing(bad, &imageDesc, &error)) << Utf8(bad);
 }
 
 TEST(AttributeParser, SplitsAttributeLists) {

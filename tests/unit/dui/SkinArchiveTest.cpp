@@ -1,8 +1,8 @@
 // The skin archive as the build packs it: our zip reader against the packer's, and every layout.
-#include "dui/ContainerUI.h"
-#include "dui/DialogBuilder.h"
-#include "dui/PaintManagerUI.h"
-#include "dui/ZipArchive.h"
+#include "dui/core/ContainerUI.h"
+#include "dui/markup/DialogBuilder.h"
+#include "dui/core/PaintManagerUI.h"
+#include "dui/core/ZipArchive.h"
 #include "platform/FileOps.h"
 #include "support/TestSupport.h"
 

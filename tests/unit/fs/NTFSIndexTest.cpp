@@ -18,14 +18,14 @@
 
 namespace {
 
-struct tagEntrySpec {
+struct tagIndexEntryShape {
     std::u16string name; ///< empty for the closing entry
     uint64_t child = kNoReference;
     uint64_t reference = 70;
 };
 
 // One index entry as NTFS lays it out: header, FILE_NAME key, child VCN in the last 8 bytes.
-std::vector<uint8_t> Entry(const tagEntrySpec& shape, bool last) {
+std::vector<uint8_t> Entry(const tagIndexEntryShape& shape, bool last) {
     const size_t key = shape.name.empty() ? 0 : 66 + 2 * shape.name.size();
     size_t length = (16 + key + 7) / 8 * 8;
     if (shape.child != kNoReference)
@@ -47,10 +47,10 @@ std::vector<uint8_t> Entry(const tagEntrySpec& shape, bool last) {
     return e;
 }
 
-std::vector<uint8_t> Entries(const std::vector<tagEntrySpec>& specs) {
+std::vector<uint8_t> Entries(const std::vector<tagIndexEntryShape>& shapes) {
     std::vector<uint8_t> area;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const auto e = Entry(specs[i], i + 1 == specs.size());
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const auto e = Entry(shapes[i], i + 1 == shapes.size());
         area.insert(area.end(), e.begin(), e.end());
     }
     return area;

@@ -9,8 +9,8 @@
 #include "app/win32/MessageDlg.h"
 #include "app/win32/DialogConventions.h"
 #include "app/win32/SkinResource.h"
-#include "dui/LabelUI.h"
-#include "dui/PaintManagerUI.h"
+#include "dui/controls/text/LabelUI.h"
+#include "dui/core/PaintManagerUI.h"
 
 #include <objbase.h>
 

@@ -1,0 +1,45 @@
+// CHeadlessHostUI: the host of a paint manager that has no window (tests, and the builder's checks).
+#pragma once
+
+#include "dui/core/PaintHostUI.h"
+
+#include <map>
+
+namespace DuiLib {
+
+class CPaintManagerUI;
+
+/// Keeps what a window would do as plain state: timers started, capture, redraw requests. Text is
+/// measured by a fixed rule: half the font size per narrow character, the full size per wide one,
+/// and the font size plus 4 in height.
+class CHeadlessHostUI : public IPaintHostUI {
+public:
+    explicit CHeadlessHostUI(CPaintManagerUI* manager) : m_Manager(manager) {}
+
+    void Invalidate(const tagUIRect& rect) override;
+    bool StartTimer(uint32_t hostId, uint32_t elapseMs) override;
+    void StopTimer(uint32_t hostId) override;
+    void CaptureMouse(bool capture) override { m_Captured = capture; }
+    void WakeForNotifications() override { ++m_Wakes; }
+    tagUISize MeasureText(std::u16string_view text, const tagHtmlStyle& style) override;
+    tagUISize MeasureImage(const CString& file, int frames) override;
+    void BeginEdit(CEditUI* edit) override { m_Editing = edit; }
+    void ControlRemoved(CControlUI* control) override;
+
+    /// The running timers: host id to interval.
+    const std::map<uint32_t, uint32_t>& Timers() const { return m_Timers; }
+    bool IsCaptured() const { return m_Captured; }
+    int Wakes() const { return m_Wakes; }
+    int Invalidations() const { return m_Invalidations; }
+    CEditUI* Editing() const { return m_Editing; }
+
+private:
+    CPaintManagerUI* m_Manager;
+    std::map<uint32_t, uint32_t> m_Timers;
+    bool m_Captured = false;
+    int m_Wakes = 0;
+    int m_Invalidations = 0;
+    CEditUI* m_Editing = nullptr;
+};
+
+} // namespace DuiLib

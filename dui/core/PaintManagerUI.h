@@ -1,0 +1,296 @@
+// CPaintManagerUI: the controls of one window: the tree, names, notifications, focus, mouse routing,
+// timers, fonts, default attributes and the skin resources.
+#pragma once
+
+#include "dui/core/ControlUI.h"
+#include "dui/core/PaintHostUI.h"
+#include "dui/core/UIDefs.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace DuiLib {
+
+/// A font of the window, as the layout's <Font> element gives it.
+struct tagFontStyleUI {
+    CString face;
+    int size = 12;
+    bool bold = false;
+    bool underline = false;
+    bool italic = false;
+};
+
+/// One window's controls and their state. Everything runs on the window's thread.
+class CPaintManagerUI {
+public:
+    CPaintManagerUI();
+    ~CPaintManagerUI();
+    CPaintManagerUI(const CPaintManagerUI&) = delete;
+    CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
+
+    // Process-wide resources.
+    /// The module whose resources the windows use (an HINSTANCE on Windows).
+    static void SetInstance(void* instance);
+    static void* GetInstance();
+    /// The folder of the skin; ends with a separator.
+    static void SetResourcePath(const CString& folder);
+    static CString GetResourcePath();
+    /// The skin archive's file name inside the resource folder; empty means plain files.
+    static void SetResourceZip(const CString& zipName);
+    static CString GetResourceZip();
+    /// The bytes of a skin file: from the archive when one is set, else from the resource folder.
+    [[nodiscard]] static bool LoadResourceFile(const CString& name, std::vector<uint8_t>* out);
+    /// Forgets the archives read so far, so that the next read opens them again.
+    static void ResetResourceCache();
+#ifdef _WIN32
+    /// Runs the window messages of the thread until the quit message.
+    static void MessageLoop();
+#endif
+
+    // The window.
+    /// Makes the host of a manager bound to a window; the platform's window code sets it.
+    using HostFactory = std::unique_ptr<IPaintHostUI> (*)(CPaintManagerUI* manager, void* window);
+    static void SetHostFactory(HostFactory factory);
+    /// Binds the manager to a window (an HWND) through the host factory; null, or no factory, binds
+    /// it to a headless host.
+    void Init(void* window);
+    void* GetPaintWindow() const {
+        return m_Window;
+    }
+    /// Replaces the host; the manager owns it.
+    void SetHost(std::unique_ptr<IPaintHostUI> host);
+    IPaintHostUI* GetHost() const {
+        return m_Host.get();
+    }
+
+    /// Makes root the window's control tree (the manager owns it from now on).
+    bool AttachDialog(CControlUI* root);
+    CControlUI* GetRoot() const {
+        return m_Root;
+    }
+    /// Attaches a control and the controls below it to this manager.
+    void InitControls(CControlUI* control, CControlUI* parent = nullptr);
+    /// A control is going away: drop every reference the manager keeps to it.
+    void ReapObjects(CControlUI* control);
+    /// Deletes a control once the event or notification that is being handled has returned.
+    void AddDelayedCleanup(CControlUI* control);
+    /// Whether an event or notification is being delivered right now.
+    bool IsDispatching() const {
+        return m_DispatchDepth > 0;
+    }
+
+    // Lookups.
+    /// The control of that name; of two controls with one name, the later in the layout.
+    CControlUI* FindControl(const CString& name);
+    /// The control under a client point.
+    CControlUI* FindControl(tagUIPoint pt) const;
+    /// The control of that name below parent (the later of two), or null.
+    CControlUI* FindSubControlByName(CControlUI* parent, const CString& name) const;
+    /// A control was named, renamed or attached: names are looked up afresh.
+    void NameChanged() {
+        m_NamesDirty = true;
+    }
+
+    // Notifications.
+    bool AddNotifier(INotifyUI* notifier);
+    bool RemoveNotifier(INotifyUI* notifier);
+    /// Delivers a notification to every notifier; async queues it for the message loop, which
+    /// delivers it after the current handler has returned.
+    void SendNotify(tagNotifyUI& msg, bool async = false);
+    void SendNotify(CControlUI* control, const char16_t* type, uintptr_t wParam = 0, intptr_t lParam = 0,
+                    bool async = false);
+    /// Delivers the queued asynchronous notifications (the host calls it from the message loop).
+    void DeliverAsyncNotifications();
+
+    // Window attributes from the layout.
+    tagUISize GetInitSize() const {
+        return m_InitSize;
+    }
+    void SetInitSize(tagUISize size) {
+        m_InitSize = size;
+    }
+    /// The caption band: top rows for dragging; right and bottom 0 mean the full width.
+    tagUIRect GetCaptionRect() const {
+        return m_CaptionRect;
+    }
+    void SetCaptionRect(const tagUIRect& rect) {
+        m_CaptionRect = rect;
+    }
+    tagUIRect GetSizeBox() const {
+        return m_SizeBox;
+    }
+    void SetSizeBox(const tagUIRect& rect) {
+        m_SizeBox = rect;
+    }
+    tagUISize GetRoundCorner() const {
+        return m_RoundCorner;
+    }
+    void SetRoundCorner(tagUISize size) {
+        m_RoundCorner = size;
+    }
+    tagUISize GetMinInfo() const {
+        return m_MinInfo;
+    }
+    void SetMinInfo(tagUISize size) {
+        m_MinInfo = size;
+    }
+    tagUISize GetMaxInfo() const {
+        return m_MaxInfo;
+    }
+    void SetMaxInfo(tagUISize size) {
+        m_MaxInfo = size;
+    }
+    uint32_t GetDefaultFontColor() const {
+        return m_DefaultFontColor;
+    }
+    void SetDefaultFontColor(uint32_t argb) {
+        m_DefaultFontColor = argb;
+    }
+    uint32_t GetDefaultDisabledColor() const {
+        return m_DisabledFontColor;
+    }
+    void SetDefaultDisabledColor(uint32_t argb) {
+        m_DisabledFontColor = argb;
+    }
+    uint32_t GetDefaultLinkFontColor() const {
+        return m_LinkFontColor;
+    }
+    void SetDefaultLinkFontColor(uint32_t argb) {
+        m_LinkFontColor = argb;
+    }
+    uint32_t GetDefaultLinkHoverFontColor() const {
+        return m_LinkHoverFontColor;
+    }
+    void SetDefaultLinkHoverFontColor(uint32_t argb) {
+        m_LinkHoverFontColor = argb;
+    }
+
+    // Fonts.
+    /// Adds a font under the given id (ids of a layout are 0, 1, 2 ...); the last default one is the
+    /// window's default font.
+    void AddFont(int id, const tagFontStyleUI& font, bool isDefault);
+    /// The font of an id; -1 or an unknown id give the default font.
+    const tagFontStyleUI& GetFont(int id) const;
+    bool HasFont(int id) const {
+        return m_Fonts.count(id) != 0;
+    }
+
+    /// Attributes every control of a class gets before its own (the layout's <Default> elements).
+    void AddDefaultAttributeList(const CString& className, const CString& list);
+    const CString* GetDefaultAttributeList(const CString& className) const;
+
+    // Option groups.
+    void AddOptionGroup(const CString& group, CControlUI* option);
+    void RemoveOptionGroup(const CString& group, CControlUI* option);
+    const std::vector<CControlUI*>* GetOptionGroup(const CString& group) const;
+
+    // Layout and painting.
+    void NeedUpdate() {
+        m_UpdateNeeded = true;
+    }
+    bool IsUpdateNeeded() const {
+        return m_UpdateNeeded;
+    }
+    void Invalidate(const tagUIRect& rect);
+    /// Lays the controls out into the client rectangle when something changed. The first layout is
+    /// followed by the "windowinit" notification, and by a new layout when its handler changed things.
+    void UpdateLayout(const tagUIRect& client);
+    /// Draws the part of the window inside paintRect.
+    void Paint(IRenderUI& render, const tagUIRect& paintRect);
+    const tagUIRect& GetClientRect() const {
+        return m_Client;
+    }
+
+    // Focus, capture and timers.
+    CControlUI* GetFocus() const {
+        return m_Focus;
+    }
+    void SetFocus(CControlUI* control);
+    /// Moves the focus to the next (or previous) control that takes the keyboard.
+    void SetNextTabControl(bool forward = true);
+    CControlUI* GetHot() const {
+        return m_Hot;
+    }
+    CControlUI* GetPushed() const {
+        return m_Pushed;
+    }
+    bool SetTimer(CControlUI* control, uint32_t timerId, uint32_t elapseMs);
+    bool KillTimer(CControlUI* control, uint32_t timerId);
+    void KillTimers(CControlUI* control);
+    /// Host timers at and above this id are the controls'; window timers use lower ids.
+    static constexpr uint32_t kFirstControlTimer = 0x1000;
+    /// A host timer fired; false when it is not one of the controls'.
+    bool OnHostTimer(uint32_t hostId);
+
+    // Input from the platform, in client coordinates.
+    void OnMouseMove(tagUIPoint pt, uint32_t keyState);
+    void OnMouseLeave();
+    void OnButtonDown(tagUIPoint pt, uint32_t keyState);
+    void OnButtonUp(tagUIPoint pt, uint32_t keyState);
+    void OnDoubleClick(tagUIPoint pt, uint32_t keyState);
+    void OnContextMenu(tagUIPoint pt);
+    bool OnMouseWheel(tagUIPoint pt, int delta, uint32_t keyState);
+    bool OnKeyDown(uint32_t key, uint32_t keyState);
+    bool OnChar(uint32_t ch);
+    /// The window lost the keyboard or the mouse: drop the pushed state.
+    void OnCaptureLost();
+    tagUIPoint GetMousePos() const {
+        return m_MousePos;
+    }
+
+    /// Delivers an event to one control (the routing above uses it; tests may too).
+    void SendEvent(CControlUI* target, tagEventUI event);
+
+private:
+    struct tagTimer {
+        CControlUI* control;
+        uint32_t id;
+        uint32_t hostId;
+    };
+    struct tagAsyncNotify {
+        tagNotifyUI msg;
+    };
+    void RebuildNames();
+    void BeginDispatch() {
+        ++m_DispatchDepth;
+    }
+    void EndDispatch();
+
+    void* m_Window = nullptr;
+    std::unique_ptr<IPaintHostUI> m_Host;
+    CControlUI* m_Root = nullptr;
+    std::map<CString, CControlUI*> m_Names;
+    bool m_NamesDirty = true;
+    std::vector<INotifyUI*> m_Notifiers;
+    std::vector<tagAsyncNotify> m_AsyncNotify;
+    std::vector<tagTimer> m_Timers;
+    uint32_t m_NextHostTimer = kFirstControlTimer;
+    std::map<int, tagFontStyleUI> m_Fonts;
+    tagFontStyleUI m_DefaultFont;
+    std::map<CString, CString> m_DefaultAttributes;
+    std::map<CString, std::vector<CControlUI*>> m_OptionGroups;
+    std::vector<CControlUI*> m_DelayedCleanup;
+    int m_DispatchDepth = 0;
+
+    tagUISize m_InitSize;
+    tagUIRect m_CaptionRect;
+    tagUIRect m_SizeBox;
+    tagUISize m_RoundCorner;
+    tagUISize m_MinInfo;
+    tagUISize m_MaxInfo;
+    uint32_t m_DefaultFontColor = 0xFF000000;
+    uint32_t m_DisabledFontColor = 0xFFA7A6AA;
+    uint32_t m_LinkFontColor = 0xFF0000FF;
+    uint32_t m_LinkHoverFontColor = 0xFFD3215F;
+
+    tagUIRect m_Client;
+    bool m_UpdateNeeded = true;
+    bool m_FirstLayout = true;
+    CControlUI* m_Focus = nullptr;
+    CControlUI* m_Hot = nullptr;
+    CControlUI* m_Pushed = nullptr;
+    tagUIPoint m_MousePos;
+};
+
+} // namespace DuiLib
