@@ -262,8 +262,6 @@ uint32_t MakeOutputFolder(const CString& destination, const std::vector<CString>
             return error;
         path = folder + PathSeparator();
     }
-    *out = path.Left(path.GetLength() - 1);
-    if (folderComponents.empty())
-        *out = destination;
+    *out = folderComponents.empty() ? destination : path.Left(path.GetLength() - 1);
     return kErrorSuccess;
 }
