@@ -1,6 +1,7 @@
 // File names: skin layouts, cleaning of names from disk, unique output names.
 #include "app/FileNames.h"
 
+#include "platform/Errors.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
 #include "platform/System.h"
@@ -50,6 +51,72 @@ bool IsOnlyDotsAndSpaces(std::u16string_view s) {
     return true;
 }
 
+/// The longest name a file system takes: 255 bytes in UTF-8 (Linux), which also keeps within the
+/// 255 UTF-16 units of NTFS and exFAT, so both builds give the same names.
+constexpr size_t kMaxNameBytes = 255;
+/// An extension longer than this is taken as part of the name when a name is shortened.
+constexpr size_t kMaxKeptExtensionBytes = 64;
+
+size_t Utf8Bytes(std::u16string_view s) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80)
+            bytes += 1;
+        else if (c < 0x800)
+            bytes += 2;
+        else if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+            bytes += 4, ++i;
+        else
+            bytes += 3;
+    }
+    return bytes;
+}
+
+/// The longest start of s that takes at most maxBytes in UTF-8, never splitting a surrogate pair.
+std::u16string CutToBytes(std::u16string_view s, size_t maxBytes) {
+    size_t bytes = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        const bool pair = s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000;
+        const size_t units = pair ? 2 : 1;
+        const size_t n = Utf8Bytes(s.substr(i, units));
+        if (bytes + n > maxBytes)
+            break;
+        bytes += n;
+        i += units;
+    }
+    return std::u16string(s.substr(0, i));
+}
+
+/// Trailing dots and spaces become "_": the system would drop them, so "a." would name "a", and "."
+/// or ".." the folder itself or its parent.
+void ReplaceTrailingDotsAndSpaces(std::u16string* s) {
+    for (size_t i = s->size(); i > 0 && ((*s)[i - 1] == u'.' || (*s)[i - 1] == u' '); --i)
+        (*s)[i - 1] = u'_';
+}
+
+/// stem + suffix + extension, shortened to kMaxNameBytes: the stem is cut and the extension kept,
+/// unless the extension is too long to count as one; then the name is cut at its end.
+std::u16string FitName(std::u16string_view stem, std::u16string_view suffix, std::u16string_view extension) {
+    std::u16string name = std::u16string(stem) + std::u16string(suffix) + std::u16string(extension);
+    if (Utf8Bytes(name) <= kMaxNameBytes)
+        return name;
+    const size_t suffixBytes = Utf8Bytes(suffix);
+    const size_t extensionBytes = Utf8Bytes(extension);
+    if (!stem.empty() && extensionBytes <= kMaxKeptExtensionBytes) {
+        name = CutToBytes(stem, kMaxNameBytes - suffixBytes - extensionBytes) + std::u16string(suffix) +
+               std::u16string(extension);
+    } else {
+        const std::u16string whole = std::u16string(stem) + std::u16string(extension);
+        const std::u16string cut = CutToBytes(whole, kMaxNameBytes - suffixBytes);
+        // A name without a dot has its counter in front ("(1)README"), every other one behind.
+        name = stem.empty() ? std::u16string(suffix) + cut : cut + std::u16string(suffix);
+    }
+    ReplaceTrailingDotsAndSpaces(&name);
+    return name;
+}
+
 CString WithSeparator(const CString& folder) {
     if (!folder.IsEmpty() && IsSeparator(folder[folder.GetLength() - 1]))
         return folder;
@@ -80,12 +147,15 @@ CString SanitizePathComponent(const CString& component) {
         if (IsForbidden(c))
             c = u'_';
     }
-    // The system drops trailing dots and spaces, so "a." would name "a", and "." or ".." the folder
-    // itself or its parent.
-    for (size_t i = s.size(); i > 0 && (s[i - 1] == u'.' || s[i - 1] == u' '); --i)
-        s[i - 1] = u'_';
+    // A name too long to be created is shortened (its extension kept), never refused.
+    const size_t dot = s.rfind(u'.');
+    if (dot != std::u16string::npos && dot > 0)
+        s = FitName(std::u16string_view(s).substr(0, dot), u"", std::u16string_view(s).substr(dot));
+    else
+        s = FitName(u"", u"", s);
+    ReplaceTrailingDotsAndSpaces(&s);
     if (IsDeviceName(s))
-        s.insert(s.begin(), u'_');
+        s.insert(s.begin(), u'_'); // device names are short: the name still fits
     return CString(std::move(s));
 }
 
@@ -148,18 +218,50 @@ CString MakeUniqueFileName(const CString& folder, const CString& name,
                            const std::function<bool(const CString&)>& taken) {
     const CString base = WithSeparator(folder);
     const CString safe = SanitizePathComponent(name);
-    auto isFree = [&taken](const CString& candidate) { return !taken(candidate) && !FileExists(candidate); };
+    // A link of that name, even one that leads nowhere, takes the name as a file does.
+    auto isFree = [&taken](const CString& candidate) { return !taken(candidate) && !PathExists(candidate); };
     CString candidate = base + safe;
     if (isFree(candidate))
         return candidate;
-    // The name is clean already, so stem and extension need no further cleaning.
+    // The name is clean already, so stem and extension need no further cleaning; the stem makes
+    // room for the counter when the name is as long as a name can be.
     const int dot = safe.ReverseFind(u'.');
     const CString stem = dot >= 0 ? safe.Left(dot) : CString();
     const CString extension = dot >= 0 ? safe.Mid(dot) : safe;
     for (int n = 1; n <= kMaxUniqueTries; ++n) {
-        candidate = base + stem + FormatText(u"(%d)", n) + extension;
+        candidate = base + CString(FitName(stem.View(), FormatText(u"(%d)", n).View(), extension.View()));
         if (isFree(candidate))
             return candidate;
     }
     return CString();
+}
+
+uint32_t MakeOutputFolder(const CString& destination, const std::vector<CString>& folderComponents, CString* out) {
+    if (destination.IsEmpty())
+        return kErrorPathNotFound;
+    CString path = WithSeparator(destination);
+    for (const CString& part : folderComponents) {
+        const CString safe = SanitizePathComponent(part);
+        const int dot = safe.ReverseFind(u'.');
+        const CString stem = dot > 0 ? safe.Left(dot) : safe;
+        const CString extension = dot > 0 ? safe.Mid(dot) : CString();
+        // The first candidate that is a real folder already or can be made: a file of the same
+        // name (a recovered file, or "CON" and "_CON" cleaned alike), a link or a reparse point
+        // is passed over, never followed.
+        uint32_t error = kErrorFileExists;
+        CString folder;
+        for (int n = 0; n <= kMaxUniqueTries && error == kErrorFileExists; ++n) {
+            const CString name = n == 0 ? safe
+                                        : CString(FitName(stem.View(), FormatText(u"(%d)", n).View(), extension.View()));
+            folder = path + name;
+            if (!IsPathUnder(destination, folder))
+                return kErrorInvalidName;
+            error = CreateOrEnterFolder(folder);
+        }
+        if (error != 0)
+            return error;
+        path = folder + PathSeparator();
+    }
+    *out = folderComponents.empty() ? destination : path.Left(path.GetLength() - 1);
+    return kErrorSuccess;
 }

@@ -39,24 +39,24 @@ public:
         return TTraits::Open(letter);
     }
 
+    /// A file stored as one run (the formatted mode, a percentage of 0, an exFAT file without a FAT
+    /// chain) is copied from its first cluster on, so no list is made for it: a size read off the disk
+    /// may be far larger than the volume. A chain is listed, at most as long as the volume is.
     [[nodiscard]] static bool MakePlan(TVolume& volume, const CFileItem& item, int mode, tagPlan* plan) {
         const uint64_t cs = volume.GetClusterSize();
         const uint64_t size = item.GetSize();
         const uint64_t needed = size / cs + (size % cs != 0 ? 1 : 0);
-        std::vector<uint32_t> list;
-        if (size == 0) {
-            // Nothing to read: no chain is followed for it.
-        } else if (item.m_Contiguous == 1) {
+        if (mode == kRecoverModeFormatted || item.GetPercent() == 0 || item.m_Contiguous == 1) {
             const uint64_t first = TTraits::FirstCluster(item);
-            for (uint64_t i = 0; i < needed && first + i <= UINT32_MAX; ++i)
-                list.push_back(static_cast<uint32_t>(first + i));
-        } else if (!TTraits::ChainOf(volume, TTraits::FirstCluster(item), size, &list)) {
-            list.clear();
-        }
-        if (mode == kRecoverModeFormatted || item.GetPercent() == 0) {
+            if (size != 0 && (first < 2 || first > uint64_t{volume.GetClusterCount()} + 1))
+                return false; // nothing of the file lies on the volume
+            plan->clusters.clear();
             plan->contiguous = true;
             return true;
         }
+        std::vector<uint32_t> list;
+        if (size != 0 && !TTraits::ChainOf(volume, TTraits::FirstCluster(item), size, &list))
+            list.clear();
         if (list.size() != needed)
             return false;
         plan->clusters = std::move(list);
@@ -65,7 +65,8 @@ public:
     }
 
     /// Copies the first limit bytes (limit <= the item's size) in cluster order. A cluster that cannot
-    /// be read is written as zeros in its own place.
+    /// be read is written as zeros in its own place. A run from the first cluster stops where the
+    /// volume ends: what was copied up to there is kept, and the copy reports itself incomplete.
     ECopy Copy(TVolume& volume, const CFileItem& item, const tagPlan& plan, uint64_t limit, IRecoverSink& sink,
                CRecoverFile* progress, const std::atomic<int>* stopFlag) {
         const uint32_t cs = volume.GetClusterSize();
@@ -73,17 +74,20 @@ public:
         bool incomplete = false;
         uint64_t written = 0;
         const uint64_t first = TTraits::FirstCluster(item);
+        const uint64_t lastCluster = uint64_t{volume.GetClusterCount()} + 1; // clusters 2 to count + 1
         const uint64_t count = plan.contiguous ? item.GetSize() / cs + 1 : plan.clusters.size();
         const uint64_t progressTotal = plan.contiguous ? count - 1 : count;
         for (uint64_t i = 0; i < count && written < limit; ++i) {
             const uint32_t part = static_cast<uint32_t>(std::min<uint64_t>(cs, limit - written));
             const uint64_t n = plan.contiguous ? first + i : plan.clusters[i];
+            if (plan.contiguous && n > lastCluster)
+                return ECopy::kIncomplete; // the size went on past the volume's end
             if (progress)
                 progress->PostProgress(i, progressTotal);
             if (stopFlag && stopFlag->load() != 0)
                 return ECopy::kStopped;
             // Each cluster is read into a clean buffer: a failed read never repeats the last one.
-            if (n > UINT32_MAX || !volume.ReadCluster(static_cast<uint32_t>(n), buffer.data(), cs)) {
+            if (!volume.ReadCluster(static_cast<uint32_t>(n), buffer.data(), cs)) {
                 std::memset(buffer.data(), 0, cs);
                 incomplete = true;
             }
@@ -92,14 +96,14 @@ public:
             written += part;
         }
         if (written < limit)
-            return ECopy::kSinkFailed; // a plan never holds fewer clusters than the size needs
-
+            return ECopy::kSinkFailed; // a chained plan never holds fewer clusters than the size needs
         return incomplete ? ECopy::kIncomplete : ECopy::kDone;
     }
 
     [[nodiscard]] ERecoverResult Recover(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
                                          const CFileItem* item, int mode, const CString& destination,
                                          const std::atomic<int>* stopFlag, bool destinationIsFile) override {
+        m_OutputError = 0;
         if (!item)
             return ERecoverResult::kFailed;
         std::unique_ptr<TVolume> fat = Open(volume, lost, mode);
@@ -113,8 +117,7 @@ public:
         // Checked before the output exists, so that a chain that does not fit leaves no empty file.
         if (!MakePlan(*fat, *item, mode, &plan))
             return ERecoverResult::kFailed;
-        const CString path = MakeOutputPath(*item, destination, destinationIsFile);
-        return WriteOutput(path, destinationIsFile, [&](IRecoverSink& output) {
+        return WriteOutput(*item, destination, destinationIsFile, [&](IRecoverSink& output) {
             return Copy(*fat, *item, plan, item->GetSize(), output, this, stopFlag);
         });
     }

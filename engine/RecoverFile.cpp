@@ -10,6 +10,9 @@
 
 namespace {
 
+/// Names tried when each one found free is taken before the file could be created.
+constexpr int kCreateAttempts = 16;
+
 CString MessageKey(const char* encoded) { return CString::FromUtf8(CBase64::Decode(encoded)); }
 
 } // namespace
@@ -77,11 +80,23 @@ void CRecoverFile::ShowError(const char* encodedKey, uint32_t errorCode) {
     m_Progress->RequestMessageBox(box);
 }
 
-ERecoverResult CRecoverFile::WriteOutput(const CString& path, bool destinationIsFile,
+ERecoverResult CRecoverFile::WriteOutput(const CFileItem& item, const CString& destination, bool destinationIsFile,
                                          const std::function<ECopy(IRecoverSink&)>& copy) {
     CRecoverOutput output;
-    const uint32_t createError = path.IsEmpty() ? kErrorInvalidName : output.Create(path);
+    uint32_t createError = kErrorInvalidName;
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        const CString path = MakeOutputPath(item, destination, destinationIsFile);
+        if (path.IsEmpty()) {
+            createError = kErrorInvalidName;
+            break;
+        }
+        createError = destinationIsFile ? output.CreateReplacing(path) : output.Create(path);
+        // Something took the free name since it was found free: the next free name, never that one.
+        if (destinationIsFile || createError != kErrorFileExists)
+            break;
+    }
     if (createError != 0) {
+        m_OutputError = createError;
         if (destinationIsFile)
             ShowError(g_MessageKeyTable.CreateFileErr, createError);
         return ERecoverResult::kFailed;
@@ -90,6 +105,7 @@ ERecoverResult CRecoverFile::WriteOutput(const CString& path, bool destinationIs
     if (result == ECopy::kStopped)
         return ERecoverResult::kStopped; // the output goes with it
     if (result == ECopy::kSinkFailed || !output.Finish()) {
+        m_OutputError = output.GetError() != 0 ? output.GetError() : kErrorWriteFault;
         if (destinationIsFile)
             ShowError(g_MessageKeyTable.CreateFileErr, output.GetError());
         return ERecoverResult::kFailed;

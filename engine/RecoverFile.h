@@ -23,7 +23,8 @@ struct tagLostPartitionVolume {
 /// What a recovery came to.
 enum class ERecoverResult : uint8_t {
     kRecovered,  ///< every byte was read and written
-    kIncomplete, ///< written whole, but clusters that could not be read hold zeros
+    kIncomplete, ///< written as far as the disk holds it: clusters that could not be read hold zeros,
+                 ///< or a size read off the disk went past what the file's runs or the volume hold
     kFailed,     ///< nothing is left at the destination
     kStopped,    ///< the stop flag ended it; nothing is left at the destination
 };
@@ -69,13 +70,17 @@ public:
 
     /// Posts WM_RECOVER_PROGRESS with done x 1000 / total (per mille, 0 for a total of 0).
     void PostProgress(uint64_t done, uint64_t total);
+    /// The Win32 error of the destination when the last Recover failed there (the output could not
+    /// be created or written); 0 when it failed on the source's side or did not fail.
+    uint32_t GetOutputError() const { return m_OutputError; }
 
 protected:
     /// The output path of Recover; empty when no safe path inside the destination folder exists.
     static CString MakeOutputPath(const CFileItem& item, const CString& destination, bool destinationIsFile);
-    /// Creates the output at path and has copy fill it, then turns how that went into the result,
-    /// with the boxes of a single destination file. A copy that fails or is stopped deletes the output.
-    [[nodiscard]] ERecoverResult WriteOutput(const CString& path, bool destinationIsFile,
+    /// Creates the output (MakeOutputPath; a name taken between the check and the creation gets the
+    /// next free one) and has copy fill it, then turns how that went into the result, with the boxes
+    /// of a single destination file. A copy that fails or is stopped deletes the output.
+    [[nodiscard]] ERecoverResult WriteOutput(const CFileItem& item, const CString& destination, bool destinationIsFile,
                                              const std::function<ECopy(IRecoverSink&)>& copy);
     /// The volume failed its check: the "ErrorWhenRecover" box and WM_RECOVER_STOP (1, 0).
     void ReportVolumeError();
@@ -86,6 +91,7 @@ protected:
     static bool IsStopSet(const std::atomic<int>* stopFlag) { return stopFlag && stopFlag->load() != 0; }
 
     IScanOwner* m_Progress;
+    uint32_t m_OutputError = 0;
 };
 
 /// The letter of the volume's root path, or 0.

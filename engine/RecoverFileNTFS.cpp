@@ -6,6 +6,7 @@
 #include "engine/RecoverMemory.h"
 #include "engine/RecoverMode.h"
 #include "fs/AttrBase.h"
+#include "fs/AttrNonResident.h"
 #include "fs/FileRecord.h"
 #include "fs/LostNTFSVolume.h"
 #include "fs/NTFSConstants.h"
@@ -47,6 +48,17 @@ ECopy CopyStream(CAttrBase* data, uint64_t size, uint32_t clusterSize, IRecoverS
     return incomplete ? ECopy::kIncomplete : ECopy::kDone;
 }
 
+// The bytes of a stream worth copying: its size as the record gives it, cut to what its runs map
+// and to the volume (a damaged size would otherwise fill the destination with zeros). *cut tells
+// whether the size was cut.
+uint64_t CopyableSize(const CAttrBase& data, bool* cut) {
+    const uint64_t size = data.GetDataSize(nullptr);
+    const auto* runs = dynamic_cast<const CAttrNonResident*>(&data);
+    const uint64_t bound = runs ? runs->GetMappedSize() : size;
+    *cut = size > bound;
+    return std::min(size, bound);
+}
+
 } // namespace
 
 bool CRecoverFileNTFS::ReadRawRecord(CNTFSVolume* volume, uint64_t number, std::vector<uint8_t>* out) {
@@ -86,6 +98,7 @@ bool CRecoverFileNTFS::ParseRecord(CFileRecord* record, uint64_t number, int mod
 ERecoverResult CRecoverFileNTFS::Recover(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
                                          const CFileItem* item, int mode, const CString& destination,
                                          const std::atomic<int>* stopFlag, bool destinationIsFile) {
+    m_OutputError = 0;
     if (!item)
         return ERecoverResult::kFailed;
     std::unique_ptr<CNTFSVolume> ntfs = OpenVolume(volume, lost, mode);
@@ -117,11 +130,12 @@ ERecoverResult CRecoverFileNTFS::Recover(const tagScanVolume* volume, const tagL
     CAttrBase* data = record.FindStream(nullptr);
     if (!data)
         return ERecoverResult::kFailed;
-    const uint64_t size = data->GetDataSize(nullptr);
+    bool cut = false;
+    const uint64_t size = CopyableSize(*data, &cut);
 
-    const CString path = MakeOutputPath(*item, destination, destinationIsFile);
-    return WriteOutput(path, destinationIsFile, [&](IRecoverSink& output) {
-        return CopyStream(data, size, ntfs->GetClusterSize(), output, this, stopFlag);
+    return WriteOutput(*item, destination, destinationIsFile, [&](IRecoverSink& output) {
+        const ECopy copy = CopyStream(data, size, ntfs->GetClusterSize(), output, this, stopFlag);
+        return copy == ECopy::kDone && cut ? ECopy::kIncomplete : copy;
     });
 }
 
@@ -148,7 +162,8 @@ bool CRecoverFileNTFS::Preview(const tagScanVolume* volume, const tagLostPartiti
     CAttrBase* data = record.FindStream(nullptr);
     if (!data)
         return false;
-    const uint64_t size = data->GetDataSize(nullptr);
+    bool cut = false;
+    const uint64_t size = CopyableSize(*data, &cut);
     if (length != 0) {
         // One read of the first bytes; a failed read still gives a (empty) preview.
         const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>({length, size, kMaxPreviewBytes}));

@@ -2,6 +2,7 @@
 #include "engine/RecoverOutput.h"
 
 #include "engine/RecoverMemory.h"
+#include "platform/Errors.h"
 #include "platform/FileOps.h"
 
 #include <new>
@@ -10,13 +11,24 @@ CRecoverOutput::~CRecoverOutput() { Discard(); }
 
 uint32_t CRecoverOutput::Create(const CString& path) {
     Discard();
-    const uint32_t error = m_File.Create(path, COutputFile::Mode::kCreateAlways);
+    const uint32_t error = m_File.Create(path, COutputFile::Mode::kCreateNew);
     if (error != 0)
         return error;
     m_Path = path;
     m_Created = true;
     m_Error = 0;
     return 0;
+}
+
+uint32_t CRecoverOutput::CreateReplacing(const CString& path) {
+    Discard();
+    if (IsRealFolder(path))
+        return kErrorAccessDenied;
+    if (PathExists(path)) {
+        if (const uint32_t error = DeleteFileAt(path))
+            return error;
+    }
+    return Create(path);
 }
 
 bool CRecoverOutput::Write(const uint8_t* data, uint32_t length) {

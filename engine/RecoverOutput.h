@@ -16,8 +16,12 @@ public:
     CRecoverOutput(const CRecoverOutput&) = delete;
     CRecoverOutput& operator=(const CRecoverOutput&) = delete;
 
-    /// Creates (or replaces) the file; a Win32 error code, 0 on success.
+    /// Creates the file new: never through a link, never over a name that exists (kErrorFileExists,
+    /// also when the name appeared after it was found free). A Win32 error code, 0 on success.
     [[nodiscard]] uint32_t Create(const CString& path);
+    /// Creates the file new in place of what the path names (a file the user chose to replace, or a
+    /// link, which goes and is not followed); a folder there is not replaced.
+    [[nodiscard]] uint32_t CreateReplacing(const CString& path);
     [[nodiscard]] bool Write(const uint8_t* data, uint32_t length) override;
     /// Closes the file and keeps it; false (and the file deleted) when the last flush failed.
     [[nodiscard]] bool Finish();

@@ -107,6 +107,18 @@ uint64_t CAttrNonResident::GetDataSize(uint64_t* allocated) const {
     return m_RealSize;
 }
 
+uint64_t CAttrNonResident::GetMappedSize() const {
+    if (!m_Volume)
+        return 0;
+    uint64_t mapped = 0;
+    uint64_t volume = 0;
+    if (!CheckedMul(m_EndVcn, m_ClusterSize, &mapped))
+        mapped = UINT64_MAX;
+    if (!CheckedMul(m_Volume->GetClusterCount(), m_ClusterSize, &volume))
+        volume = UINT64_MAX;
+    return std::min(mapped, volume);
+}
+
 bool CAttrNonResident::AppendExtent(const CAttrNonResident& next) {
     if (!m_Valid || !next.m_Valid || next.m_StartVcn != m_EndVcn)
         return false;

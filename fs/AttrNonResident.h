@@ -40,6 +40,9 @@ public:
     uint64_t GetStartVcn() const { return m_StartVcn; }
     /// The VCN after the last one the runs cover.
     uint64_t GetEndVcn() const { return m_EndVcn; }
+    /// The most bytes the data can really hold: what its runs map (sparse runs included), and never
+    /// more than the volume's clusters. Sizes in the header are read off the disk and may say anything.
+    uint64_t GetMappedSize() const;
     const std::vector<tagDataRun_Entry>& GetRuns() const { return m_Runs; }
     /// Joins the next extent of the same attribute; false when it does not start where this ends.
     bool AppendExtent(const CAttrNonResident& next);

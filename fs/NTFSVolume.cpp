@@ -1,6 +1,7 @@
 // CNTFSVolume: opening, the boot sector, $Volume, $MFT and sector-aligned reads.
 #include "fs/NTFSVolume.h"
 
+#include "fs/AttrNonResident.h"
 #include "fs/Attr_VolInfo.h"
 #include "fs/FileRecord.h"
 #include "fs/NTFSConstants.h"
@@ -95,7 +96,11 @@ void CNTFSVolume::LoadMetadata() {
 uint64_t CNTFSVolume::GetRecordCount() const {
     if (!m_MftData || m_Boot.fileRecordSize == 0)
         return 0;
-    return m_MftData->GetDataSize(nullptr) / m_Boot.fileRecordSize;
+    // The size field may say anything; the records are only those the $MFT's runs really map.
+    uint64_t size = m_MftData->GetDataSize(nullptr);
+    if (const auto* runs = dynamic_cast<const CAttrNonResident*>(m_MftData))
+        size = std::min(size, runs->GetMappedSize());
+    return size / m_Boot.fileRecordSize;
 }
 
 CAttrBase* CNTFSVolume::GetBitmapData() {

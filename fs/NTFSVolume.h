@@ -35,7 +35,8 @@ public:
 
     /// 1 when the volume is NTFS 3.0 or later and could be read; 0 means the volume is unusable.
     int IsVersion3() const { return m_IsVersion3; }
-    /// Records of the MFT ($MFT's data size / record size); 0 when $MFT's data was not loaded.
+    /// Records of the MFT: $MFT's data size, cut to what its runs map and to the volume, / record
+    /// size; 0 when $MFT's data was not loaded.
     uint64_t GetRecordCount() const;
     uint32_t GetFileRecordSize() const { return m_Boot.fileRecordSize; }
     /// The MFT's byte offset from the volume start, as the boot sector gives it.

@@ -151,7 +151,7 @@ uint32_t COutputFile::Create(const CString& path, Mode mode) {
     Close();
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     if (mode == Mode::kCreateNew)
-        flags |= O_EXCL;
+        flags |= O_EXCL | O_NOFOLLOW;
     else if (mode == Mode::kCreateAlways)
         flags |= O_TRUNC;
     else
@@ -198,6 +198,25 @@ bool FileExists(const CString& path) {
 bool FolderExists(const CString& path) {
     struct stat st;
     return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const CString& path) {
+    struct stat st;
+    return ::lstat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool IsRealFolder(const CString& path) {
+    struct stat st;
+    return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+uint32_t CreateOrEnterFolder(const CString& path) {
+    const std::string native = NativePath(path);
+    if (::mkdir(native.c_str(), 0755) == 0)
+        return kErrorSuccess;
+    if (errno != EEXIST)
+        return ErrnoToWin32(errno);
+    return IsRealFolder(path) ? kErrorSuccess : kErrorFileExists;
 }
 
 uint32_t DeleteFileAt(const CString& path) {

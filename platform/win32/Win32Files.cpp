@@ -100,8 +100,9 @@ uint32_t COutputFile::Create(const CString& path, Mode mode) {
         return kErrorAccessDenied;
     const DWORD disposition =
         mode == Mode::kCreateNew ? CREATE_NEW : (mode == Mode::kCreateAlways ? CREATE_ALWAYS : OPEN_ALWAYS);
-    HANDLE h = ::CreateFileW(path.W(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    // A new file is never made through a link: a reparse point of that name is the name taken.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == Mode::kCreateNew ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    HANDLE h = ::CreateFileW(path.W(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return ::GetLastError();
     if (mode == Mode::kAppend)
@@ -139,6 +140,22 @@ bool FileExists(const CString& path) { return ::GetFileAttributesW(path.W()) != 
 bool FolderExists(const CString& path) {
     const DWORD a = ::GetFileAttributesW(path.W());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool PathExists(const CString& path) { return ::GetFileAttributesW(path.W()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsRealFolder(const CString& path) {
+    const DWORD a = ::GetFileAttributesW(path.W());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+uint32_t CreateOrEnterFolder(const CString& path) {
+    if (::CreateDirectoryW(path.W(), nullptr))
+        return kErrorSuccess;
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS)
+        return err;
+    return IsRealFolder(path) ? kErrorSuccess : kErrorFileExists;
 }
 
 uint32_t DeleteFileAt(const CString& path) { return ::DeleteFileW(path.W()) ? kErrorSuccess : ::GetLastError(); }

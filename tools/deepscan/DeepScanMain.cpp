@@ -90,6 +90,20 @@ int main(int argc, char** argv) {
     });
     if (registry.GetCount() == 0)
         return 1;
+    {
+        // An image that cannot be read or holds nothing is a failure, not a scan that found nothing.
+        CRawFile probe;
+        uint64_t bytes = 0;
+        const uint32_t error = probe.Open(image);
+        if (error != 0 || probe.GetSize(&bytes) != 0) {
+            std::fprintf(stderr, "dravolin-deepscan: cannot open %s (error %u)\n", argv[2], error);
+            return 1;
+        }
+        if (bytes == 0) {
+            std::fprintf(stderr, "dravolin-deepscan: %s is empty\n", argv[2]);
+            return 1;
+        }
+    }
     auto owner = std::make_shared<CCollectingOwner>();
     if (!RunDeepScanOnImage(image, registry, types, settings, owner))
         return 1;
@@ -120,5 +134,12 @@ int main(int argc, char** argv) {
     std::printf("recovered %u of %zu\n", stats.m_Written, hits.size());
     if (stats.m_NoSpace)
         std::fprintf(stderr, "dravolin-deepscan: the destination has no room for the next file\n");
+    if (stats.m_SourceGone)
+        std::fprintf(stderr, "dravolin-deepscan: %s could no longer be read\n", argv[2]);
+    if (stats.m_Written == 0 && !hits.empty()) {
+        std::fprintf(stderr, "dravolin-deepscan: none of the %zu files could be written to %s\n", hits.size(),
+                     argv[3]);
+        return 1;
+    }
     return stats.m_SourceGone || stats.m_NoSpace ? 1 : 0;
 }

@@ -23,6 +23,7 @@
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/Clock.h"
+#include "platform/Errors.h"
 #include "platform/FileOps.h"
 #include "platform/RawFile.h"
 
@@ -128,8 +129,10 @@ void PrintBox(const tagOwnerMessageBox& box) {
 }
 
 // Runs a walk of the volume to its end, as the main window does: start, drain the owner's queue
-// until WM_SCAN_FINISHED, wait for the worker. False when the worker could not start.
-bool RunVolumeScan(const tagScanVolume& volume, int mode, std::vector<std::unique_ptr<CFileItem>>* found) {
+// until WM_SCAN_FINISHED, wait for the worker. False when the worker could not start. A scan asks
+// for a message box only when it refuses the volume: *refused tells so.
+bool RunVolumeScan(const tagScanVolume& volume, int mode, std::vector<std::unique_ptr<CFileItem>>* found,
+                   bool* refused) {
     CScanBodyTable bodies;
     InstallScanBodies(&bodies);
     const bool recycle = mode == kRecoverModeRecycleBin;
@@ -151,17 +154,20 @@ bool RunVolumeScan(const tagScanVolume& volume, int mode, std::vector<std::uniqu
             break;
     }
     (void)engine.WaitThreadEnd();
-    for (const tagOwnerMessageBox& box : owner->TakeMessageBoxes())
+    const std::vector<tagOwnerMessageBox> boxes = owner->TakeMessageBoxes();
+    for (const tagOwnerMessageBox& box : boxes)
         PrintBox(box);
+    *refused = !boxes.empty();
     *found = owner->TakeFoundFiles();
     return true;
 }
 
 // Where a found file goes under OUTDIR: the folder itself, or its folder path below the volume root.
-bool OutputFolderOf(const CFileItem& item, const CString& outDir, bool keepPaths, CString* folder) {
+// A Win32 error code when that folder cannot be made.
+uint32_t OutputFolderOf(const CFileItem& item, const CString& outDir, bool keepPaths, CString* folder) {
     if (!keepPaths) {
         *folder = outDir;
-        return true;
+        return 0;
     }
     CString relative = item.GetFolder();
     if (relative.StartsWith(kRootPath))
@@ -171,17 +177,11 @@ bool OutputFolderOf(const CFileItem& item, const CString& outDir, bool keepPaths
     std::vector<CString> parts = SplitPathComponents(relative);
     if (parts.empty()) {
         *folder = outDir;
-        return true;
+        return 0;
     }
-    const CString last = parts.back();
-    parts.pop_back();
-    CString path;
-    if (!MakeSafeOutputPath(outDir, parts, last, &path))
-        return false;
-    if (CreateFolders(path) != 0)
-        return false;
-    *folder = path;
-    return true;
+    // Each folder is made or entered without following a link; a name that a file or a link takes
+    // gets a free one.
+    return MakeOutputFolder(outDir, parts, folder);
 }
 
 void PrintFoundFiles(const std::vector<std::unique_ptr<CFileItem>>& found) {
@@ -327,8 +327,13 @@ bool RunLostPartitionListing(const tagOptions& o, tagLostPartitionVolume* where,
     settings.m_DiskNumber = kDiskNumber;
     CScanContext scan(owner, settings, CScanBodyTable(), &GetTickCountMs);
     ListLostPartitionFiles(scan, *where, p.m_Type);
-    for (const tagOwnerMessageBox& box : owner->TakeMessageBoxes())
+    const std::vector<tagOwnerMessageBox> boxes = owner->TakeMessageBoxes();
+    for (const tagOwnerMessageBox& box : boxes)
         PrintBox(box);
+    if (!boxes.empty()) {
+        std::fprintf(stderr, "scanimage: the listing refused partition %d\n", o.partition);
+        return false;
+    }
     *found = owner->TakeFoundFiles();
     return true;
 }
@@ -342,23 +347,44 @@ int Recover(const tagOptions& o, const tagScanVolume& volume, const std::vector<
     }
     auto progress = std::make_shared<CScanOwnerQueue>();
     size_t recovered = 0;
+    size_t unwritable = 0; // files the destination did not take
     for (const auto& item : found) {
         std::unique_ptr<CRecoverFile> recoverer = MakeRecoverFile(volume.m_FileSystemName, progress.get());
         CString folder;
         ERecoverResult result = ERecoverResult::kFailed;
-        if (recoverer && OutputFolderOf(*item, outDir, o.keepPaths, &folder))
-            result = recoverer->Recover(lost ? nullptr : &volume, lost, item.get(), o.mode, folder, nullptr, false);
+        uint32_t outputError = 0;
+        if (recoverer) {
+            outputError = OutputFolderOf(*item, outDir, o.keepPaths, &folder);
+            if (outputError == 0) {
+                result = recoverer->Recover(lost ? nullptr : &volume, lost, item.get(), o.mode, folder, nullptr, false);
+                outputError = recoverer->GetOutputError();
+            }
+        }
         (void)progress->TakeMessages(); // per-mille reports of a console run go nowhere
         for (const tagOwnerMessageBox& box : progress->TakeMessageBoxes())
             PrintBox(box);
-        if (result == ERecoverResult::kRecovered)
+        const std::string path = item->GetFolder().ToUtf8() + item->GetName().ToUtf8();
+        if (result == ERecoverResult::kRecovered) {
             ++recovered;
-        else
-            std::fprintf(stderr, "not recovered (%s): %s%s\n",
-                         result == ERecoverResult::kIncomplete ? "unreadable clusters written as zeros" : "failed",
-                         item->GetFolder().ToUtf8().c_str(), item->GetName().ToUtf8().c_str());
+        } else if (result == ERecoverResult::kIncomplete) {
+            std::fprintf(stderr, "not recovered (written as far as the disk holds it): %s\n", path.c_str());
+        } else if (outputError != 0) {
+            ++unwritable;
+            std::fprintf(stderr, "not recovered (the destination refused it, error %u): %s\n", outputError,
+                         path.c_str());
+        } else {
+            std::fprintf(stderr, "not recovered (failed): %s\n", path.c_str());
+        }
     }
     std::printf("recovered %zu of %zu\n", recovered, found.size());
+    if (unwritable != 0) {
+        std::fprintf(stderr, "scanimage: %zu files could not be written to %s\n", unwritable, o.outDir.c_str());
+        return 1;
+    }
+    if (recovered == 0 && !found.empty()) {
+        std::fprintf(stderr, "scanimage: none of the %zu files could be recovered\n", found.size());
+        return 1;
+    }
     return 0;
 }
 
@@ -408,8 +434,13 @@ int main(int argc, char** argv) {
     volume.m_FileSystemName = fileSystem;
 
     std::vector<std::unique_ptr<CFileItem>> found;
-    if (!RunVolumeScan(volume, o.mode, &found)) {
+    bool refused = false;
+    if (!RunVolumeScan(volume, o.mode, &found, &refused)) {
         std::fprintf(stderr, "scanimage: no walk of mode %d for %s\n", o.mode, fileSystem.ToUtf8().c_str());
+        return 1;
+    }
+    if (refused) {
+        std::fprintf(stderr, "scanimage: the scan refused %s as %s\n", o.image.c_str(), fileSystem.ToUtf8().c_str());
         return 1;
     }
     if (o.command == "list") {

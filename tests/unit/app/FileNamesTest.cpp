@@ -107,3 +107,63 @@ TEST(FileNames, UniqueNameCountsPastExistingFiles) {
     EXPECT_EQ(temp.Join(u"__").ToUtf8(), MakeUniqueFileName(temp.Path(), u"..").ToUtf8());
     EXPECT_EQ(temp.Join(u"x_y.txt").ToUtf8(), MakeUniqueFileName(temp.Path(), u"x/y.txt").ToUtf8());
 }
+
+TEST(FileNames, NamesTooLongToCreateAreShortenedKeepingTheirExtension) {
+    const std::u16string a300(300, u'a');
+    const std::u16string han100(100, u'数'); // 3 bytes each in UTF-8
+    const std::u16string pairs80 = [] {
+        std::u16string s;
+        for (int i = 0; i < 80; ++i)
+            s += u"\U0001F600"; // 4 bytes each, two UTF-16 units
+        return s;
+    }();
+    struct tagCase {
+        std::u16string name;
+        std::u16string expected;
+    } const cases[] = {
+        {a300 + u".jpg", std::u16string(251, u'a') + u".jpg"},
+        {std::u16string(255, u'b'), std::u16string(255, u'b')},
+        {a300, std::u16string(255, u'a')},
+        {han100 + u".txt", std::u16string(83, u'数') + u".txt"},
+        {pairs80 + u".png", pairs80.substr(0, 2 * 62) + u".png"},
+        {u"x." + a300, u"x." + std::u16string(253, u'a')}, // no extension is that long: cut at the end
+        {std::u16string(250, u'c') + u"    .   ", std::u16string(250, u'c') + u"_____"},
+        {std::u16string(260, u'd') + u" .txt", std::u16string(251, u'd') + u".txt"},
+    };
+    for (const auto& c : cases) {
+        const CString got = SanitizePathComponent(CString(c.name));
+        EXPECT_EQ(CString(c.expected).ToUtf8(), got.ToUtf8()) << CString(c.name).ToUtf8();
+        EXPECT_LE(got.ToUtf8().size(), 255u);
+    }
+}
+
+TEST(FileNames, AUniqueNameOfTheLongestLengthMakesRoomForItsCounter) {
+    CTempFolder temp;
+    const CString longest = CString(std::u16string(251, u'a') + u".jpg");
+    ASSERT_TRUE(WriteBytes(temp.Join(longest), {1}));
+    const CString second = MakeUniqueFileName(temp.Path(), CString(std::u16string(400, u'a') + u".jpg"));
+    EXPECT_EQ(temp.Join(CString(std::u16string(248, u'a') + u"(1).jpg")).ToUtf8(), second.ToUtf8());
+    ASSERT_TRUE(WriteBytes(second, {2}));
+    const CString noDot = CString(std::u16string(255, u'r'));
+    ASSERT_TRUE(WriteBytes(temp.Join(noDot), {1}));
+    EXPECT_EQ(temp.Join(CString(u"(1)" + std::u16string(252, u'r'))).ToUtf8(),
+              MakeUniqueFileName(temp.Path(), noDot).ToUtf8());
+}
+
+TEST(FileNames, OutputFoldersPassOverNamesThatFilesTake) {
+    CTempFolder temp;
+    // Files of a disk's root named as the disk's folders come out once cleaned.
+    ASSERT_TRUE(WriteBytes(temp.Join(u"_CON"), {1}));
+    ASSERT_TRUE(WriteBytes(temp.Join(u"__"), {1}));
+    CString folder;
+    ASSERT_EQ(MakeOutputFolder(temp.Path(), {u"CON", u"Docs"}, &folder), 0u);
+    EXPECT_EQ(Joined({temp.Path().GetString(), u"_CON(1)", u"Docs"}), folder.ToUtf8());
+    // The same folder again is entered, not made anew under another name.
+    CString again;
+    ASSERT_EQ(MakeOutputFolder(temp.Path(), {u"CON", u"Docs"}, &again), 0u);
+    EXPECT_EQ(folder.ToUtf8(), again.ToUtf8());
+    ASSERT_EQ(MakeOutputFolder(temp.Path(), {u"..", u"..", u"x"}, &folder), 0u);
+    EXPECT_EQ(Joined({temp.Path().GetString(), u"__(1)", u"__", u"x"}), folder.ToUtf8());
+    ASSERT_EQ(MakeOutputFolder(temp.Path(), {}, &folder), 0u);
+    EXPECT_EQ(temp.Path().ToUtf8(), folder.ToUtf8());
+}

@@ -32,6 +32,7 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -341,8 +342,40 @@ TEST_F(RecoverFileNTFSTest, AFailedWriteDeletesTheOutputAndFails) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, ERecoverResult::kFailed);
+    EXPECT_NE(recoverer.GetOutputError(), 0u);
     EXPECT_FALSE(FileExists(out.Join(u"big.bin")));
     EXPECT_EQ(progress->TakeMessageBoxes().size(), 1u);
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(RecoverFileNTFSTest, LinksInTheDestinationAreNeverFollowed) {
+    auto item = Item(u"s700.bin");
+    ASSERT_TRUE(item);
+    CTempFolder out, outside;
+    const std::string escaped = outside.Join(u"escaped.bin").ToUtf8();
+    const std::string kept = outside.Join(u"kept.bin").ToUtf8();
+    ASSERT_TRUE(WriteBytes(outside.Join(u"kept.bin"), {'k', 'e', 'e', 'p'}));
+    // A dangling link of the file's name: the file gets the next free name, nothing is made outside.
+    ASSERT_EQ(::symlink(escaped.c_str(), out.Join(u"s700.bin").ToUtf8().c_str()), 0);
+    // A link to a file outside, chosen as the one output file: the link goes, its target stays.
+    ASSERT_EQ(::symlink(kept.c_str(), out.Join(u"chosen.bin").ToUtf8().c_str()), 0);
+    CRecoverFileNTFS recoverer(nullptr);
+    ASSERT_EQ(recoverer.Recover(&m_Drive->Volume(), nullptr, item.get(), kRecoverModeDeleted, out.Path(), nullptr,
+                                false),
+              ERecoverResult::kRecovered);
+    ASSERT_EQ(recoverer.Recover(&m_Drive->Volume(), nullptr, item.get(), kRecoverModeDeleted, out.Join(u"chosen.bin"),
+                                nullptr, true),
+              ERecoverResult::kRecovered);
+    const std::string sha = Find(m_Manifest, "sizes/s700.bin")->sha256;
+    EXPECT_EQ(Sha256Hex(ReadBytes(out.Join(u"s700(1).bin"))), sha);
+    EXPECT_EQ(Sha256Hex(ReadBytes(out.Join(u"chosen.bin"))), sha);
+    EXPECT_FALSE(FileExists(outside.Join(u"escaped.bin")));
+    EXPECT_EQ(ReadBytes(outside.Join(u"kept.bin")), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    char target[512] = {};
+    ASSERT_GT(::readlink(out.Join(u"s700.bin").ToUtf8().c_str(), target, sizeof target - 1), 0);
+    EXPECT_EQ(escaped, target);
+    EXPECT_EQ(recoverer.GetOutputError(), 0u);
 }
 #endif
 
