@@ -1,6 +1,7 @@
 // The preview window's decisions.
 #include "preview/PreviewLoader.h"
 
+#include "app/LangFile.h"
 #include "app/TextUtils.h"
 #include "platform/Format.h"
 #include "platform/System.h"
@@ -108,10 +109,7 @@ CString PreviewTitleName(const CString& name) {
 }
 
 CString PreviewTitle(const CString& format, const CString& name, uint64_t size) {
-    CString title;
-    if (!TryFormatText(&title, format.GetString(), PreviewTitleName(name), FormatSizeText(size)))
-        return format;
-    return title;
+    return FormatLangText(format, PreviewTitleName(name), FormatSizeText(size));
 }
 
 CString DecodePreviewText(const uint8_t* bytes, size_t count, unsigned codePage) {
