@@ -12,6 +12,21 @@ template <class T> void ReleaseInterface(T*& p) {
     }
 }
 
+/// Whether the class names a server outside this process: a local server, or an AppID (the system's
+/// own handlers run in its preview surrogate that way). Only then is one asked for.
+bool HasOutOfProcessServer(const CString& clsidText) {
+    const CString classKey = CString(u"CLSID\\") + clsidText;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, (classKey + u"\\LocalServer32").W(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        ::RegCloseKey(key);
+        return true;
+    }
+    wchar_t appId[64] = {};
+    DWORD bytes = sizeof appId;
+    return ::RegGetValueW(HKEY_CLASSES_ROOT, classKey.W(), L"AppID", RRF_RT_REG_SZ, nullptr, appId, &bytes) ==
+           ERROR_SUCCESS;
+}
+
 } // namespace
 
 PreviewHandlerHost::~PreviewHandlerHost() {
@@ -73,8 +88,9 @@ int PreviewHandlerHost::Load(HWND parent, const RECT& rect) {
     if (FAILED(::CLSIDFromString(const_cast<LPOLESTR>(clsidText.W()), &clsid)))
         return m_Result;
     void* handler = nullptr;
-    if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IPreviewHandler, &handler)) &&
-        FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPreviewHandler, &handler)))
+    const bool outside = HasOutOfProcessServer(clsidText) &&
+                         SUCCEEDED(::CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IPreviewHandler, &handler));
+    if (!outside && FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPreviewHandler, &handler)))
         return m_Result;
     m_Handler = static_cast<IPreviewHandler*>(handler);
     HRESULT init = E_FAIL;

@@ -96,3 +96,84 @@ def case_preview_text_binary_broken(d, args):
     time.sleep(0.5)
     d.screenshot("broken")
     run.close()
+
+
+HANDLER_KEY = r"HKCR\.docx\ShellEx\{8895b1c6-b41f-4c1c-a562-0d564250836f}"
+HANDLERS = {"stream": "{6B7E3D3A-1F0B-4C8E-9A51-2D0C71A4E101}", "file": "{6B7E3D3A-1F0B-4C8E-9A51-2D0C71A4E102}",
+            "neither": "{6B7E3D3A-1F0B-4C8E-9A51-2D0C71A4E103}"}
+
+
+def register_handler(d, args, kind):
+    dll = subprocess.run(["winepath", "-w", os.path.join(args.build, "testdata", "TestPreviewHandler.dll")],
+                         env=d.env, capture_output=True, check=True).stdout.decode().strip()
+    clsid = HANDLERS[kind]
+    # The program is a 32-bit process: its classes are in the 32-bit view of the registry.
+    for command in (["add", HANDLER_KEY, "/ve", "/d", clsid, "/f"],
+                    ["add", rf"HKCR\CLSID\{clsid}\InprocServer32", "/ve", "/d", dll, "/f"],
+                    ["add", rf"HKCR\CLSID\{clsid}\InprocServer32", "/v", "ThreadingModel", "/d", "Apartment", "/f"]):
+        check(d.run("reg", *command, "/reg:32").returncode == 0, f"could not register the {kind} handler")
+
+
+def manifest_sha(args, path):
+    with open(os.path.join(args.fixtures, "media.img.manifest"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == path:
+                return fields[2]
+    raise Failure(f"{path} is not in the manifest")
+
+
+def case_preview_handlers(d, args):
+    import hashlib
+    log = os.path.join(tempfile.mkdtemp(prefix="handler-"), "handler.log")
+    d.env["DRAVOLIN_HANDLER_LOG"] = subprocess.run(["winepath", "-w", log], env=d.env, capture_output=True,
+                                                   check=True).stdout.decode().strip()
+    want = manifest_sha(args, "Docs/report.docx")
+
+    def handed(kind):
+        with open(log + ".bytes", "rb") as f:
+            check(hashlib.sha256(f.read()).hexdigest() == want, f"the {kind} handler got other bytes than the file's")
+        with open(log, encoding="utf-8") as f:
+            return f.read().splitlines()
+
+    try:
+        # Off by default: without the setting the document is a file the preview cannot show.
+        register_handler(d, args, "stream")
+        run = PreviewRun(d, args, "Docs/report.docx")
+        run.state(lambda s: s["page"] == str(NOT_SUPPORTED))
+        run.close()
+        check(not os.path.exists(log), "a handler was made though EnablePreviewer is off")
+
+        run = PreviewRun(d, args, "Docs/report.docx", "previewer")
+        state = run.state(lambda s: s["page"] == str(PREVIEW) and os.path.exists(log))
+        time.sleep(1)
+        d.screenshot("stream")
+        run.close()
+        lines = handed("stream")
+        check(lines[0].startswith("stream "), f"the stream handler was handed {lines[:1]}")
+        check(lines.count("window") == 1, f"the handler was made {lines.count('window')} times for one file")
+        check(lines[-1] == "unload", "the handler was not unloaded when the window closed")
+        check(state["exchange"], "no exchange file was made for the file handler's sake")
+
+        os.remove(log)
+        register_handler(d, args, "file")
+        run = PreviewRun(d, args, "Docs/report.docx", "previewer")
+        state = run.state(lambda s: s["page"] == str(PREVIEW) and os.path.exists(log))
+        lines = handed("file")
+        check(lines[0].startswith("file "), f"the file handler was handed {lines[:1]}")
+        path = lines[0].split(" ", 1)[1].rsplit(" ", 1)[0]
+        check(path.lower().endswith("exchange.docx"), f"the exchange file is {path}")
+        unix = subprocess.run(["winepath", "-u", path], env=d.env, capture_output=True).stdout.decode().strip()
+        check(os.path.isfile(unix), "the exchange file is not there while the preview is open")
+        run.close()
+        check(not os.path.exists(unix) and not os.path.exists(os.path.dirname(unix)),
+              "the exchange file or its folder stayed after the preview closed")
+
+        os.remove(log)
+        register_handler(d, args, "neither")
+        run = PreviewRun(d, args, "Docs/report.docx", "previewer")
+        run.state(lambda s: s["page"] == str(BINARY))
+        d.screenshot("neither")
+        run.close()
+    finally:
+        d.run("reg", "delete", HANDLER_KEY, "/f", "/reg:32")
