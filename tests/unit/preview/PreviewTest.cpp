@@ -2,6 +2,7 @@
 // title, the text decoding and the image view's arithmetic.
 #include "engine/RecoverMode.h"
 #include "preview/ImageFit.h"
+#include "preview/MediaRules.h"
 #include "preview/PreviewDataSource.h"
 #include "preview/PreviewLoader.h"
 #include "support/TestSupport.h"
@@ -269,4 +270,36 @@ TEST(ImageFit, PlacesPicturesAsTheViewHasAlwaysDrawnThem) {
     EXPECT_TRUE(PaintsFitted(0, 800, 800, 400, 300));
     EXPECT_FALSE(PaintsFitted(1, 800, 800, 400, 300));
     EXPECT_TRUE(PaintsFitted(1, 200, 100, 400, 300));
+}
+
+TEST(MediaRules, PicksTheSubtypeByExtensionWithoutCase) {
+    EXPECT_EQ(MediaSubtypeForExtension(u"MP3"), EMediaSubtype::kMpeg1Audio);
+    EXPECT_EQ(MediaSubtypeForExtension(u"wav"), EMediaSubtype::kWave);
+    EXPECT_EQ(MediaSubtypeForExtension(u"Mkv"), EMediaSubtype::kSplitterContainer);
+    EXPECT_EQ(MediaSubtypeForExtension(u"flac"), EMediaSubtype::kSplitterAudio);
+    EXPECT_EQ(MediaSubtypeForExtension(u"ogg"), EMediaSubtype::kUnknown);
+    EXPECT_EQ(MediaSubtypeForExtension(u""), EMediaSubtype::kUnknown);
+}
+
+TEST(MediaRules, ScalesTheVolumeThroughItsRowsAndClampsTheIndex) {
+    const std::pair<int, int32_t> rows[] = {{-10000, -10000}, {0, -10000}, {10, -3614}, {50, -1408}, {60, -1003},
+                                            {90, -187},       {98, 0},     {99, 0},     {150, 0}};
+    for (const auto& [index, attenuation] : rows)
+        EXPECT_EQ(MediaVolumeForIndex(index), attenuation) << index;
+    for (int i = 1; i < 99; ++i)
+        EXPECT_GE(MediaVolumeForIndex(i), MediaVolumeForIndex(i - 1)) << i;
+}
+
+TEST(MediaRules, SeeksStepsAndShowsProgressWithinTheDuration) {
+    const int64_t minute = 60 * kMediaUnitsPerSecond;
+    EXPECT_EQ(MediaSeekPosition(500, minute), 30 * kMediaUnitsPerSecond);
+    EXPECT_EQ(MediaSeekPosition(1001, minute), minute);
+    EXPECT_EQ(MediaSeekPosition(1, 0), 0);
+    EXPECT_EQ(MediaStepPosition(57 * kMediaUnitsPerSecond, minute, true), minute);
+    EXPECT_EQ(MediaStepPosition(2 * kMediaUnitsPerSecond, minute, false), 0);
+    EXPECT_EQ(MediaStepPosition(10 * kMediaUnitsPerSecond, minute, true), 15 * kMediaUnitsPerSecond);
+    EXPECT_EQ(MediaProgress(455 * kMediaUnitsPerSecond / 10, minute), 758);
+    EXPECT_EQ(MediaProgress(5, 0), 0);
+    EXPECT_EQ(MediaTimeText(3725).ToUtf8(), "01:02:05");
+    EXPECT_EQ(MediaTimeText(-3).ToUtf8(), "00:00:00");
 }
