@@ -269,6 +269,7 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--fixtures", default="", help="the folder of the fixture images")
     args = parser.parse_args()
     desktop = None
     try:

@@ -18,7 +18,7 @@ std::vector<uint8_t> SkinArchiveBytes() {
     return ReadBytes(BuildPath("skin/SKIN.zip"));
 }
 
-// The page tags of the main window, answered with empty containers.
+// The page tags of the main window and the preview's drawing control, answered with empty containers.
 class CPageTags : public IDialogBuilderCallback {
 public:
     CControlUI* CreateControl(const char16_t* className) override {
@@ -26,7 +26,7 @@ public:
             u"HomeCtrl",          u"DiskListCtrl",     u"PartitionFormated",   u"RemoveableDiskList",
             u"PartitionRecvCtrl", u"HDPartListCtrl",   u"FileTypeCtrl",        u"ScanCtrl",
             u"ScanResultCtrl",    u"FindLostPartCtrl", u"SuperScanResultCtrl", u"FuncTabCtrl",
-            u"LostDiskList"};
+            u"LostDiskList",      u"PreViewCtrl"};
         for (const char16_t* page : kPages)
             if (CString(className) == page)
                 return new CContainerUI;

@@ -1,0 +1,46 @@
+// The media player's rules: the stream's subtype by extension, the volume scale, seeking and progress.
+#pragma once
+
+#include "platform/String.h"
+
+#include <cstdint>
+
+/// The subtypes of the memory source's stream, by extension.
+enum class EMediaSubtype : uint8_t {
+    kUnknown,
+    kMpeg1System,
+    kMpeg1Audio,
+    kWave,
+    kMpeg1Video,
+    kQuickTime,
+    kAsf,
+    kMpeg1VideoCd,
+    kAvi,
+    kPcm,
+    kAiff,
+    kAu,
+    kDolbyAc3,
+    kSplitterContainer, ///< {ee30215d-164f-4a92-a4eb-9d4c13390f9f}: left to an installed splitter
+    kSplitterAudio,     ///< {e8e73b6b-4cb3-44a4-be99-4f7bcb96e491}
+};
+
+/// The subtype of an extension without its dot, compared without case; kUnknown outside the table.
+EMediaSubtype MediaSubtypeForExtension(const CString& extension);
+
+/// Media positions are in 100-nanosecond units.
+constexpr int64_t kMediaUnitsPerSecond = 10000000;
+/// Forward and Backward step 5 seconds.
+constexpr int64_t kMediaStep = 5 * kMediaUnitsPerSecond;
+
+/// The attenuation of a volume index (hundredths of a decibel), the index clamped to 0..99:
+/// silence at 0, full volume from 98.
+int32_t MediaVolumeForIndex(int index);
+/// The absolute position of a per-mille value of the duration, never past the duration nor before 0.
+int64_t MediaSeekPosition(int perMille, int64_t duration);
+/// Five seconds on or back from position, within 0..duration.
+int64_t MediaStepPosition(int64_t position, int64_t duration, bool forward);
+/// The position in per mille of the duration (0 for a duration of 0), in single precision as the
+/// player has always shown it.
+int MediaProgress(int64_t position, int64_t duration);
+/// "hh:mm:ss" of a count of whole seconds.
+CString MediaTimeText(int64_t seconds);

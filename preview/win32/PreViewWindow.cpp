@@ -1,0 +1,433 @@
+// CPreViewWindow: the loader's choice carried out, the hex view, and the painting of each kind.
+#include "preview/win32/PreViewWindow.h"
+
+#include "app/AppGlobals.h"
+#include "app/ConfigSetting.h"
+#include "app/FileNames.h"
+#include "app/LangFile.h"
+#include "app/TextUtils.h"
+#include "app/win32/DialogConventions.h"
+#include "dui/layout/TabLayoutUI.h"
+#include "dui/win32/WaitCursor.h"
+#include "engine/RecoverMode.h"
+#include "engine/TypePluginRegistry.h"
+#include "platform/Library.h"
+#include "platform/System.h"
+
+#include <cstring>
+#include <objidl.h>
+#include <gdiplus.h>
+#include <shlwapi.h>
+
+using namespace DuiLib;
+
+namespace {
+
+/// The plug-ins' preview exports: the file's bytes and their 64-bit length in, a UTF-8 text (the
+/// extension on entry) or a bitmap and its size out.
+using GetPreviewTextFn = int (*)(const uint8_t* data, uint64_t length, char* text, int capacity);
+using GetPreviewBitmapFn = int (*)(const uint8_t* data, uint64_t length, HBITMAP* bitmap, int* width, int* height);
+constexpr int kPluginTextCapacity = 1922;
+
+bool ExportedFlag(const CLibrary* module, const char* name) {
+    const auto* flag = module->ResolveAs<const int*>(name);
+    return flag && *flag != 0;
+}
+
+RECT ContentRect(const tagUIRect& paint) {
+    return RECT{paint.left + 4, paint.top + 35, paint.right - 4, paint.bottom - 2};
+}
+
+} // namespace
+
+CPreViewCtrl::CPreViewCtrl(CPreViewWindow* owner) : m_Owner(owner) {
+    m_Font = ::CreateFontW(18, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS,
+                           reinterpret_cast<const wchar_t*>(PreviewFontFace(g_CodePage)));
+    m_OwnsFont = m_Font != nullptr;
+    if (!m_Font)
+        m_Font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
+
+tagUISize CPreViewCtrl::EstimateSize(tagUISize) {
+    return tagUISize{GetFixedWidth(), GetFixedHeight()};
+}
+
+CPreViewCtrl::~CPreViewCtrl() {
+    if (m_OwnsFont)
+        ::DeleteObject(m_Font);
+}
+
+void CPreViewCtrl::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
+    if (!m_Owner->HasStream())
+        return;
+    CWaitCursor wait;
+    const HDC dc = static_cast<HDC>(render.NativeContext());
+    RECT content = ContentRect(GetPos());
+    (void)paintRect;
+    bool ok = true, noInterface = false;
+    auto drawText = [&](const CString& text, UINT format) {
+        const HGDIOBJ old = ::SelectObject(dc, m_Font);
+        ::SetTextColor(dc, RGB(0, 0, 0));
+        ::SetBkMode(dc, TRANSPARENT);
+        ::DrawTextW(dc, text.W(), text.GetLength(), &content, format);
+        ::SelectObject(dc, old);
+    };
+    switch (m_Owner->GetKind()) {
+    case EPreviewKind::kImage: {
+        if (m_Owner->IsImageShown())
+            break;
+        Gdiplus::Bitmap* bitmap = m_Owner->DecodeImage();
+        ok = bitmap != nullptr;
+        if (ok)
+            m_Owner->ShowImage(bitmap, content);
+        break;
+    }
+    case EPreviewKind::kText: {
+        CString text;
+        ok = m_Owner->ReadText(&text);
+        if (ok)
+            drawText(text, 0);
+        break;
+    }
+    case EPreviewKind::kPlugin: {
+        Gdiplus::Bitmap* bitmap = nullptr;
+        CString text;
+        ok = m_Owner->PluginPreview(&bitmap, &text);
+        if (ok && bitmap && !m_Owner->IsImageShown())
+            m_Owner->ShowImage(bitmap, content);
+        else
+            delete bitmap;
+        if (ok && !bitmap && !text.IsEmpty())
+            drawText(text, DT_EDITCONTROL | DT_WORDBREAK);
+        break;
+    }
+    case EPreviewKind::kHandler: {
+        const int r = m_Owner->LoadHandler(GetPos());
+        ok = r == kPreviewHandlerShown;
+        noInterface = r == E_NOINTERFACE;
+        break;
+    }
+    case EPreviewKind::kNone:
+        break;
+    }
+    if (!ok)
+        m_Owner->SelectPage(PageAfterFailedPaint(noInterface));
+}
+
+CPreViewWindow::CPreViewWindow() = default;
+
+CPreViewWindow::~CPreViewWindow() {
+    if (m_Stream)
+        m_Stream->Release();
+}
+
+void CPreViewWindow::SetFileSource(const CFileItem* item, const tagScanVolume* volume, int mode,
+                                   const CTypePluginRegistry* registry, const tagPreviewPartition* partition) {
+    if (!item)
+        return;
+    m_Item = item;
+    m_HasVolume = volume != nullptr;
+    if (volume)
+        m_Volume = *volume;
+    m_HasPartition = partition != nullptr;
+    if (partition)
+        m_Partition = *partition;
+    m_Mode = mode;
+    m_Registry = registry;
+}
+
+void CPreViewWindow::SetHitSource(const CRawFile* source, const tagDeepScanHit* hit, int mode,
+                                  const CTypePluginRegistry* registry, bool isDisk) {
+    if (!hit)
+        return;
+    m_Hit.m_Hit = *hit;
+    m_Hit.m_Source = source;
+    m_Hit.m_IsDisk = isDisk;
+    m_HasHit = true;
+    m_Mode = mode;
+    m_Registry = registry;
+}
+
+const char16_t* CPreViewWindow::GetWindowClassName() const {
+    return kDialogClassName;
+}
+
+UINT CPreViewWindow::GetClassStyle() const {
+    return kDialogClassStyle;
+}
+
+CString CPreViewWindow::GetSkinFolder() {
+    return GetSkinFolderPath();
+}
+
+CString CPreViewWindow::GetSkinFile() {
+    return MakeSkinFileName(u"PreViewWnd");
+}
+
+CControlUI* CPreViewWindow::CreateControl(const char16_t* className) {
+    if (std::u16string_view(className) == u"PreViewCtrl")
+        return new CPreViewCtrl(this);
+    return nullptr;
+}
+
+void CPreViewWindow::Init() {
+    WindowImplBaseShw::Init();
+    RECT rect = {};
+    ::GetClientRect(m_hWnd, &rect);
+    rect.left += 1;
+    rect.top += 32;
+    rect.right -= 1;
+    rect.bottom -= 1;
+    m_HostWindow = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_DISABLED, rect.left, rect.top,
+                                     rect.right - rect.left, rect.bottom - rect.top, m_hWnd, nullptr,
+                                     ::GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(u"btnBestFit", false);
+    ShowWindow(u"btnActualSize", false);
+    rect.bottom -= 25;
+    m_ImageView.Create(m_hWnd, rect);
+}
+
+void CPreViewWindow::Notify(tagNotifyUI& msg) {
+    if (msg.type == notify::kWindowInit) {
+        SetTitle();
+        ::PostMessageW(m_hWnd, WM_LOAD_PREVIEW, 0, 0);
+        return;
+    }
+    if (msg.type != notify::kClick || !msg.sender)
+        return;
+    const CString& name = msg.sender->GetName();
+    if (name == u"btnClose") {
+        Close();
+    } else if (name == u"viewBinary") {
+        SelectPage(EPreviewPage::kBinary);
+    } else if (name == u"btnBestFit") {
+        EnableWindow(u"btnBestFit", false);
+        EnableWindow(u"btnActualSize", true);
+        m_ImageView.BestFit();
+    } else if (name == u"btnActualSize") {
+        EnableWindow(u"btnActualSize", false);
+        EnableWindow(u"btnBestFit", true);
+        m_ImageView.ActualSize();
+    }
+}
+
+LRESULT CPreViewWindow::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (message == WM_LOAD_PREVIEW) {
+        handled = TRUE;
+        RunLoader();
+        return 0;
+    }
+    return WindowImplBaseShw::HandleCustomMessage(message, wParam, lParam, handled);
+}
+
+LRESULT CPreViewWindow::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
+    ::DestroyWindow(m_hWnd);
+    handled = TRUE;
+    return 0;
+}
+
+LRESULT CPreViewWindow::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    // The handler lets go of the exchange file before the file and its folder are deleted.
+    m_Host.Release();
+    if (m_HostWindow)
+        ::DestroyWindow(m_HostWindow);
+    m_HostWindow = nullptr;
+    return WindowImplBaseShw::OnDestroy(message, wParam, lParam, handled);
+}
+
+void CPreViewWindow::OnFinalMessage(HWND hWnd) {
+    WindowImplBaseShw::OnFinalMessage(hWnd);
+    delete this;
+}
+
+void CPreViewWindow::SetTitle() {
+    CControlUI* label = FindControl(u"PreviewTitle");
+    if (!label)
+        return;
+    CString name;
+    uint64_t size = 0;
+    if (m_Mode == kRecoverModeDeepScan && m_HasHit) {
+        const tagDeepScanHit& hit = m_Hit.m_Hit;
+        name = AnsiToWide(std::string(hit.m_Name, strnlen(hit.m_Name, sizeof hit.m_Name)));
+        size = hit.m_Size > 0 ? static_cast<uint64_t>(hit.m_Size) : 0;
+    } else if (m_Item) {
+        name = m_Item->GetName();
+        size = m_Item->GetSize();
+    }
+    label->SetText(PreviewTitle(GetLangText(u"PreviewTitle"), name, size));
+}
+
+void CPreViewWindow::SelectPage(EPreviewPage page) {
+    if (auto* tabs = dynamic_cast<CTabLayoutUI*>(FindControl(u"tabView")))
+        tabs->SelectItem(static_cast<int>(page));
+}
+
+void CPreViewWindow::RunLoader() {
+    CWaitCursor wait;
+    CPreviewDataSource source;
+    if (m_Mode == kRecoverModeDeepScan)
+        source.SetHit(m_HasHit ? &m_Hit : nullptr, m_Mode, true);
+    else
+        source.SetSource(m_HasVolume ? &m_Volume : nullptr, m_HasPartition ? &m_Partition : nullptr, m_Item, m_Mode);
+    m_Extension = source.GetExtension();
+
+    tagPreviewFacts facts;
+    facts.m_IsImage = source.IsImage();
+    facts.m_IsText = source.IsText();
+    facts.m_HasPlugin = m_Registry && !m_Extension.IsEmpty() && m_Registry->GetModuleForExtension(m_Extension);
+    facts.m_PreviewerEnabled = g_ConfigSetting.EnablePreviewer != 0;
+    facts.m_HasHandler = facts.m_PreviewerEnabled && !PreviewHandlerHost::GetHandlerClsid(m_Extension).IsEmpty();
+    const tagPreviewChoice choice = ChoosePreview(facts);
+    m_Kind = choice.m_Kind;
+    if (source.OpenStream(choice.m_MaxBytes, choice.m_Cap, &m_Bytes)) {
+        m_Stream = ::SHCreateMemStream(m_Bytes.data(), static_cast<UINT>(m_Bytes.size()));
+        // The stream holds its own copy; the window keeps only the first bytes for the hex view.
+        if (m_Bytes.size() > kPreviewHexBytes)
+            m_Bytes.resize(kPreviewHexBytes);
+        m_Bytes.shrink_to_fit();
+    }
+    if (m_Kind == EPreviewKind::kHandler && m_Stream) {
+        m_Exchange.SetStream(m_Stream);
+        m_Exchange.WriteStream();
+        m_Exchange.RenameExt(m_Extension);
+        m_Host.SetFilePath(m_Exchange.GetPath());
+        m_Host.SetStreamAndExt(m_Stream, m_Extension);
+    }
+    SelectPage(choice.m_Page);
+    FillHexView();
+    if (CControlUI* preview = FindControl(u"preview"))
+        preview->Invalidate();
+}
+
+void CPreViewWindow::FillHexView() {
+    if (!m_Stream || m_Bytes.empty())
+        return;
+    const tagHexView view = BuildHexView(m_Bytes.data(), m_Bytes.size());
+    // Each row of the view is one line of the layout's font 5 (12 pixels: 17 with its leading).
+    constexpr int kHexRowHeight = 17;
+    const int rows = static_cast<int>((m_Bytes.size() + 15) / 16);
+    for (const char16_t* name : {u"binaryRows", u"binary", u"txtData"})
+        if (CControlUI* control = FindControl(name))
+            control->SetFixedHeight(rows * kHexRowHeight + 8);
+    SetDlgItemTextW(u"binary", view.m_Hex);
+    SetDlgItemTextW(u"txtData", view.m_Chars);
+    // The bytes as one text up to their first NUL, in the system code page.
+    std::string narrow(reinterpret_cast<const char*>(m_Bytes.data()), m_Bytes.size());
+    narrow.resize(strnlen(narrow.c_str(), narrow.size() >= 2 ? narrow.size() - 2 : 0));
+    SetDlgItemTextW(u"txtString", AnsiToWide(narrow));
+}
+
+Gdiplus::Bitmap* CPreViewWindow::DecodeImage() const {
+    if (!m_Stream)
+        return nullptr;
+    LARGE_INTEGER zero = {};
+    m_Stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    Gdiplus::Bitmap* bitmap = Gdiplus::Bitmap::FromStream(m_Stream);
+    if (!bitmap || bitmap->GetLastStatus() != Gdiplus::Ok || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0) {
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}
+
+void CPreViewWindow::ShowImage(Gdiplus::Bitmap* bitmap, const RECT& content) {
+    const int width = content.right - content.left, height = content.bottom - content.top;
+    const bool larger = width < static_cast<int>(bitmap->GetWidth()) || height < static_cast<int>(bitmap->GetHeight());
+    if (larger) {
+        if (!IsControlVisible(u"btnBestFit")) {
+            ShowWindow(u"btnBestFit", true);
+            ShowWindow(u"btnActualSize", true);
+            EnableWindow(u"btnBestFit", m_ImageView.GetMode() == 1);
+            EnableWindow(u"btnActualSize", m_ImageView.GetMode() == 0);
+        }
+    } else {
+        ::SetWindowPos(m_ImageView.GetHwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ::ShowWindow(m_ImageView.GetHwnd(), SW_SHOWNA);
+    // The view keeps the mode the zoom buttons chose; a new file starts at best fit.
+    const int mode = m_ImageView.HasImage() ? m_ImageView.GetMode() : 0;
+    m_ImageView.SetImage(bitmap, true);
+    if (mode == 1)
+        m_ImageView.ActualSize();
+}
+
+bool CPreViewWindow::ReadText(CString* text) const {
+    if (!m_Stream)
+        return false;
+    uint8_t buffer[1026] = {};
+    LARGE_INTEGER zero = {};
+    m_Stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG got = 0;
+    if (FAILED(m_Stream->Read(buffer, 1024, &got)) || got == 0)
+        return false;
+    *text = DecodePreviewText(buffer, got, CP_ACP);
+    return true;
+}
+
+bool CPreViewWindow::PluginPreview(Gdiplus::Bitmap** bitmap, CString* text) const {
+    if (!m_Registry || !m_Stream)
+        return false;
+    CString bare = m_Extension;
+    if (!bare.IsEmpty() && bare.GetAt(0) == u'.')
+        bare = CString(bare.Str().substr(1));
+    const CLibrary* module = m_Registry->GetModuleForExtension(bare);
+    if (!module)
+        return false;
+    GetPreviewTextFn getText = nullptr;
+    GetPreviewBitmapFn getBitmap = nullptr;
+    if (ExportedFlag(module, "HasThumbnail"))
+        getText = module->ResolveAs<GetPreviewTextFn>("GetPreviewText");
+    if (ExportedFlag(module, "HasThumbnailBitmap"))
+        getBitmap = module->ResolveAs<GetPreviewBitmapFn>("GetPreviewBitmap");
+    if (!getText && !getBitmap)
+        return false;
+    STATSTG stat = {};
+    if (FAILED(m_Stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart > kPreviewImageCap)
+        return false;
+    std::vector<uint8_t> data(static_cast<size_t>(stat.cbSize.QuadPart));
+    LARGE_INTEGER zero = {};
+    m_Stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG got = 0;
+    if (!data.empty() && (FAILED(m_Stream->Read(data.data(), static_cast<ULONG>(data.size()), &got)) || got != data.size()))
+        return false;
+    if (getBitmap) {
+        HBITMAP handle = nullptr;
+        int width = 0, height = 0;
+        if (getBitmap(data.data(), data.size(), &handle, &width, &height) && handle) {
+            Gdiplus::Bitmap* made = Gdiplus::Bitmap::FromHBITMAP(handle, nullptr);
+            ::DeleteObject(handle);
+            if (made && made->GetLastStatus() == Gdiplus::Ok && made->GetWidth() > 0 && made->GetHeight() > 0) {
+                *bitmap = made;
+                return true;
+            }
+            delete made;
+        }
+    }
+    if (getText) {
+        char buffer[kPluginTextCapacity] = {};
+        const std::string ext = m_Extension.ToUtf8();
+        std::memcpy(buffer, ext.data(), std::min(ext.size(), sizeof buffer - 1));
+        // One less than the buffer, and terminated here: a plug-in's text may fill what it is given.
+        if (getText(data.data(), data.size(), buffer, kPluginTextCapacity - 1)) {
+            buffer[kPluginTextCapacity - 1] = 0;
+            if (buffer[0]) {
+                *text = Utf8ToCString(buffer);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int CPreViewWindow::LoadHandler(const tagUIRect& control) {
+    // The handler draws in the host window, which lies over the control; its rectangle is the host's.
+    const RECT inside{0, 0, control.Width(), control.Height()};
+    const int result = m_Host.Load(m_HostWindow, inside);
+    if (result == kPreviewHandlerShown && m_HostWindow) {
+        ::SetWindowPos(m_HostWindow, nullptr, control.left, control.top, control.Width(), control.Height(),
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::ShowWindow(m_HostWindow, SW_SHOWNA);
+    }
+    return result;
+}

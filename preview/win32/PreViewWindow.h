@@ -1,0 +1,102 @@
+// CPreViewWindow and CPreViewCtrl: the modal window in which a found file is looked at before it is recovered.
+#pragma once
+
+#include "app/win32/WindowImplBaseShw.h"
+#include "dui/controls/text/LabelUI.h"
+#include "engine/ScanMessages.h"
+#include "preview/PreviewDataSource.h"
+#include "preview/PreviewLoader.h"
+#include "preview/win32/ExchangeFile.h"
+#include "preview/win32/PreviewHandlerHost.h"
+#include "preview/win32/ScrollImageView.h"
+
+#include <vector>
+
+class CTypePluginRegistry;
+class CPreViewWindow;
+
+/// The drawing control of the preview page: the picture (through the image view), the text, the
+/// plug-in's picture or text, or the system's preview handler in the host window.
+class CPreViewCtrl : public DuiLib::CLabelUI {
+public:
+    explicit CPreViewCtrl(CPreViewWindow* owner);
+    ~CPreViewCtrl() override;
+    void DoPaint(DuiLib::IRenderUI& render, const DuiLib::tagUIRect& paintRect) override;
+    /// The page's whole height, not a line of text: the control takes what its layout leaves.
+    DuiLib::tagUISize EstimateSize(DuiLib::tagUISize available) override;
+
+private:
+    CPreViewWindow* m_Owner;
+    HFONT m_Font = nullptr;
+    bool m_OwnsFont = false;
+};
+
+/// Laid out by "PreViewWnd"; deletes itself when its window is gone.
+class CPreViewWindow : public WindowImplBaseShw {
+public:
+    CPreViewWindow();
+    ~CPreViewWindow() override;
+
+    /// A found file of modes 1 to 5; ignored when item is null.
+    void SetFileSource(const CFileItem* item, const tagScanVolume* volume, int mode,
+                       const CTypePluginRegistry* registry, const tagPreviewPartition* partition);
+    /// A deep-scan hit on the source the deep scan read; ignored when hit is null.
+    void SetHitSource(const CRawFile* source, const tagDeepScanHit* hit, int mode,
+                      const CTypePluginRegistry* registry, bool isDisk);
+
+    void Init() override;
+    void Notify(DuiLib::tagNotifyUI& msg) override;
+    DuiLib::CControlUI* CreateControl(const char16_t* className) override;
+    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+
+    // What the drawing control paints from.
+    bool HasStream() const { return m_Stream != nullptr; }
+    EPreviewKind GetKind() const { return m_Kind; }
+    /// Decodes the stream into a new bitmap, or null.
+    Gdiplus::Bitmap* DecodeImage() const;
+    /// Shows a decoded bitmap in the image view (which takes it), with the zoom buttons when it is
+    /// larger than the content rectangle.
+    void ShowImage(Gdiplus::Bitmap* bitmap, const RECT& content);
+    /// The first bytes of a text file as text; false when nothing could be read.
+    bool ReadText(CString* text) const;
+    /// The plug-in's picture (taken by the caller) or text of the stream; false when it has neither.
+    bool PluginPreview(Gdiplus::Bitmap** bitmap, CString* text) const;
+    /// Shows the file through the system's handler over the control's rectangle; Load's answer.
+    int LoadHandler(const DuiLib::tagUIRect& control);
+    bool IsImageShown() const { return m_ImageView.HasImage(); }
+    /// Where the exchange file of a handler's preview is, or empty.
+    const CString& ExchangePath() const { return m_Exchange.GetPath(); }
+    void SelectPage(EPreviewPage page);
+
+protected:
+    const char16_t* GetWindowClassName() const override;
+    UINT GetClassStyle() const override;
+    CString GetSkinFolder() override;
+    CString GetSkinFile() override;
+    void OnFinalMessage(HWND hWnd) override;
+
+private:
+    void SetTitle();
+    void RunLoader();
+    void FillHexView();
+
+    IStream* m_Stream = nullptr;
+    std::vector<uint8_t> m_Bytes;
+    EPreviewKind m_Kind = EPreviewKind::kNone;
+    HWND m_HostWindow = nullptr;
+    CString m_Extension;
+    tagPreviewHit m_Hit;
+    bool m_HasHit = false;
+    const CTypePluginRegistry* m_Registry = nullptr;
+    const CFileItem* m_Item = nullptr;
+    tagScanVolume m_Volume;
+    bool m_HasVolume = false;
+    tagPreviewPartition m_Partition;
+    bool m_HasPartition = false;
+    int m_Mode = 0;
+    PreviewHandlerHost m_Host;
+    CScrollImageView m_ImageView;
+    ExchangeFile m_Exchange;
+};
