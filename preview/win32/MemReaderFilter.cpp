@@ -39,9 +39,6 @@ public:
     virtual ~CPin() {
         if (m_Connected)
             m_Connected->Release();
-        std::lock_guard<std::mutex> lock(m_Lock);
-        for (const tagDone& done : m_Done)
-            done.sample->Release();
     }
 
     bool Accepts(const AM_MEDIA_TYPE* type) const {
@@ -178,7 +175,7 @@ public:
         const HRESULT hr = FillSample(sample);
         if (FAILED(hr))
             return hr;
-        sample->AddRef();
+        // The caller's reference travels with the request and comes back with WaitForNext.
         {
             std::lock_guard<std::mutex> lock(m_Lock);
             m_Done.push_back({sample, user, hr});
@@ -201,7 +198,6 @@ public:
             return VFW_E_WRONG_STATE;
         const tagDone done = m_Done.front();
         m_Done.pop_front();
-        // The reference the queue held goes to the caller with the sample.
         *sample = done.sample;
         *user = done.user;
         return m_Flushing ? VFW_E_WRONG_STATE : done.result;

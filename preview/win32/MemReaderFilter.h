@@ -11,7 +11,8 @@
 /// Our own asynchronous-reader source (the published sample classes are not here): the pin offers one
 /// media type, connects to a parser's input, and answers the parser's IAsyncReader calls from the
 /// buffer, which belongs to the caller and must outlive the filter. Requests are served at once and
-/// queued for WaitForNext; a flush hands the queued ones back as aborted.
+/// queued for WaitForNext, which hands each sample back with the caller's own reference; a flush
+/// ends every wait and hands the queued ones back as aborted.
 class CMemReaderFilter : public IBaseFilter {
 public:
     /// A filter with one reference, over data[0, length), offering the major and minor type given.

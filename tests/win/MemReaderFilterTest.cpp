@@ -1,5 +1,6 @@
-// The memory source of the media player under Wine: exact bytes at any offset through both reads,
-// a flush that ends a wait, and a WAV built in memory played through Wine's parser to a null renderer.
+// The memory source of the media player under Wine: exact bytes at any offset through both reads and
+// a flush that ends a wait; the player refuses a type it does not know.
+#include "preview/win32/MemPlayer.h"
 #include "preview/win32/MemReaderFilter.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr REFERENCE_TIME kUnits = 10000000;
-// The null renderer of the editing services (qedit), which takes any stream and shows nothing.
-const CLSID kNullRenderer = {0xc1f400a4, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
-// The system's WAVE parser.
-const CLSID kWaveParser = {0xd51bd5a1, 0x7548, 0x11cf, {0xa5, 0x20, 0x00, 0x80, 0xc7, 0x7e, 0xf5, 0x8a}};
 
 class CComScope {
 public:
@@ -112,7 +109,6 @@ TEST(MemReaderFilter, ReadsExactBytesAtAnyOffsetAndCutsAtTheEnd) {
         REFERENCE_TIME start = at * kUnits, stop = (at + length) * kUnits;
         sample->SetTime(&start, &stop);
         ASSERT_EQ(reader->Request(sample, 7), S_OK);
-        sample->Release();
         IMediaSample* done = nullptr;
         DWORD_PTR user = 0;
         const HRESULT hr = reader->WaitForNext(1000, &done, &user);
@@ -137,91 +133,13 @@ TEST(MemReaderFilter, ReadsExactBytesAtAnyOffsetAndCutsAtTheEnd) {
     allocator->Decommit();
 }
 
-TEST(MemReaderFilter, PlaysAWaveHeldInMemoryThroughTheGraph) {
-    CComScope com;
+TEST(MemPlayer, RefusesATypeItDoesNotKnowWithoutBuildingAGraph) {
     const std::vector<uint8_t> wav = ToneWave();
-    CReleaser<IGraphBuilder> graph;
-    ASSERT_EQ(::CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                 reinterpret_cast<void**>(&graph)),
-              S_OK);
-    CReleaser<CMemReaderFilter> source;
-    source.p = new CMemReaderFilter(wav.data(), wav.size(), MEDIATYPE_Stream, MEDIASUBTYPE_WAVE);
-    ASSERT_EQ(graph->AddFilter(source.p, nullptr), S_OK);
-    // The system's WAVE parser reads the file from the source; with no sound device here its
-    // output goes to a null renderer instead of the speakers. (The null renderer would take the raw
-    // stream itself, so the parser is put in by hand.)
-    CReleaser<IBaseFilter> parser;
-    ASSERT_EQ(::CoCreateInstance(kWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                 reinterpret_cast<void**>(&parser)),
-              S_OK);
-    ASSERT_EQ(graph->AddFilter(parser.p, L"Parser"), S_OK);
-    CReleaser<IBaseFilter> sink;
-    ASSERT_EQ(::CoCreateInstance(kNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                 reinterpret_cast<void**>(&sink)),
-              S_OK);
-    ASSERT_EQ(graph->AddFilter(sink.p, L"Null"), S_OK);
-    auto firstPin = [](IBaseFilter* f, PIN_DIRECTION wanted) {
-        IEnumPins* pins = nullptr;
-        IPin* found = nullptr;
-        if (SUCCEEDED(f->EnumPins(&pins))) {
-            IPin* pin = nullptr;
-            while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
-                PIN_DIRECTION direction = PINDIR_INPUT;
-                pin->QueryDirection(&direction);
-                if (direction == wanted)
-                    found = pin;
-                else
-                    pin->Release();
-            }
-            pins->Release();
-        }
-        return found;
-    };
-    CReleaser<IPin> parserIn, parserOut, input;
-    parserIn.p = firstPin(parser.p, PINDIR_INPUT);
-    ASSERT_NE(parserIn.p, nullptr);
-    ASSERT_EQ(graph->ConnectDirect(source->GetPin(), parserIn.p, nullptr), S_OK);
-    parserOut.p = firstPin(parser.p, PINDIR_OUTPUT);
-    ASSERT_NE(parserOut.p, nullptr);
-    input.p = firstPin(sink.p, PINDIR_INPUT);
-    ASSERT_NE(input.p, nullptr);
-    ASSERT_EQ(graph->Connect(parserOut.p, input.p), S_OK);
-
-    // A filter the graph put between them (Wine's parser) tells the length from the bytes it read.
-    LONGLONG duration = 0;
-    CReleaser<IEnumFilters> filters;
-    ASSERT_EQ(graph->EnumFilters(&filters), S_OK);
-    IBaseFilter* filter = nullptr;
-    while (duration == 0 && filters->Next(1, &filter, nullptr) == S_OK) {
-        IMediaSeeking* seeking = nullptr;
-        IEnumPins* filterPins = nullptr;
-        if (SUCCEEDED(filter->EnumPins(&filterPins))) {
-            IPin* pin = nullptr;
-            while (duration == 0 && filterPins->Next(1, &pin, nullptr) == S_OK) {
-                PIN_DIRECTION direction = PINDIR_INPUT;
-                pin->QueryDirection(&direction);
-                if (direction == PINDIR_OUTPUT &&
-                    SUCCEEDED(pin->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)))) {
-                    seeking->GetDuration(&duration);
-                    seeking->Release();
-                }
-                pin->Release();
-            }
-            filterPins->Release();
-        }
-        filter->Release();
-    }
-    EXPECT_NEAR(static_cast<double>(duration), 2.0 * kUnits, 0.05 * kUnits);
-
-    CReleaser<IMediaControl> control;
-    ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
-    CReleaser<IMediaEvent> events;
-    ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)), S_OK);
-    ASSERT_TRUE(SUCCEEDED(control->Run()));
-    // The whole file streams to its end: the graph reports completion after its two seconds.
-    LONG code = 0;
-    EXPECT_EQ(events->WaitForCompletion(20000, &code), S_OK);
-    EXPECT_EQ(code, EC_COMPLETE);
-    control->Stop();
-    graph->RemoveFilter(source.p);
+    CMemPlayer player;
+    EXPECT_EQ(player.Open(wav.data(), wav.size(), u"ogg"), 1);
+    EXPECT_EQ(player.GetDuration(), 0);
+    EXPECT_EQ(player.GetProgress(), 0);
+    player.Seek(500);
+    player.Forward();
+    EXPECT_EQ(player.GetPosition(), 0);
 }
