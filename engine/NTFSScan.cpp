@@ -2,7 +2,6 @@
 #include "engine/NTFSScan.h"
 
 #include "app/AppGlobals.h"
-#include "app/Base64.h"
 #include "app/LangTextCache.h"
 #include "app/MessageKeys.h"
 #include "app/Trace.h"
@@ -11,6 +10,7 @@
 #include "fs/AttrBase.h"
 #include "fs/FileRecord.h"
 #include "fs/IndexEntry.h"
+#include "fs/MftRecordStream.h"
 #include "fs/NTFSConstants.h"
 #include "fs/NTFSFreePercent.h"
 #include "fs/NTFSVolume.h"
@@ -21,6 +21,7 @@
 #include <limits>
 #include <new>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -29,14 +30,12 @@ constexpr uint32_t kProgressEvery = 100;
 // A rebuilt folder path stops growing here; deeper chains are cut, as no output path could hold them.
 constexpr int kMaxFolderChars = 32767;
 
-CString MessageKey(const char* encoded) { return CString::FromUtf8(CBase64::Decode(encoded)); }
-
 // Progress numbers are 32-bit; a larger walk reports on a scaled count.
 int32_t ScaleCount(uint64_t value, uint64_t total) {
     constexpr uint64_t kLimit = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
     if (total <= kLimit)
         return static_cast<int32_t>(value);
-    return static_cast<int32_t>(static_cast<double>(value) / static_cast<double>(total) * 20000.0);
+    return static_cast<int32_t>(static_cast<double>(value) / static_cast<double>(total) * kScanProgressScale);
 }
 
 // What the walk knows of one file before its folder chain is followed (the chain reuses the record).
@@ -81,11 +80,60 @@ EChain WalkParents(CScanContext& scan, CFileRecord& record, uint64_t firstParent
     }
 }
 
+// The folders of a deleted file's parent, remembered per parent record: most deleted files share
+// a few folders, whose records and chains are then read once. Only chains that reach the root are
+// kept (a loop or a break depends on where the walk began); the cache is emptied when it grows
+// past its bounds, so its memory does not follow the MFT's size.
+class CFolderPathCache {
+public:
+    CFolderPathCache(uint64_t recordCount, uint64_t startRecord)
+        : m_RecordCount(recordCount), m_StartRecord(startRecord) {}
+
+    // As WalkParents from firstParent.
+    EChain Walk(CScanContext& scan, CFileRecord& record, uint64_t firstParent, CString* relative, bool* passedStart) {
+        const auto hit = m_Paths.find(firstParent);
+        if (hit != m_Paths.end()) {
+            *relative = hit->second.m_Relative;
+            *passedStart = hit->second.m_PassedStart;
+            return EChain::kRoot;
+        }
+        CString walked;
+        bool passed = false;
+        const EChain chain = WalkParents(scan, record, firstParent, m_RecordCount, m_StartRecord, &walked, &passed);
+        if (chain == EChain::kRoot) {
+            if (m_Paths.size() >= kMaxEntries || m_Chars > kMaxChars) {
+                m_Paths.clear();
+                m_Chars = 0;
+            }
+            m_Chars += static_cast<size_t>(walked.GetLength());
+            m_Paths.emplace(firstParent, tagFolderPath{walked, passed});
+        }
+        *relative = walked;
+        *passedStart = passed;
+        return chain;
+    }
+
+private:
+    struct tagFolderPath {
+        CString m_Relative;
+        bool m_PassedStart = false;
+    };
+    static constexpr size_t kMaxEntries = 65536;
+    static constexpr size_t kMaxChars = 4u << 20;
+
+    uint64_t m_RecordCount;
+    uint64_t m_StartRecord;
+    std::unordered_map<uint64_t, tagFolderPath> m_Paths;
+    size_t m_Chars = 0;
+};
+
 // Reads one deleted file's record; false when the record is not one to list.
-bool ReadCandidate(CNTFSVolume& volume, CFileRecord& record, uint64_t n, uint64_t startRecord, bool subfolders,
-                   tagCandidate* out) {
+// raw: the record's bytes when the caller has them (fixed up in place), else null (read here).
+bool ReadCandidate(CNTFSVolume& volume, CFileRecord& record, uint64_t n, uint8_t* raw, size_t rawSize,
+                   uint64_t startRecord, bool subfolders, tagCandidate* out) {
     record.SetAttrMask(kMaskNameAndData);
-    if (!record.ParseFileRecord(n) || !record.ParseAttrs() || !record.IsDeleted() || record.IsDirectory())
+    const bool parsed = raw ? record.ParseRecordInPlace(n, raw, rawSize) : record.ParseFileRecord(n);
+    if (!parsed || !record.ParseAttrs() || !record.IsDeleted() || record.IsDirectory())
         return false;
     const uint64_t parent = record.GetParentRef();
     if (!subfolders && startRecord != kNoReference && parent != startRecord)
@@ -129,7 +177,32 @@ CString FormatFileTimeText(uint64_t fileTime) {
         month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
         year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
     }
-    return FormatText(u"%04d-%02d-%02d  %02d:%02d", year, month, day, hour, minute);
+    // "%04d-%02d-%02d  %02d:%02d" by hand: this runs once per file the walks list.
+    char16_t text[24];
+    size_t at = 0;
+    const auto put = [&text, &at](int value, int width) {
+        char16_t digits[12];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        for (; count < width; --width)
+            text[at++] = u'0';
+        while (count > 0)
+            text[at++] = digits[--count];
+    };
+    put(year, 4);
+    text[at++] = u'-';
+    put(month, 2);
+    text[at++] = u'-';
+    put(day, 2);
+    text[at++] = u' ';
+    text[at++] = u' ';
+    put(hour, 2);
+    text[at++] = u':';
+    put(minute, 2);
+    return CString(text, at);
 }
 
 int ReadPathComponent(const char16_t** cursor, char16_t* name) {
@@ -197,7 +270,7 @@ void NTFSScanDirectories(CScanContext& scan) {
     CNTFSVolume volume(letter);
     if (!volume.IsVersion3()) {
         scan.PostProgress(0, 0, CString(), false, false);
-        scan.RequestMessageBox(MessageKey(g_MessageKeyTable.NTFSInvalid));
+        scan.RequestMessageBox(DecodeMessageKey(g_MessageKeyTable.NTFSInvalid));
         return;
     }
     const uint64_t recordCount = volume.GetRecordCount();
@@ -219,6 +292,8 @@ void NTFSScanDirectories(CScanContext& scan) {
 
     const CString lostText = g_LangTextCache.LostDir;
     CFileRecord record(&volume);
+    CMftRecordStream records(&volume);
+    CFolderPathCache folders(recordCount, startRecord);
     size_t skip = 0; // the next in-use entry not yet passed
     uint64_t i = 0;  // candidates met so far
     for (uint64_t n = 0; n < recordCount; ++n) {
@@ -233,12 +308,17 @@ void NTFSScanDirectories(CScanContext& scan) {
         if (!scan.WaitToContinue())
             break;
 
+        // Records in use or of folders, the most of any MFT, are passed over from the raw bytes.
+        size_t rawSize = 0;
+        uint8_t* raw = records.Get(n, &rawSize);
+        if (raw && !CMftRecordStream::MayBeDeletedFile(CByteSpan(raw, rawSize)))
+            continue;
         tagCandidate file;
-        if (!ReadCandidate(volume, record, n, startRecord, subfolders, &file))
+        if (!ReadCandidate(volume, record, n, raw, rawSize, startRecord, subfolders, &file))
             continue;
         CString relative;
         bool passedStart = false;
-        const EChain chain = WalkParents(scan, record, file.parent, recordCount, startRecord, &relative, &passedStart);
+        const EChain chain = folders.Walk(scan, record, file.parent, &relative, &passedStart);
         // A walk stopped half way knows nothing of the file's folder: it is not listed at all.
         if (chain == EChain::kStopped)
             break;
@@ -263,6 +343,8 @@ void NTFSListAllFiles(CScanContext& scan, CNTFSVolume& volume) {
     constexpr uint64_t kFirstFileRecord = 16; // the records below belong to the file system
     const uint64_t total = recordCount > kFirstFileRecord ? recordCount - kFirstFileRecord : 0;
     CFileRecord record(&volume);
+    CMftRecordStream records(&volume);
+    CFolderPathCache folders(recordCount, kNoReference);
     for (uint64_t n = kFirstFileRecord; n < recordCount; ++n) {
         if (n % kProgressEvery == 0)
             scan.PostProgress(ScaleCount(n - kFirstFileRecord + 1, total), ScaleCount(total, total),
@@ -271,7 +353,10 @@ void NTFSListAllFiles(CScanContext& scan, CNTFSVolume& volume) {
             break;
         scan.AddExamined();
         record.SetAttrMask(kMaskNameAndData);
-        if (!record.ParseFileRecord(n) || !record.ParseAttrs() || record.IsDirectory())
+        size_t rawSize = 0;
+        uint8_t* raw = records.Get(n, &rawSize);
+        const bool parsed = raw ? record.ParseRecordInPlace(n, raw, rawSize) : record.ParseFileRecord(n);
+        if (!parsed || !record.ParseAttrs() || record.IsDirectory())
             continue;
         char16_t name[kPathComponentChars + 1];
         const int length = record.GetFileName(name, kPathComponentChars + 1);
@@ -292,8 +377,7 @@ void NTFSListAllFiles(CScanContext& scan, CNTFSVolume& volume) {
         // Every step of the chain waits out a pause; a broken chain still keeps what it rebuilt.
         if (!scan.WaitToContinue())
             break;
-        if (WalkParents(scan, record, record.GetParentRef(), recordCount, kNoReference, &relative, &passedStart) ==
-            EChain::kStopped)
+        if (folders.Walk(scan, record, record.GetParentRef(), &relative, &passedStart) == EChain::kStopped)
             break;
         const CString folder = u"\\" + relative;
         std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(fileName, folder, timeText, size, n));
