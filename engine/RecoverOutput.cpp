@@ -8,9 +8,9 @@
 
 CRecoverOutput::~CRecoverOutput() { Discard(); }
 
-uint32_t CRecoverOutput::Create(const CString& path) {
+uint32_t CRecoverOutput::Create(const CString& path, COutputFile::Mode mode) {
     Discard();
-    const uint32_t error = m_File.Create(path, COutputFile::Mode::kCreateAlways);
+    const uint32_t error = m_File.Create(path, mode);
     if (error != 0)
         return error;
     m_Path = path;

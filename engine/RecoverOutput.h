@@ -16,8 +16,9 @@ public:
     CRecoverOutput(const CRecoverOutput&) = delete;
     CRecoverOutput& operator=(const CRecoverOutput&) = delete;
 
-    /// Creates (or replaces) the file; a Win32 error code, 0 on success.
-    [[nodiscard]] uint32_t Create(const CString& path);
+    /// Creates (or replaces) the file; a Win32 error code, 0 on success. The carver asks for
+    /// kCreateNew: a carved file never replaces one.
+    [[nodiscard]] uint32_t Create(const CString& path, COutputFile::Mode mode = COutputFile::Mode::kCreateAlways);
     [[nodiscard]] bool Write(const uint8_t* data, uint32_t length) override;
     /// Closes the file and keeps it; false (and the file deleted) when the last flush failed.
     [[nodiscard]] bool Finish();

@@ -3,10 +3,10 @@
 
 #include "app/AppGlobals.h"
 
+#include "app/EngineTexts.h"
 #include "disk/MemoryDiskSource.h"
 #include "engine/CarveNames.h"
 #include "engine/DeepScanImage.h"
-#include "engine/EngineTexts.h"
 #include "engine/HitCarver.h"
 #include "engine/TypePluginRegistry.h"
 #include "platform/FileOps.h"
