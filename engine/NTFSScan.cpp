@@ -16,17 +16,23 @@
 #include "fs/NTFSVolume.h"
 #include "platform/ChangeJournal.h"
 #include "platform/Format.h"
+#include "platform/Thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <new>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kProgressEvery = 100;
+// The MFT is read in pieces of this size; the deleted files of a piece are parsed side by side.
+constexpr uint32_t kPieceBytes = 4u << 20;
+constexpr unsigned kMaxParseHelpers = 3;
 // A rebuilt folder path stops growing here; deeper chains are cut, as no output path could hold them.
 constexpr int kMaxFolderChars = 32767;
 
@@ -154,6 +160,66 @@ bool ReadCandidate(CNTFSVolume& volume, CFileRecord& record, uint64_t n, uint8_t
     out->parent = parent;
     return true;
 }
+
+// The candidates of one piece of the MFT, parsed side by side before the walk takes them in order.
+// Parsing reads through a volume and a record, neither of which may be shared between threads, so
+// each helper thread has a volume of its own over the same drive.
+class CCandidateParser {
+public:
+    struct tagSlot {
+        uint64_t m_Record = 0;
+        uint8_t* m_Raw = nullptr;
+        size_t m_Size = 0;
+        bool m_Listed = false; ///< ReadCandidate accepted it
+        tagCandidate m_File;
+    };
+
+    CCandidateParser(char16_t letter, unsigned helpers) {
+        for (unsigned i = 0; i < helpers; ++i) {
+            auto volume = std::make_unique<CNTFSVolume>(letter);
+            if (!volume->IsVersion3())
+                break;
+            auto record = std::make_unique<CFileRecord>(volume.get());
+            m_Helpers.push_back(tagHelper{std::move(volume), std::move(record)});
+        }
+    }
+
+    void Parse(std::vector<tagSlot>* slots, CNTFSVolume& volume, CFileRecord& record, uint64_t startRecord,
+               bool subfolders, const CScanContext& scan) {
+        std::atomic<size_t> next{0};
+        const auto work = [slots, &next, startRecord, subfolders, &scan](CNTFSVolume& v, CFileRecord& r) {
+            for (;;) {
+                const size_t first = next.fetch_add(kBatch);
+                if (first >= slots->size() || scan.IsStopped())
+                    return;
+                const size_t last = std::min(first + kBatch, slots->size());
+                for (size_t i = first; i < last; ++i) {
+                    tagSlot& slot = (*slots)[i];
+                    slot.m_Listed = ReadCandidate(v, r, slot.m_Record, slot.m_Raw, slot.m_Size, startRecord,
+                                                  subfolders, &slot.m_File);
+                }
+            }
+        };
+        const size_t helpers = std::min(m_Helpers.size(), slots->size() / kBatch);
+        std::vector<CThread> threads(helpers);
+        for (size_t i = 0; i < helpers; ++i) {
+            tagHelper* helper = &m_Helpers[i];
+            // A helper that cannot start leaves its share to the others.
+            (void)threads[i].Start([&work, helper] { work(*helper->m_Volume, *helper->m_Record); });
+        }
+        work(volume, record);
+        for (CThread& thread : threads)
+            (void)thread.Wait(-1);
+    }
+
+private:
+    struct tagHelper {
+        std::unique_ptr<CNTFSVolume> m_Volume;
+        std::unique_ptr<CFileRecord> m_Record;
+    };
+    static constexpr size_t kBatch = 32;
+    std::vector<tagHelper> m_Helpers;
+};
 
 } // namespace
 
@@ -292,8 +358,14 @@ void NTFSScanDirectories(CScanContext& scan) {
 
     const CString lostText = g_LangTextCache.LostDir;
     CFileRecord record(&volume);
-    CMftRecordStream records(&volume);
+    CMftRecordStream records(&volume, kPieceBytes);
     CFolderPathCache folders(recordCount, startRecord);
+    const unsigned processors = std::thread::hardware_concurrency();
+    CCandidateParser parser(letter, processors > 1 ? std::min(processors - 1, kMaxParseHelpers) : 0);
+    const uint64_t pieceRecords = records.GetPieceRecords();
+    std::vector<CCandidateParser::tagSlot> slots;
+    size_t slot = 0;         // the next slot of the piece not yet taken
+    uint64_t pieceEnd = 0;   // the records of [.., pieceEnd) have been through the parser
     size_t skip = 0; // the next in-use entry not yet passed
     uint64_t i = 0;  // candidates met so far
     for (uint64_t n = 0; n < recordCount; ++n) {
@@ -308,14 +380,39 @@ void NTFSScanDirectories(CScanContext& scan) {
         if (!scan.WaitToContinue())
             break;
 
-        // Records in use or of folders, the most of any MFT, are passed over from the raw bytes.
+        if (pieceRecords != 0 && n >= pieceEnd) {
+            // The deleted files of the piece ahead: records in use or of folders, the most of any
+            // MFT, are passed over from their raw bytes, the others parsed side by side.
+            pieceEnd = std::min(recordCount, (n / pieceRecords + 1) * pieceRecords);
+            slots.clear();
+            slot = 0;
+            size_t ahead = skip;
+            for (uint64_t m = n; m < pieceEnd; ++m) {
+                while (ahead < inUse.size() && inUse[ahead] < m)
+                    ++ahead;
+                if (ahead < inUse.size() && inUse[ahead] == m)
+                    continue;
+                CCandidateParser::tagSlot candidate;
+                candidate.m_Raw = records.Get(m, &candidate.m_Size);
+                if (candidate.m_Raw && CMftRecordStream::MayBeDeletedFile(CByteSpan(candidate.m_Raw, candidate.m_Size))) {
+                    candidate.m_Record = m;
+                    slots.push_back(std::move(candidate));
+                }
+            }
+            parser.Parse(&slots, volume, record, startRecord, subfolders, scan);
+        }
         size_t rawSize = 0;
         uint8_t* raw = records.Get(n, &rawSize);
-        if (raw && !CMftRecordStream::MayBeDeletedFile(CByteSpan(raw, rawSize)))
-            continue;
         tagCandidate file;
-        if (!ReadCandidate(volume, record, n, raw, rawSize, startRecord, subfolders, &file))
+        if (raw) {
+            while (slot < slots.size() && slots[slot].m_Record < n)
+                ++slot;
+            if (slot >= slots.size() || slots[slot].m_Record != n || !slots[slot].m_Listed)
+                continue;
+            file = std::move(slots[slot].m_File);
+        } else if (!ReadCandidate(volume, record, n, nullptr, 0, startRecord, subfolders, &file)) {
             continue;
+        }
         CString relative;
         bool passedStart = false;
         const EChain chain = folders.Walk(scan, record, file.parent, &relative, &passedStart);

@@ -27,6 +27,8 @@ public:
     /// directory. A record refused here is one that CFileRecord would also parse as not deleted,
     /// a directory or broken, so a walk for deleted files passes over it without parsing it.
     static bool MayBeDeletedFile(CByteSpan raw);
+    /// Records per piece (pieces start at multiples of it); 0 when the stream serves none.
+    uint64_t GetPieceRecords() const { return m_PieceRecords; }
 
 private:
     CNTFSVolume* m_Volume;
