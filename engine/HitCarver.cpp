@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kSector = 512;
 constexpr uint32_t kFilesPerFolder = 2500;
 /// Threads of a run at most: writing files stops scaling long before the processors run out.
-constexpr unsigned kMaxCarveThreads = 6;
+constexpr unsigned kMaxCarveThreads = 12;
 /// Hits whose names are decided before the threads write them; bounds the memory of a run.
 constexpr size_t kJobsPerBatch = 2048;
 /// The free space is asked once and then counted down by what each hit may take on the
