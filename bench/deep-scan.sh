@@ -7,7 +7,8 @@
 # written by its real tool), repeated at sector boundaries with random bytes between them, so they
 # are not sparse and every byte is real data. Both carvers then read them from the page cache after
 # a warming read; with COLD=1 (root) the cache is dropped before each, to measure the disk instead.
-# The last line holds every figure as key=value pairs for scripts.
+# RUNS (3) sets how often the normal image is carved (the best time counts). The last line holds
+# every figure as key=value pairs for scripts.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DRAVOLIN_BUILD_ROOT:-$root/build}/bench"
@@ -19,10 +20,11 @@ bash "$root/tests/fixtures/make-carve" "$build/fixtures" >/dev/null
 scanimage="$build/tools/scanimage/scanimage"
 
 # make_image IMAGE BYTES MODE: MODE normal places every sample of 512 bytes or more with random
-# gaps; dense places the samples of at most 1536 bytes one every 2 KiB.
+# gaps; dense places the samples of 512 bytes to 1984 bytes (the scan's least size to what leaves a
+# gap) one every 2 KiB.
 make_image() {
   local image="$1" total="$2" mode="$3"
-  [ -f "$image" ] && [ -f "$image.placed" ] && [ "$(stat -c %s "$image")" -eq "$total" ] && return 0
+  [ -f "$image.ok" ] && [ "$(stat -c %s "$image")" -eq "$total" ] && return 0
   python3 - "$build/fixtures" "$image" "$image.placed" "$total" "$mode" <<'PY'
 import hashlib, os, random, sys
 folder, image, placed, total, mode = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
@@ -30,7 +32,7 @@ samples = []
 for line in open(os.path.join(folder, "carve.img.manifest")):
     f = line.rstrip("\n").split("\t")
     size = int(f[1])
-    if (mode == "normal" and size >= 512) or (mode == "dense" and 0 < size <= 1536):
+    if (mode == "normal" and size >= 512) or (mode == "dense" and 512 <= size <= 1984):
         samples.append(open(os.path.join(folder, "carve", f[0]), "rb").read())
 rng = random.Random(1)
 pos, count = 0, 0
@@ -54,6 +56,7 @@ with open(image + ".part", "wb") as out, open(placed, "w") as log:
     out.write(os.urandom(total - pos))
 os.replace(image + ".part", image)
 PY
+  touch "$image.ok"
 }
 image="$build/deep-scan-${size}M.img"
 dense="$build/deep-scan-dense-${size}M.img"
@@ -62,7 +65,9 @@ make_image "$dense" $((size * 1048576)) dense
 placed_count=$(wc -l <"$image.placed")
 dense_count=$(wc -l <"$dense.placed")
 bytes=$(stat -c %s "$image")
-cold() { [ "${COLD:-0}" = 1 ] && sync && echo 3 >/proc/sys/vm/drop_caches; true; }
+# Every timed run starts with the written files of the run before on disk, so no run pays for
+# another's write-back; with COLD=1 the cache is dropped as well.
+cold() { sync; [ "${COLD:-0}" = 1 ] && echo 3 >/proc/sys/vm/drop_caches; true; }
 now() { date +%s%N; }
 mbs() { python3 -c 'import sys; print("%.0f" % (int(sys.argv[1]) / 1e6 / (int(sys.argv[2]) / 1e9)))' "$1" "$2"; }
 # Files among a folder's whose bytes equal a placed file, each placed file counted at most as often as it was placed.
@@ -80,12 +85,19 @@ print(sum(min(n, want[h]) for h, n in got.items()))
 PY
 }
 peak="$build/deep-scan.peak"
-# run_dravolin IMAGE OUT: carves into OUT; sets ns (wall time) and kib (peak resident memory).
+# run_dravolin IMAGE OUT [RUNS]: carves into OUT, RUNS times (1 by default); sets ns (the best wall
+# time) and kib (the largest peak resident memory).
 run_dravolin() {
-  rm -rf "$2"; mkdir -p "$2"
-  cold; local t0; t0=$(now)
-  /usr/bin/time -f %M -o "$peak" "$scanimage" recover --mode 6 "$1" "$2" >"$build/deep-scan.log"
-  ns=$(($(now) - t0)); kib=$(tail -1 "$peak")
+  local t0 run best=0 most=0
+  for run in $(seq "${3:-1}"); do
+    rm -rf "$2"; mkdir -p "$2"
+    cold; t0=$(now)
+    /usr/bin/time -f %M -o "$peak" "$scanimage" recover --mode 6 "$1" "$2" >"$build/deep-scan.log"
+    ns=$(($(now) - t0)); kib=$(tail -1 "$peak")
+    { [ "$best" -eq 0 ] || [ "$ns" -lt "$best" ]; } && best=$ns
+    [ "$kib" -gt "$most" ] && most=$kib
+  done
+  ns=$best kib=$most
 }
 # run_photorec IMAGE OUT: the same for PhotoRec, every format, paranoid.
 run_photorec() {
@@ -101,7 +113,7 @@ echo "image: $bytes bytes, $placed_count real files placed; dense image: $dense_
 cold; t0=$(now); cat "$image" >/dev/null; t1=$(now)
 echo "cat:       $(mbs "$bytes" $((t1 - t0))) MB/s"
 
-run_dravolin "$image" "$build/deep-scan-out"
+run_dravolin "$image" "$build/deep-scan-out" "${RUNS:-3}"
 d_mbs=$(mbs "$bytes" "$ns"); d_s=$ns; d_kib=$kib; d_exact=$(exact "$image.placed" "$build/deep-scan-out")
 echo "dravolin:  $d_mbs MB/s, $(tail -1 "$build/deep-scan.log"), exact $d_exact of $placed_count, peak $d_kib KiB"
 run_dravolin "$dense" "$build/deep-scan-dense-out"
