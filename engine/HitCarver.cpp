@@ -220,7 +220,7 @@ tagCarveStats CHitCarver::CarveAll(size_t count, const std::function<bool(size_t
             if (++inFolder > kFilesPerFolder) {
                 ++series;
                 inFolder = 0;
-                folder = FormatText(u"%s.%d", folder, static_cast<int>(series));
+                folder = NextCarveFolder(destination, folder, series);
                 (void)CreateFolders(folder);
             }
             const CString name = SanitizeHitFileName(std::string_view(hit->m_Name, strnlen(hit->m_Name, sizeof(hit->m_Name))),
