@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <set>
 #include <thread>
@@ -176,49 +178,107 @@ public:
 
     CCandidateParser(char16_t letter, unsigned helpers) {
         for (unsigned i = 0; i < helpers; ++i) {
-            auto volume = std::make_unique<CNTFSVolume>(letter);
-            if (!volume->IsVersion3())
+            auto helper = std::make_unique<tagHelper>();
+            helper->m_Volume = std::make_unique<CNTFSVolume>(letter);
+            if (!helper->m_Volume->IsVersion3())
                 break;
-            auto record = std::make_unique<CFileRecord>(volume.get());
-            m_Helpers.push_back(tagHelper{std::move(volume), std::move(record)});
+            helper->m_Record = std::make_unique<CFileRecord>(helper->m_Volume.get());
+            tagHelper* raw = helper.get();
+            // The helpers wait for pieces from the start, so a piece does not wait for threads to start.
+            if (!helper->m_Thread.Start([this, raw] { Serve(*raw); }))
+                break;
+            m_Helpers.push_back(std::move(helper));
         }
     }
 
+    ~CCandidateParser() {
+        {
+            std::lock_guard<std::mutex> hold(m_Lock);
+            m_Quit = true;
+        }
+        m_Posted.notify_all();
+        for (auto& helper : m_Helpers)
+            (void)helper->m_Thread.Wait(-1);
+    }
+
+    CCandidateParser(const CCandidateParser&) = delete;
+    CCandidateParser& operator=(const CCandidateParser&) = delete;
+
     void Parse(std::vector<tagSlot>* slots, CNTFSVolume& volume, CFileRecord& record, uint64_t startRecord,
                bool subfolders, const CScanContext& scan) {
-        std::atomic<size_t> next{0};
-        const auto work = [slots, &next, startRecord, subfolders, &scan](CNTFSVolume& v, CFileRecord& r) {
-            for (;;) {
-                const size_t first = next.fetch_add(kBatch);
-                if (first >= slots->size() || scan.IsStopped())
-                    return;
-                const size_t last = std::min(first + kBatch, slots->size());
-                for (size_t i = first; i < last; ++i) {
-                    tagSlot& slot = (*slots)[i];
-                    slot.m_Listed = ReadCandidate(v, r, slot.m_Record, slot.m_Raw, slot.m_Size, startRecord,
-                                                  subfolders, &slot.m_File);
-                }
-            }
-        };
-        const size_t helpers = std::min(m_Helpers.size(), slots->size() / kBatch);
-        std::vector<CThread> threads(helpers);
-        for (size_t i = 0; i < helpers; ++i) {
-            tagHelper* helper = &m_Helpers[i];
-            // A helper that cannot start leaves its share to the others.
-            (void)threads[i].Start([&work, helper] { work(*helper->m_Volume, *helper->m_Record); });
+        {
+            std::lock_guard<std::mutex> hold(m_Lock);
+            m_Slots = slots;
+            m_StartRecord = startRecord;
+            m_Subfolders = subfolders;
+            m_Scan = &scan;
+            m_Next.store(0);
+            m_Busy = m_Helpers.size();
+            ++m_Generation;
         }
-        work(volume, record);
-        for (CThread& thread : threads)
-            (void)thread.Wait(-1);
+        m_Posted.notify_all();
+        Work(volume, record);
+        std::unique_lock<std::mutex> hold(m_Lock);
+        m_Finished.wait(hold, [this] { return m_Busy == 0; });
+        m_Slots = nullptr;
     }
 
 private:
     struct tagHelper {
         std::unique_ptr<CNTFSVolume> m_Volume;
         std::unique_ptr<CFileRecord> m_Record;
+        CThread m_Thread;
     };
-    static constexpr size_t kBatch = 32;
-    std::vector<tagHelper> m_Helpers;
+    static constexpr size_t kBatch = 16;
+
+    // Takes batches of the posted piece's slots until none is left.
+    void Work(CNTFSVolume& volume, CFileRecord& record) {
+        std::vector<tagSlot>& slots = *m_Slots;
+        for (;;) {
+            const size_t first = m_Next.fetch_add(kBatch);
+            if (first >= slots.size() || m_Scan->IsStopped())
+                return;
+            const size_t last = std::min(first + kBatch, slots.size());
+            for (size_t i = first; i < last; ++i) {
+                tagSlot& slot = slots[i];
+                slot.m_Listed = ReadCandidate(volume, record, slot.m_Record, slot.m_Raw, slot.m_Size, m_StartRecord,
+                                              m_Subfolders, &slot.m_File);
+            }
+        }
+    }
+
+    // A helper's loop: every posted piece once, until the parser goes.
+    void Serve(tagHelper& helper) {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> hold(m_Lock);
+                m_Posted.wait(hold, [this, seen] { return m_Quit || m_Generation != seen; });
+                if (m_Quit)
+                    return;
+                seen = m_Generation;
+            }
+            Work(*helper.m_Volume, *helper.m_Record);
+            {
+                std::lock_guard<std::mutex> hold(m_Lock);
+                --m_Busy;
+            }
+            m_Finished.notify_all();
+        }
+    }
+
+    std::vector<std::unique_ptr<tagHelper>> m_Helpers;
+    std::mutex m_Lock;
+    std::condition_variable m_Posted;
+    std::condition_variable m_Finished;
+    uint64_t m_Generation = 0;
+    size_t m_Busy = 0;
+    bool m_Quit = false;
+    std::vector<tagSlot>* m_Slots = nullptr;
+    std::atomic<size_t> m_Next{0};
+    uint64_t m_StartRecord = kNoReference;
+    bool m_Subfolders = true;
+    const CScanContext* m_Scan = nullptr;
 };
 
 } // namespace
