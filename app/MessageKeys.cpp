@@ -1,6 +1,13 @@
 // The message-key table: each entry the Base64 form of the key named beside it.
 #include "app/MessageKeys.h"
 
+#include "app/Base64.h"
+
+CString DecodeMessageKey(const char* entry) {
+    // The keys are ASCII names, so their bytes read the same in any narrow code page.
+    return CString::FromUtf8(CBase64::Decode(entry ? entry : ""));
+}
+
 // Entries in the order of the members; the unit test decodes each one and compares it with its name.
 const tagMessageKeyTable g_MessageKeyTable = {
     "U2VsZWN0UmVjb3ZlckZpbGU=",         // SelectRecoverFile

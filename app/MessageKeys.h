@@ -1,6 +1,8 @@
 // The message keys that the engine and the windows pass to the message boxes, stored Base64-encoded.
 #pragma once
 
+#include "platform/String.h"
+
 /// One narrow text per key of the language file's "Message" section: the standard Base64 form
 /// (RFC 4648 alphabet, "=" padding) of the key, which the message-box wrappers decode just before
 /// the lookup. Members are named exactly as the keys; each says who passes it.
@@ -75,3 +77,7 @@ struct tagMessageKeyTable {
 
 /// The table, filled from literals by static initialisation.
 extern const tagMessageKeyTable g_MessageKeyTable;
+
+/// The key an entry of the table stands for (its Base64 text decoded); empty for null. The one
+/// decoder of the engine's message boxes and the windows' alike.
+CString DecodeMessageKey(const char* entry);

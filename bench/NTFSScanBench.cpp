@@ -1,6 +1,8 @@
 // The deleted-file walk of an NTFS image in MFT records per second, run as the main window runs it.
-//   NTFSScanBench IMAGE
+//   NTFSScanBench IMAGE [LIST]
+// LIST receives one line per deleted file found: its MFT record number, a tab and its name.
 #include "app/LangTextCache.h"
+#include "engine/FileItem.h"
 #include "engine/RecoverMode.h"
 #include "engine/ScanDiskDlg.h"
 #include "engine/ScanMessages.h"
@@ -12,8 +14,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: NTFSScanBench IMAGE\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: NTFSScanBench IMAGE [LIST]\n");
         return 2;
     }
     SetDeviceMapping(u"\\\\.\\E:", CString::FromUtf8(argv[1]));
@@ -44,6 +46,15 @@ int main(int argc, char** argv) {
     const uint64_t ms = GetTickCountMs() - start;
     (void)engine.WaitThreadEnd();
     const double seconds = ms == 0 ? 0.001 : static_cast<double>(ms) / 1000.0;
+    if (argc == 3) {
+        FILE* list = std::fopen(argv[2], "w");
+        if (!list)
+            return 1;
+        for (const auto& item : owner->TakeFoundFiles())
+            std::fprintf(list, "%llu\t%s\n", static_cast<unsigned long long>(item->GetReference()),
+                         item->GetName().ToUtf8().c_str());
+        std::fclose(list);
+    }
     std::printf("dravolin: %llu records, %zu deleted files found, %.3f s, %.0f records/s\n",
                 static_cast<unsigned long long>(records), owner->GetFoundFileTotal(), seconds,
                 static_cast<double>(records) / seconds);

@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${DRAVOLIN_BUILD_ROOT:-$root/build}/bench"
 size="${1:-2048}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVOLIN_SANITIZE=OFF >/dev/null
-cmake --build "$build" --target dravolin-partitions >/dev/null
+cmake --build "$build" --target scanimage >/dev/null
 image="$build/lost-partitions-${size}M.img"
 if [ ! -f "$image.ok" ]; then
   bash "$root/tests/fixtures/make-lost" "$build/fixtures" >/dev/null 2>&1
@@ -22,7 +22,7 @@ bytes=$(stat -c %s "$image")
 cat "$image" >/dev/null
 rate() { python3 -c 'import sys; b, ns = int(sys.argv[1]), int(sys.argv[2]); print("%s: %.3f s, %.0f MB/s of disk searched" % (sys.argv[3], ns / 1e9, b / 1e6 / (ns / 1e9)))' "$bytes" "$1" "$2"; }
 start=$(date +%s%N)
-found=$("$build/tools/partitions/dravolin-partitions" partitions --deep "$image" | grep -vc '^#')
+found=$("$build/tools/scanimage/scanimage" partitions --deep "$image" | grep -vc '^#')
 end=$(date +%s%N)
 rate $((end - start)) "dravolin deep search ($found partitions)"
 work="$(mktemp -d)"

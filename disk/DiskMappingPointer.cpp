@@ -148,6 +148,11 @@ void CDiskMappingPointer::ReadWindowTail(uint64_t kept) {
 }
 
 int CDiskMappingPointer::SetPos(uint64_t offset) {
+    return SetPosSharing(offset, nullptr, 0, 0);
+}
+
+int CDiskMappingPointer::SetPosSharing(uint64_t offset, const uint8_t* shared, uint64_t sharedBase,
+                                       uint64_t sharedBytes) {
     if (!HasMemory())
         return 0;
     if (offset > m_TotalSize) {
@@ -161,6 +166,21 @@ int CDiskMappingPointer::SetPos(uint64_t offset) {
                         m_CurrentPos >= m_WindowSize / 2 || m_LastError != 0;
     if (reread) {
         const uint64_t capacity = m_WindowSize + m_MarginSize;
+        if (shared && sharedBase % m_SectorSize == 0 && aligned >= sharedBase && aligned - sharedBase < sharedBytes) {
+            // Whole sectors from the shared window (only the source's end makes its count uneven),
+            // then the rest from the source.
+            uint64_t kept = sharedBytes - (aligned - sharedBase);
+            if (kept > capacity)
+                kept = capacity;
+            std::memcpy(m_CurrentBuffer, shared + (aligned - sharedBase), static_cast<size_t>(kept));
+            m_Base = aligned;
+            m_CurrentPos = offset - aligned;
+            if (kept % m_SectorSize != 0 && aligned + kept < m_TotalSize)
+                kept = kept / m_SectorSize * m_SectorSize;
+            ReadWindowTail(kept);
+            m_PosCopy = m_CurrentPos;
+            return 1;
+        }
         // A move forward inside a full window keeps the bytes it already holds from the new base
         // on and reads only the rest: walking a file then reads each byte once, not twice.
         if (m_LastError == 0 && m_ValidBytes == capacity && aligned > m_Base && aligned - m_Base < capacity) {

@@ -68,6 +68,12 @@ public:
     /// 0 when it lies beyond: the position is then past the end, nothing is read and IsAtEnd() is
     /// true. Re-reads the window only when the offset leaves its first half.
     int SetPos(uint64_t offset);
+    /// SetPos for the engine's own second readers over the same source: a window that must be
+    /// re-read first takes what shared holds (sharedBytes bytes that came from the source at the
+    /// absolute, sector-aligned offset sharedBase, such as the window another reader walks), and
+    /// reads only the rest, so the source's bytes are read once. The state afterwards is the one
+    /// SetPos leaves. Not for plug-ins: it is no part of their interface.
+    int SetPosSharing(uint64_t offset, const uint8_t* shared, uint64_t sharedBase, uint64_t sharedBytes);
     /// SetPos(GetCurrentOffset() + delta).
     int SeekRelative(int64_t delta);
     /// Remembers base, position and position copy.

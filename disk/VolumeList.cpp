@@ -1,7 +1,7 @@
 // CVolumeList: classification of the system's drive letters into fixed, RAW and removable volumes.
 #include "disk/VolumeList.h"
 
-#include "engine/EngineTexts.h"
+#include "app/EngineTexts.h"
 #include "platform/Format.h"
 
 namespace {

@@ -6,12 +6,15 @@
 #include "app/AppGlobals.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
+#include "platform/System.h"
 
 #include <cstdio>
 
 namespace {
 
 constexpr size_t kMaxExtension = 20;
+/// Characters of a carve folder's name at most: file systems take 255 in one component.
+constexpr int kMaxFolderNameChars = 240;
 
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -65,4 +68,12 @@ CString MakeFreeFileName(const CString& folder, const CString& name) { return Ma
 
 CString MakeFreeFileName(const CString& folder, const CString& name, const std::function<bool(const CString&)>& taken) {
     return MakeUniqueFileName(folder, name, taken);
+}
+
+CString NextCarveFolder(const CString& destination, const CString& folder, uint32_t series) {
+    const CString next = FormatText(u"%s.%d", folder, static_cast<int>(series));
+    const int separator = next.ReverseFind(PathSeparator());
+    if (next.GetLength() - (separator + 1) <= kMaxFolderNameChars)
+        return next;
+    return JoinPath(destination, FormatText(u"Quelvar.%d", static_cast<int>(series)));
 }

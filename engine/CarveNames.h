@@ -24,3 +24,8 @@ std::string FormatShortHitName(int32_t number, std::string_view extension);
 CString MakeFreeFileName(const CString& folder, const CString& name);
 /// As above, also passing over the paths for which taken is true (promised to files not made yet).
 CString MakeFreeFileName(const CString& folder, const CString& name, const std::function<bool(const CString&)>& taken);
+/// The folder of the next run of 2500 carved files: folder + ".<series>" ("Quelvar.1", then
+/// "Quelvar.1.2" ...). A name that grows past what a file system takes in one component (the
+/// 86th folder would) starts again beside the first as "Quelvar.<series>", so later files are
+/// still written.
+CString NextCarveFolder(const CString& destination, const CString& folder, uint32_t series);

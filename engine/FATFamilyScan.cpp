@@ -3,7 +3,6 @@
 #include "engine/FATFamilyScan.h"
 
 #include "app/AppGlobals.h"
-#include "app/Base64.h"
 #include "app/MessageKeys.h"
 #include "engine/FileItem.h"
 #include "engine/ScanContext.h"
@@ -11,6 +10,7 @@
 #include "fs/ExFATDirectorySource.h"
 #include "fs/ExFATVolume.h"
 #include "fs/FAT32Volume.h"
+#include "fs/FATDirEntry.h"
 #include "fs/FATDirectoryRun.h"
 #include "fs/FATDirectorySource.h"
 #include "fs/FATVolume.h"
@@ -27,15 +27,6 @@
 
 namespace {
 
-constexpr int32_t kProgressScale = 20000;
-
-CString MessageKey(const char* encoded) { return CString::FromUtf8(CBase64::Decode(encoded)); }
-
-uint16_t ReadU16(const std::vector<uint8_t>& raw, size_t offset) {
-    return offset <= raw.size() && 2 <= raw.size() - offset
-               ? static_cast<uint16_t>(raw[offset] | (raw[offset + 1] << 8))
-               : 0;
-}
 
 // Deleted FAT32 entries lose the high word of their first cluster on Windows. A deleted directory
 // whose stored cluster holds no directory is tried with the high words 1, 2, ... in turn, up to the
@@ -146,7 +137,7 @@ public:
 
 private:
     void Report() {
-        m_Scan.PostProgress(static_cast<int32_t>(m_Scan.GetExaminedCount() % kProgressScale), kProgressScale,
+        m_Scan.PostProgress(static_cast<int32_t>(m_Scan.GetExaminedCount() % kScanProgressScale), kScanProgressScale,
                             m_Scan.FormatScanningText(m_Scan.GetFoundCount()), true, true);
     }
 
@@ -167,27 +158,27 @@ private:
         m_Scan.AddExamined();
         if (!(entry.isDeleted || insideDeleted || m_Policy.listLive) || entry.size == 0)
             return true;
-        std::vector<uint8_t> raw = entry.raw;
+        // The entry's own record: a lost high word is set there, never in its bytes.
+        tagFATDirEntry record;
+        const bool decoded = DecodeFATDirEntry(CByteSpan(entry.raw.data(), entry.raw.size()), &record);
         uint32_t first = entry.firstCluster;
         if (m_CurrentDirectory && *m_CurrentDirectory != m_CarriedFrom) {
             // Each directory starts with the high word of its own first cluster.
             m_CarriedFrom = *m_CurrentDirectory;
             m_CarriedHigh = static_cast<uint16_t>(m_CarriedFrom >> 16);
         }
-        if (m_Policy.fat32 && !m_Policy.listLive && entry.isDeleted && raw.size() >= 22) {
+        if (m_Policy.fat32 && !m_Policy.listLive && entry.isDeleted && decoded) {
             // The high word a deleted entry lost is most likely its folder's, or its neighbour's;
             // the percentage is worked out on the cluster the file is then taken to start at.
-            const uint16_t high = ReadU16(raw, 20);
-            if (high == 0) {
+            if (record.highCluster == 0) {
                 first |= static_cast<uint32_t>(m_CarriedHigh) << 16;
-                raw[20] = static_cast<uint8_t>(m_CarriedHigh);
-                raw[21] = static_cast<uint8_t>(m_CarriedHigh >> 8);
+                record.highCluster = m_CarriedHigh;
             } else {
-                m_CarriedHigh = high;
+                m_CarriedHigh = record.highCluster;
             }
         }
-        const CString timeText = CFAT32Volume::FormatDateTime(ReadU16(raw, 24), ReadU16(raw, 22));
-        const int percent = m_Fat->RecoverPercentOf(CByteSpan(raw.data(), raw.size()));
+        const CString timeText = CFAT32Volume::FormatDateTime(record.writeDate, record.writeTime);
+        const int percent = decoded ? m_Fat->RecoverPercentOf(record) : 0;
         std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(entry.name, folder, timeText, entry.size, 0));
         if (!item)
             return true;
@@ -288,7 +279,7 @@ const tagScanVolume* OpenableVolume(CScanContext& scan) {
 
 void RefuseVolume(CScanContext& scan, const char* key) {
     scan.PostProgress(0, 0, CString(), false, false);
-    scan.RequestMessageBox(MessageKey(key));
+    scan.RequestMessageBox(DecodeMessageKey(key));
 }
 
 } // namespace
@@ -433,8 +424,8 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
     // Every cluster of the volume, 2 to count + 1, is probed once.
     for (uint64_t c64 = 2; c64 <= static_cast<uint64_t>(count) + 1; ++c64) {
         const uint32_t c = static_cast<uint32_t>(c64);
-        scan.PostProgress(static_cast<int32_t>(static_cast<double>(c64) / (count + 2.0) * kProgressScale),
-                          kProgressScale, scan.FormatScanningText(scan.GetFoundCount()), true, true);
+        scan.PostProgress(static_cast<int32_t>(static_cast<double>(c64) / (count + 2.0) * kScanProgressScale),
+                          kScanProgressScale, scan.FormatScanningText(scan.GetFoundCount()), true, true);
         if (!scan.WaitToContinue())
             return;
         uint32_t parent = 0;
@@ -548,8 +539,8 @@ void ExFATScanFormatted(CScanContext& scan) {
     int dirs = 0;
     for (uint64_t j64 = 2; j64 <= static_cast<uint64_t>(count) + 1; ++j64) {
         const uint32_t j = static_cast<uint32_t>(j64);
-        scan.PostProgress(static_cast<int32_t>(static_cast<double>(j64) / (count + 2.0) * kProgressScale),
-                          kProgressScale, scan.FormatScanningText(scan.GetFoundCount()), true, true);
+        scan.PostProgress(static_cast<int32_t>(static_cast<double>(j64) / (count + 2.0) * kScanProgressScale),
+                          kScanProgressScale, scan.FormatScanningText(scan.GetFoundCount()), true, true);
         if (!scan.WaitToContinue())
             return;
         if (known.count(j) != 0 || newRoot.m_Clusters.count(j) != 0 || !volume.ReadCluster(j, buffer.data(), cs))

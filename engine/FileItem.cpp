@@ -3,8 +3,8 @@
 
 #include "platform/ByteFields.h"
 
+#include "app/EngineTexts.h"
 #include "app/LangTextCache.h"
-#include "engine/EngineTexts.h"
 #include "platform/Format.h"
 
 #include <algorithm>
@@ -54,8 +54,14 @@ bool DecodeFileItemRecord(CByteSpan bytes, tagFileItemRecord* out) {
 CFileItem::CFileItem(const CString& name, const CString& folder, const CString& timeText, uint64_t size,
                      uint64_t reference)
     : m_Name(name), m_TimeText(timeText), m_Size(reference > kLargestTrustedReference ? 0 : size),
-      m_Reference(reference), m_Folder(folder) {
-    m_SizeText = MakeSizeText(m_Size);
+      m_Reference(reference), m_Folder(folder) {}
+
+CString CFileItem::GetSizeText() const {
+    if (!m_SizeTextMade) {
+        m_SizeText = MakeSizeText(m_Size);
+        m_SizeTextMade = true;
+    }
+    return m_SizeText;
 }
 
 std::unique_ptr<CFileItem> CFileItem::FromRecord(const tagFileItemRecord& record) {

@@ -61,7 +61,8 @@ public:
     char16_t GetDriveLetter() const;
     CString GetFolder() const { return m_Folder; }
     CString GetFormerFolder() const { return m_FormerFolder; }
-    CString GetSizeText() const { return m_SizeText; }
+    /// The size as the lists show it, made on first use (a scan lists many more files than are shown).
+    CString GetSizeText() const;
     const CString& GetName() const { return m_Name; }
     const CString& GetTimeText() const { return m_TimeText; }
     const CString& GetPercentText() const { return m_PercentText; }
@@ -83,7 +84,8 @@ public:
 private:
     CString m_Name;
     CString m_TimeText;
-    CString m_SizeText;
+    mutable CString m_SizeText;
+    mutable bool m_SizeTextMade = false;
     CString m_PercentText;
     uint64_t m_Size = 0;
     uint64_t m_Reference = 0;

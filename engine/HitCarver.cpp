@@ -4,6 +4,7 @@
 
 #include "app/AppGlobals.h"
 #include "engine/CarveNames.h"
+#include "engine/RecoverOutput.h"
 #include "platform/Errors.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr uint32_t kSector = 512;
 constexpr uint32_t kFilesPerFolder = 2500;
 /// Threads of a run at most: writing files stops scaling long before the processors run out.
-constexpr unsigned kMaxCarveThreads = 6;
+constexpr unsigned kMaxCarveThreads = 12;
 /// Hits whose names are decided before the threads write them; bounds the memory of a run.
 constexpr size_t kJobsPerBatch = 2048;
 /// The free space is asked once and then counted down by what each hit may take on the
@@ -82,14 +83,9 @@ ECarveResult CHitCarver::CarveWith(const tagDeepScanHit& hit, const CString& pat
     const uint64_t size = static_cast<uint64_t>(hit.m_Size);
     if (start < static_cast<uint64_t>(hit.m_WindowBase) || size > UINT64_MAX - start)
         return ECarveResult::kSkipped;
-    COutputFile out;
-    if (path.IsEmpty() || out.Create(path, COutputFile::Mode::kCreateNew) != 0)
+    CRecoverOutput out;
+    if (path.IsEmpty() || out.Create(path) != 0)
         return ECarveResult::kSkipped;
-    auto fail = [&](ECarveResult result) {
-        out.Close();
-        (void)DeleteFileAt(path);
-        return result;
-    };
     // Drives read whole sectors only: each read starts at a sector boundary and covers whole
     // sectors; only the hit's own bytes are written.
     // One buffer per thread for the whole run, grown only as far as the largest chunk asked for so far.
@@ -97,9 +93,10 @@ ECarveResult CHitCarver::CarveWith(const tagDeepScanHit& hit, const CString& pat
     if (buffer->size() < largest)
         buffer->resize(static_cast<size_t>(largest));
     uint64_t done = 0;
+    // Every return before Finish leaves no file: the output deletes what it wrote.
     while (done < size) {
         if ((m_Stop && m_Stop->load() == 1) || (cut && cut->load() < index))
-            return fail(ECarveResult::kStopped);
+            return ECarveResult::kStopped;
         const uint64_t at = start + done;
         const uint64_t aligned = at / kSector * kSector;
         const uint32_t skip = static_cast<uint32_t>(at - aligned);
@@ -108,19 +105,15 @@ ECarveResult CHitCarver::CarveWith(const tagDeepScanHit& hit, const CString& pat
         uint32_t got = 0;
         const uint32_t error = m_Source->ReadAt(aligned, buffer->data(), length, &got);
         if (error != 0 && IsSourceGone(error))
-            return fail(ECarveResult::kSourceGone);
+            return ECarveResult::kSourceGone;
         if (error != 0 || got < skip || got - skip < want)
-            return fail(ECarveResult::kReadFailed);
-        const uint32_t written = out.Write(buffer->data() + skip, static_cast<uint32_t>(want));
-        if (written != 0)
-            return fail(IsDiskFull(written) ? ECarveResult::kNoSpace : ECarveResult::kReadFailed);
+            return ECarveResult::kReadFailed;
+        if (!out.Write(buffer->data() + skip, static_cast<uint32_t>(want)))
+            return IsDiskFull(out.GetError()) ? ECarveResult::kNoSpace : ECarveResult::kReadFailed;
         done += want;
     }
-    const uint32_t closed = out.Close();
-    if (closed != 0) {
-        (void)DeleteFileAt(path);
-        return IsDiskFull(closed) ? ECarveResult::kNoSpace : ECarveResult::kReadFailed;
-    }
+    if (!out.Finish())
+        return IsDiskFull(out.GetError()) ? ECarveResult::kNoSpace : ECarveResult::kReadFailed;
     return ECarveResult::kWritten;
 }
 
@@ -135,7 +128,7 @@ size_t CHitCarver::CarveJobs(std::vector<tagCarveJob>* jobs) {
             if (index >= jobs->size() || index > cut.load() || (m_Stop && m_Stop->load() == 1))
                 return;
             tagCarveJob& job = (*jobs)[index];
-            job.m_Result = CarveWith(*job.m_Hit, job.m_Path, buffer, &cut, index);
+            job.m_Result = CarveWith(job.m_Hit, job.m_Path, buffer, &cut, index);
             job.m_Ran = true;
             if (job.m_Result == ECarveResult::kSourceGone || job.m_Result == ECarveResult::kNoSpace)
                 LowerCut(&cut, index);
@@ -156,6 +149,19 @@ size_t CHitCarver::CarveJobs(std::vector<tagCarveJob>* jobs) {
 }
 
 tagCarveStats CHitCarver::CarveAll(const std::vector<const tagDeepScanHit*>& hits, const CString& destination) {
+    return CarveAll(
+        hits.size(),
+        [&hits](size_t index, tagDeepScanHit* out) {
+            if (hits[index] == nullptr)
+                return false;
+            *out = *hits[index];
+            return true;
+        },
+        destination);
+}
+
+tagCarveStats CHitCarver::CarveAll(size_t count, const std::function<bool(size_t, tagDeepScanHit*)>& hitAt,
+                                   const CString& destination) {
     tagCarveStats stats;
     CString folder = JoinPath(destination, u"Quelvar");
     bool folderMade = false;
@@ -180,14 +186,15 @@ tagCarveStats CHitCarver::CarveAll(const std::vector<const tagDeepScanHit*>& hit
         jobs.clear();
         promised.clear();
         bool recount = false;
-        for (; next < hits.size() && jobs.size() < kJobsPerBatch; ++next) {
+        for (; next < count && jobs.size() < kJobsPerBatch; ++next) {
             if (m_Stop && m_Stop->load() == 1) {
                 ended = true;
                 break;
             }
-            const tagDeepScanHit* hit = hits[next];
-            if (hit == nullptr)
+            tagCarveJob job;
+            if (!hitAt(next, &job.m_Hit))
                 continue;
+            const tagDeepScanHit* hit = &job.m_Hit;
             if (roomKnown && hit->m_Size > 0) {
                 const uint64_t size = static_cast<uint64_t>(hit->m_Size);
                 if (size > room || room - size < kSpaceMargin) {
@@ -213,19 +220,17 @@ tagCarveStats CHitCarver::CarveAll(const std::vector<const tagDeepScanHit*>& hit
             if (++inFolder > kFilesPerFolder) {
                 ++series;
                 inFolder = 0;
-                folder = FormatText(u"%s.%d", folder, static_cast<int>(series));
+                folder = NextCarveFolder(destination, folder, series);
                 (void)CreateFolders(folder);
             }
             const CString name = SanitizeHitFileName(std::string_view(hit->m_Name, strnlen(hit->m_Name, sizeof(hit->m_Name))),
                                                      std::string_view(hit->m_Extension, strnlen(hit->m_Extension, sizeof(hit->m_Extension))));
-            tagCarveJob job;
-            job.m_Hit = hit;
             job.m_Path = MakeFreeFileName(folder, name, taken);
             if (!job.m_Path.IsEmpty())
                 promised.insert(FoldCase(job.m_Path));
             jobs.push_back(std::move(job));
         }
-        if (next >= hits.size())
+        if (next >= count)
             ended = true;
         const size_t cut = jobs.empty() ? kNoCut : CarveJobs(&jobs);
         for (size_t i = 0; i < jobs.size(); ++i) {

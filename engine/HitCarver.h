@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
     /// own name (a free one when the name exists). Only a source that ends or goes away, no free
     /// space or the stop flag end the run early; a hit after the one that ended it leaves no file.
     tagCarveStats CarveAll(const std::vector<const tagDeepScanHit*>& hits, const CString& destination);
+    /// The same over count hits that hitAt copies out one at a time in order (false: no hit there),
+    /// such as a CDeepScanHitList's; only a batch of them is held at once.
+    tagCarveStats CarveAll(size_t count, const std::function<bool(size_t, tagDeepScanHit*)>& hitAt,
+                           const CString& destination);
 
     /// The chunk size of the reads (tests make it small to cross chunk boundaries).
     void SetChunkSize(uint32_t bytes) { m_ChunkSize = bytes < 4096 ? 4096 : bytes / 512 * 512; }
@@ -59,7 +64,7 @@ public:
 private:
     /// One hit of a run: its file's path, decided in hit order before any thread writes it.
     struct tagCarveJob {
-        const tagDeepScanHit* m_Hit = nullptr;
+        tagDeepScanHit m_Hit;
         CString m_Path;
         bool m_Ran = false;
         ECarveResult m_Result = ECarveResult::kSkipped;

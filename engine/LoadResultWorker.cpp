@@ -1,7 +1,7 @@
 // The load worker of scan-result files.
 #include "engine/LoadResultWorker.h"
 
-#include "engine/EngineTexts.h"
+#include "app/EngineTexts.h"
 #include "engine/PerMilleProgress.h"
 #include "engine/ScanContext.h"
 #include "engine/ScanMessages.h"

@@ -2,7 +2,6 @@
 // its file system with live files included.
 #include "engine/LostPartitionScan.h"
 
-#include "app/Base64.h"
 #include "app/MessageKeys.h"
 #include "app/Trace.h"
 #include "engine/FATFamilyScan.h"
@@ -39,7 +38,7 @@ void ListLostPartitionFiles(CScanContext& scan, const tagLostPartitionVolume& wh
         CLostNTFSVolume volume(where.m_Drive, where.m_StartOffset);
         if (!volume.IsVersion3()) {
             scan.PostProgress(0, 0, CString(), false, false);
-            scan.RequestMessageBox(CString::FromUtf8(CBase64::Decode(g_MessageKeyTable.NTFSInvalid)));
+            scan.RequestMessageBox(DecodeMessageKey(g_MessageKeyTable.NTFSInvalid));
             return;
         }
         TraceDebug(u"[Quelvar] ScanLostPartitionNTFS step1 \n");

@@ -2,7 +2,6 @@
 // still follow the new MFT on the disk.
 #include "engine/NTFSScan.h"
 
-#include "app/Base64.h"
 #include "app/MessageKeys.h"
 #include "engine/FileItem.h"
 #include "engine/RecoverFileNTFS.h"
@@ -19,15 +18,12 @@
 namespace {
 
 constexpr uint32_t kFileSignature = 0x454C4946; // "FILE"
-constexpr int32_t kProgressSpan = 20000;
 // Records never used before the format carry no signature: a tool that leaves the first user records
 // free leaves such a gap between the new MFT's records and the old files. A gap of this many records
 // ends the old MFT.
 constexpr uint64_t kMaxUnsignedRun = 256;
 // A rebuilt folder path stops growing here; deeper chains are cut, as no output path could hold them.
 constexpr int kMaxFolderChars = 32767;
-
-CString MessageKey(const char* encoded) { return CString::FromUtf8(CBase64::Decode(encoded)); }
 
 bool BeginsWithFileSignature(const std::vector<uint8_t>& raw) {
     uint32_t signature = 0;
@@ -52,7 +48,7 @@ bool RebuildFolders(CScanContext& scan, CNTFSVolume& volume, uint64_t firstParen
     std::vector<uint8_t> raw;
     uint64_t p = firstParent;
     for (;;) {
-        scan.PostProgress(static_cast<int32_t>(scan.GetFoundCount() % kProgressSpan), kProgressSpan,
+        scan.PostProgress(static_cast<int32_t>(scan.GetFoundCount() % kScanProgressScale), kScanProgressScale,
                           scan.FormatScanningText(scan.GetExaminedCount()), true, true);
         if (!scan.WaitToContinue())
             return false;
@@ -116,7 +112,7 @@ void NTFSScanFormatted(CScanContext& scan) {
     CNTFSVolume volume(root.GetString()[0]);
     if (!volume.IsVersion3()) {
         scan.PostProgress(0, 0, CString(), false, false);
-        scan.RequestMessageBox(MessageKey(g_MessageKeyTable.NTFSInvalid));
+        scan.RequestMessageBox(DecodeMessageKey(g_MessageKeyTable.NTFSInvalid));
         return;
     }
     const uint64_t newCount = volume.GetRecordCount();

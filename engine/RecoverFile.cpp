@@ -1,7 +1,6 @@
 // CRecoverFile: progress, messages and output names shared by the recoverers.
 #include "engine/RecoverFile.h"
 
-#include "app/Base64.h"
 #include "app/FileNames.h"
 #include "app/MessageKeys.h"
 #include "engine/RecoverOutput.h"
@@ -12,8 +11,6 @@ namespace {
 
 /// Names tried when each one found free is taken before the file could be created.
 constexpr int kCreateAttempts = 16;
-
-CString MessageKey(const char* encoded) { return CString::FromUtf8(CBase64::Decode(encoded)); }
 
 } // namespace
 
@@ -55,7 +52,7 @@ void CRecoverFile::ReportVolumeError() {
     if (!m_Progress)
         return;
     tagOwnerMessageBox box;
-    box.m_Key = MessageKey(g_MessageKeyTable.ErrorWhenRecover);
+    box.m_Key = DecodeMessageKey(g_MessageKeyTable.ErrorWhenRecover);
     box.m_Icon = kMessageIconError;
     m_Progress->RequestMessageBox(box);
     (void)m_Progress->PostOwnerMessage(WM_RECOVER_STOP, 1, 0);
@@ -65,7 +62,7 @@ void CRecoverFile::ShowInfo(const char* encodedKey) {
     if (!m_Progress)
         return;
     tagOwnerMessageBox box;
-    box.m_Key = MessageKey(encodedKey);
+    box.m_Key = DecodeMessageKey(encodedKey);
     box.m_Icon = kMessageIconInformation;
     m_Progress->RequestMessageBox(box);
 }
@@ -74,7 +71,7 @@ void CRecoverFile::ShowError(const char* encodedKey, uint32_t errorCode) {
     if (!m_Progress)
         return;
     tagOwnerMessageBox box;
-    box.m_Key = MessageKey(encodedKey);
+    box.m_Key = DecodeMessageKey(encodedKey);
     box.m_Icon = kMessageIconError;
     box.m_ErrorCode = errorCode;
     m_Progress->RequestMessageBox(box);

@@ -1,7 +1,7 @@
 // CScanContext: flags, counters and reports of one scan.
 #include "engine/ScanContext.h"
 
-#include "engine/EngineTexts.h"
+#include "app/EngineTexts.h"
 #include "engine/ScanMessages.h"
 #include "platform/Clock.h"
 #include "platform/Format.h"

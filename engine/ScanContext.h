@@ -56,6 +56,10 @@ CString FormatCountText(const CString& format, uint64_t count);
 /// bounded wait, or the control itself, still finds its flags, its pause event and its owner alive.
 /// The flags are atomic; the progress state is guarded by a lock, since the deep scan's matcher
 /// threads report too.
+/// The scale of the progress of walks whose total is not known, or does not fit 32 bits: their
+/// done count is reported out of this many (the result page shows it as a share).
+constexpr int32_t kScanProgressScale = 20000;
+
 class CScanContext {
 public:
     /// Without an owner the scan runs but nothing leaves it: items are freed, no report is made.

@@ -1,7 +1,7 @@
 // CScanDiskDlg: starting, pausing and stopping the scan worker.
 #include "engine/ScanDiskDlg.h"
 
-#include "engine/EngineTexts.h"
+#include "app/EngineTexts.h"
 #include "engine/RecoverMode.h"
 #include "engine/ScanMessages.h"
 

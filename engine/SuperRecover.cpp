@@ -1,8 +1,8 @@
 // SuperRecover: choosing the source, the range and the step of a deep scan, and running it.
 #include "engine/SuperRecover.h"
 
+#include "app/EngineTexts.h"
 #include "disk/DiskMappingPointer.h"
-#include "engine/EngineTexts.h"
 #include "engine/ScanContext.h"
 #include "engine/SuperScanEngine.h"
 #include "platform/Format.h"

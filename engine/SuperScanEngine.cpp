@@ -7,12 +7,14 @@
 #include "engine/CarveNames.h"
 #include "engine/ScanContext.h"
 #include "engine/TypePluginRegistry.h"
+#include "platform/Errors.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
 #include "platform/OutputFile.h"
 #include "platform/System.h"
 #include "platform/Thread.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -24,16 +26,19 @@ const tagSignatureOffset g_SignatureOffsetTable[] = {
 
 namespace {
 
-constexpr uint32_t kErrorEndOfDevice = 1006;
-constexpr int32_t kProgressScale = 20000;
 constexpr uint64_t kProgressEverySteps = 40;
 /// Candidates a worker takes at a time.
 constexpr size_t kAnalysisBatch = 8;
+/// Runs each worker takes of a window's candidates, at least.
+constexpr size_t kBatchesPerWorker = 8;
 /// The window of each worker's reader: small, since a worker moving to its next run of candidates
 /// re-reads it, yet with more than the plug-ins' largest read in its first half, so their reads
 /// never straddle its end.
 constexpr uint64_t kAnalysisWindow = (2u << 20) + (64u << 10);
 constexpr unsigned kMaxAnalysisWorkers = 16;
+/// Steps one matching thread takes at least (a 31 MiB window of 512-byte steps has 64,000).
+constexpr uint64_t kMatchRangeSteps = 4096;
+constexpr unsigned kMaxMatchThreads = 8;
 
 std::string FormatNameOf(const tagTypePlugin& plugin) {
     char name[kFormatNameBytes + 1] = {};
@@ -145,7 +150,8 @@ void CSuperScanEngine::WriteScanLog(const CString& formatName, uint64_t offset) 
 
 bool CSuperScanEngine::AnalyseCandidate(CDiskMappingPointer* reader, const tagTypePlugin& plugin, uint64_t start,
                                         int* answer, tagRawFileInfo* info) const {
-    if (start >= reader->GetTotalSize() || reader->SetPos(start) == 0)
+    if (start >= reader->GetTotalSize() ||
+        reader->SetPosSharing(start, m_WindowStart, m_WindowStartBase, m_WindowValid) == 0)
         return false;
     tagRawFileInfo report{};
     report.m_Tag = kRawFileInfoTag;
@@ -164,7 +170,7 @@ bool CSuperScanEngine::AddHit(CDiskMappingPointer* reader, std::unique_ptr<tagDe
     const tagTypePlugin& plugin = m_Plugins[static_cast<size_t>(index)];
     const uint64_t start = static_cast<uint64_t>(candidate->m_WindowBase) + static_cast<uint64_t>(candidate->m_Offset);
     const uint64_t total = reader->GetTotalSize();
-    if (start >= total || reader->SetPos(start) == 0)
+    if (start >= total || reader->SetPosSharing(start, m_WindowStart, m_WindowStartBase, m_WindowValid) == 0)
         return false;
 
     tagRawFileInfo info{};
@@ -236,38 +242,80 @@ void CSuperScanEngine::ReportProgress(uint64_t done, double total) {
     if (m_ScanEngine == nullptr)
         return;
     // An empty range has nothing to show; it must not divide by zero.
-    const int32_t scaled = total > 0 ? static_cast<int32_t>(static_cast<double>(done) / total * kProgressScale) : 0;
-    m_ScanEngine->PostProgress(scaled, kProgressScale, m_ScanEngine->FormatScanningText(static_cast<uint64_t>(m_HitCount)),
+    const int32_t scaled = total > 0 ? static_cast<int32_t>(static_cast<double>(done) / total * kScanProgressScale) : 0;
+    m_ScanEngine->PostProgress(scaled, kScanProgressScale, m_ScanEngine->FormatScanningText(static_cast<uint64_t>(m_HitCount)),
                                true, true);
 }
 
-void CSuperScanEngine::AnalyseWindowAhead(uint64_t windowSize, uint64_t end) {
+void CSuperScanEngine::FindWindowCandidates(uint64_t windowSize, uint64_t end) {
     m_Analysed.clear();
     m_NextAnalysed = 0;
-    if (m_AnalysisReaders.empty())
+    // Every position the walk could reach: the same steps from the same start, without the skips
+    // over accepted hits (the walk passes over what falls inside them). Each position is matched
+    // here once; the walk takes its answers from the list.
+    uint64_t stop = windowSize;
+    if (m_WindowBase >= end)
         return;
-    // Every candidate the walk could reach: the same steps from the same start, without the skips
-    // over accepted hits (the walk passes over what falls inside them).
-    for (uint64_t pos = m_CarryOver; pos < windowSize && m_Running.load(); pos += m_Step) {
-        const uint64_t absolute = m_WindowBase + pos;
-        if (absolute >= end)
-            break;
-        const size_t available = pos < m_WindowReadable ? static_cast<size_t>(m_WindowReadable - pos) : 0;
-        const int32_t index = Match(m_WindowData + pos, available);
-        if (index != -1) {
-            tagAnalysedCandidate candidate;
-            candidate.m_Start = absolute;
-            candidate.m_PluginIndex = index;
-            m_Analysed.push_back(candidate);
+    if (end - m_WindowBase < stop)
+        stop = end - m_WindowBase;
+    if (m_CarryOver >= stop)
+        return;
+    const uint64_t positions = (stop - m_CarryOver + m_Step - 1) / m_Step;
+    const auto matchRange = [this](uint64_t first, uint64_t last, std::vector<tagAnalysedCandidate>* out) {
+        for (uint64_t k = first; k < last && m_Running.load(); ++k) {
+            const uint64_t pos = m_CarryOver + k * m_Step;
+            const size_t available = pos < m_WindowReadable ? static_cast<size_t>(m_WindowReadable - pos) : 0;
+            const int32_t index = Match(m_WindowData + pos, available);
+            if (index != -1) {
+                tagAnalysedCandidate candidate;
+                candidate.m_Start = m_WindowBase + pos;
+                candidate.m_PluginIndex = index;
+                out->push_back(candidate);
+            }
         }
-    }
-    if (m_Analysed.empty())
+    };
+    // Matching is independent per position, so the window is cut into ranges matched side by side
+    // and their candidates joined in order.
+    const size_t ranges = std::min<uint64_t>(m_MatchThreads, std::max<uint64_t>(1, positions / kMatchRangeSteps));
+    if (ranges <= 1) {
+        matchRange(0, positions, &m_Analysed);
         return;
-    // Workers take runs of neighbouring candidates, so a reader's window often already holds the
-    // next one's bytes.
+    }
+    std::vector<std::vector<tagAnalysedCandidate>> found(ranges);
+    std::vector<CThread> threads(ranges - 1);
+    std::vector<bool> started(ranges - 1, false);
+    const uint64_t share = (positions + ranges - 1) / ranges;
+    for (size_t i = 1; i < ranges; ++i) {
+        const uint64_t first = std::min<uint64_t>(positions, i * share);
+        const uint64_t last = std::min<uint64_t>(positions, first + share);
+        auto* out = &found[i];
+        started[i - 1] = threads[i - 1].Start([&matchRange, first, last, out] { matchRange(first, last, out); });
+    }
+    matchRange(0, std::min<uint64_t>(positions, share), &found[0]);
+    for (size_t i = 1; i < ranges; ++i) {
+        if (started[i - 1])
+            (void)threads[i - 1].Wait(-1);
+        else // a thread that cannot start leaves its range to this one
+            matchRange(std::min<uint64_t>(positions, i * share), std::min<uint64_t>(positions, i * share + share),
+                       &found[i]);
+    }
+    size_t total = 0;
+    for (const auto& part : found)
+        total += part.size();
+    m_Analysed.reserve(total);
+    for (const auto& part : found)
+        m_Analysed.insert(m_Analysed.end(), part.begin(), part.end());
+}
+
+void CSuperScanEngine::AnalyseWindowAhead() {
+    if (m_AnalysisReaders.empty() || m_Analysed.empty())
+        return;
+    // Workers take short runs of neighbouring candidates, so a reader's window often already holds
+    // the next one's bytes, yet a run of slow candidates (compressed streams) does not hold up
+    // the window while the other workers wait.
     std::atomic<size_t> next{0};
     const size_t share = (m_Analysed.size() + m_AnalysisReaders.size() - 1) / m_AnalysisReaders.size();
-    const size_t batch = share < kAnalysisBatch ? kAnalysisBatch : share;
+    const size_t batch = share / kBatchesPerWorker < kAnalysisBatch ? kAnalysisBatch : share / kBatchesPerWorker;
     auto work = [this, &next, batch](CDiskMappingPointer* reader) {
         for (;;) {
             if (!m_Running.load() || m_ScanEngine->IsStopped())
@@ -302,54 +350,73 @@ void CSuperScanEngine::MatchWindow() {
     const uint64_t totalSize = m_Reader->GetTotalSize();
     const uint64_t limit = m_Reader->GetLimit();
     const uint64_t end = limit != 0 && limit < totalSize ? limit : totalSize;
-    AnalyseWindowAhead(windowSize, end);
+    FindWindowCandidates(windowSize, end);
+    AnalyseWindowAhead();
     const double total = end > m_StartOffset ? static_cast<double>(end - m_StartOffset) : 0.0;
     const uint64_t progressEvery = kProgressEverySteps * m_Step;
     uint64_t pos = m_CarryOver;
     m_CarryOver = 0;
+    uint64_t reported = ~uint64_t{0}; // the progress block last reported
     while (pos < windowSize && m_Running.load()) {
-        const uint64_t absolute = m_WindowBase + pos;
+        uint64_t absolute = m_WindowBase + pos;
         if (absolute >= end)
             break;
-        if (pos % progressEvery == 0)
+        // The steps between candidates match nothing: go to the next candidate (or the window's
+        // end), on the same grid of steps.
+        while (m_NextAnalysed < m_Analysed.size() && m_Analysed[m_NextAnalysed].m_Start < absolute)
+            ++m_NextAnalysed;
+        const tagAnalysedCandidate* ahead =
+            m_NextAnalysed < m_Analysed.size() ? &m_Analysed[m_NextAnalysed] : nullptr;
+        if (ahead == nullptr || ahead->m_Start - m_WindowBase >= windowSize) {
+            const uint64_t limitPos = std::min<uint64_t>(windowSize, end - m_WindowBase);
+            if (pos / progressEvery != reported)
+                ReportProgress(absolute - m_StartOffset, total);
+            if (!m_ScanEngine->WaitToContinue()) {
+                m_Running.store(0);
+                break;
+            }
+            pos += (limitPos - pos + m_Step - 1) / m_Step * m_Step;
+            if (limitPos < windowSize)
+                break; // the end of the range lies in this window
+            continue;
+        }
+        pos = ahead->m_Start - m_WindowBase;
+        absolute = ahead->m_Start;
+        if (pos / progressEvery != reported) {
+            reported = pos / progressEvery;
             ReportProgress(absolute - m_StartOffset, total);
+        }
         if (!m_ScanEngine->WaitToContinue()) {
             m_Running.store(0);
             break;
         }
-        // The matchers see the window and its margin, never the half the next read is filling.
+        // The matchers saw the window and its margin, never the half the next read is filling.
         const size_t available = pos < m_WindowReadable ? static_cast<size_t>(m_WindowReadable - pos) : 0;
-        const int32_t index = Match(m_WindowData + pos, available);
+        const int32_t index = ahead->m_PluginIndex;
         uint64_t step = m_Step;
-        if (index != -1) {
-            const tagTypePlugin& plugin = m_Plugins[static_cast<size_t>(index)];
-            auto candidate = std::make_unique<tagDeepScanHit>();
-            candidate->m_PluginIndex = index;
-            candidate->m_WindowBase = static_cast<int64_t>(m_WindowBase);
-            candidate->m_Offset = static_cast<int64_t>(pos);
-            if (plugin.m_LengthFlag && plugin.m_GetFileSizeAtOnce && available >= kPluginHeadBytes)
-                candidate->m_Size = plugin.m_GetFileSizeAtOnce(m_WindowData + pos);
-            const bool knownLength = plugin.m_LengthFlag != 0;
-            uint64_t hitEnd = 0;
-            while (m_NextAnalysed < m_Analysed.size() && m_Analysed[m_NextAnalysed].m_Start < absolute)
-                ++m_NextAnalysed;
-            const tagAnalysedCandidate* ahead =
-                m_NextAnalysed < m_Analysed.size() ? &m_Analysed[m_NextAnalysed] : nullptr;
-            bool accepted = false;
-            if (ahead && ahead->m_Done && ahead->m_Start == absolute && ahead->m_PluginIndex == index) {
-                if (ahead->m_Called)
-                    accepted = AcceptAnalysed(std::move(candidate), ahead->m_Info, ahead->m_Answer, absolute,
-                                              m_HitReader->GetTotalSize(), &hitEnd);
-            } else {
-                accepted = AddHit(m_HitReader, std::move(candidate), &hitEnd);
-            }
-            ++m_CandidateCount;
-            // Only an accepted file is skipped over: a false header must not hide what follows it.
-            if (accepted && knownLength && hitEnd > absolute) {
-                const uint64_t next = (hitEnd - absolute - 1) / m_Step * m_Step;
-                if (next >= m_Step)
-                    step = next;
-            }
+        const tagTypePlugin& plugin = m_Plugins[static_cast<size_t>(index)];
+        auto candidate = std::make_unique<tagDeepScanHit>();
+        candidate->m_PluginIndex = index;
+        candidate->m_WindowBase = static_cast<int64_t>(m_WindowBase);
+        candidate->m_Offset = static_cast<int64_t>(pos);
+        if (plugin.m_LengthFlag && plugin.m_GetFileSizeAtOnce && available >= kPluginHeadBytes)
+            candidate->m_Size = plugin.m_GetFileSizeAtOnce(m_WindowData + pos);
+        const bool knownLength = plugin.m_LengthFlag != 0;
+        uint64_t hitEnd = 0;
+        bool accepted = false;
+        if (ahead->m_Done) {
+            if (ahead->m_Called)
+                accepted = AcceptAnalysed(std::move(candidate), ahead->m_Info, ahead->m_Answer, absolute,
+                                          m_HitReader->GetTotalSize(), &hitEnd);
+        } else {
+            accepted = AddHit(m_HitReader, std::move(candidate), &hitEnd);
+        }
+        ++m_CandidateCount;
+        // Only an accepted file is skipped over: a false header must not hide what follows it.
+        if (accepted && knownLength && hitEnd > absolute) {
+            const uint64_t next = (hitEnd - absolute - 1) / m_Step * m_Step;
+            if (next >= m_Step)
+                step = next;
         }
         pos += step;
     }
@@ -370,10 +437,12 @@ int CSuperScanEngine::Run(int mode) {
         m_CarryOver = 0;
         std::unique_ptr<CDiskMappingPointer> hitReader;
         if (m_Reader->GetSecondHandle())
-            hitReader = std::make_unique<CDiskMappingPointer>(m_Reader->GetSecondHandle(), 0, m_SourceIsDisk, 0, 512, 0);
+            hitReader = std::make_unique<CDiskMappingPointer>(m_Reader->GetSecondHandle(), 0, m_SourceIsDisk,
+                                                              kAnalysisWindow, 512, 0);
         m_HitReader = hitReader.get();
         m_AnalysisReaders.clear();
         const unsigned processors = std::thread::hardware_concurrency();
+        m_MatchThreads = processors > 1 && !g_DebugMode ? std::min(processors, kMaxMatchThreads) : 1;
         // With "/debug" each candidate is analysed by the walk itself, so the scan log and the trace
         // name the one being analysed when a plug-in fails.
         if (hitReader && processors > 1 && !g_DebugMode && m_ScanLogPath.IsEmpty()) {
@@ -403,6 +472,10 @@ int CSuperScanEngine::Run(int mode) {
             const uint64_t used = m_Reader->GetPosInWindow();
             const uint64_t all = m_Reader->GetWindowSize() + m_Reader->GetMarginSize();
             m_WindowReadable = used < all ? all - used : 0;
+            // What the analysis may take from this window instead of reading it again.
+            m_WindowStart = m_WindowData - used;
+            m_WindowStartBase = m_Reader->GetBase();
+            m_WindowValid = m_Reader->GetReadError() == 0 ? m_Reader->GetValidBytes() : 0;
             CThread matcher;
             const bool started = matcher.Start([this] { MatchWindow(); });
             m_Reader->ReadNextWindow();
@@ -410,7 +483,7 @@ int CSuperScanEngine::Run(int mode) {
                 matcher.Wait(-1);
             else
                 MatchWindow(); // no thread: the window is still in memory, the half just read is the other
-            if (m_Reader->GetReadError() == kErrorEndOfDevice)
+            if (m_Reader->GetReadError() == kErrorFileInvalid)
                 break;
         }
         m_Reader->EndWindowWalk();
@@ -418,6 +491,8 @@ int CSuperScanEngine::Run(int mode) {
         m_ScanEngine->PostProgress(m_HitCount, m_HitCount,
                                    m_ScanEngine->FormatScanningText(static_cast<uint64_t>(m_HitCount)), false, true);
         m_HitReader = nullptr;
+        m_WindowStart = nullptr;
+        m_WindowValid = 0;
         m_AnalysisReaders.clear();
         m_Analysed.clear();
     }

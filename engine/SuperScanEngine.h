@@ -96,8 +96,10 @@ private:
     /// Turns an analysed candidate into a hit handed to the owner, or drops it.
     bool AcceptAnalysed(std::unique_ptr<tagDeepScanHit> candidate, const tagRawFileInfo& info, int answer,
                         uint64_t start, uint64_t total, uint64_t* acceptedEnd);
-    /// Finds the window's candidates and has the workers analyse them.
-    void AnalyseWindowAhead(uint64_t windowSize, uint64_t end);
+    /// Matches every step of the window once, in ranges side by side; the candidates go to m_Analysed.
+    void FindWindowCandidates(uint64_t windowSize, uint64_t end);
+    /// Has the workers analyse the window's candidates.
+    void AnalyseWindowAhead();
     void MatchWindow();
     void ReportProgress(uint64_t done, double total);
     void WriteScanLog(const CString& formatName, uint64_t offset);
@@ -113,6 +115,9 @@ private:
     uint64_t m_StartOffset = 0;
     const uint8_t* m_WindowData = nullptr;
     uint64_t m_WindowReadable = 0; ///< bytes readable at m_WindowData: the window and its margin
+    const uint8_t* m_WindowStart = nullptr; ///< the walked window's first byte, at m_WindowStartBase
+    uint64_t m_WindowStartBase = 0;
+    uint64_t m_WindowValid = 0; ///< bytes of it (margin included) that came from the source
     uint64_t m_CarryOver = 0;      ///< how far into the next window a skip over a hit reaches
     int32_t m_SizeFilter = 1;
     uint32_t m_Step = 512;
@@ -129,4 +134,5 @@ private:
     std::vector<std::unique_ptr<CDiskMappingPointer>> m_AnalysisReaders;
     std::vector<tagAnalysedCandidate> m_Analysed; ///< the current window's candidates, in order
     size_t m_NextAnalysed = 0;                    ///< the first one the walk has not passed yet
+    unsigned m_MatchThreads = 1;                  ///< threads that match a window side by side
 };

@@ -148,7 +148,13 @@ bool CFATVolumeBase::ReadRootRegion(std::vector<uint8_t>* out) {
 
 int CFATVolumeBase::RecoverPercentOf(CByteSpan bytes) {
     tagFATDirEntry entry;
-    if (!m_Opened || !DecodeFATDirEntry(bytes, &entry))
+    if (!DecodeFATDirEntry(bytes, &entry))
+        return 0;
+    return RecoverPercentOf(entry);
+}
+
+int CFATVolumeBase::RecoverPercentOf(const tagFATDirEntry& entry) {
+    if (!m_Opened)
         return 0;
     const uint32_t first = entry.FirstCluster(m_Kind);
     const uint64_t n = ClustersForSize(entry.size);

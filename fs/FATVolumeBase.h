@@ -69,6 +69,8 @@ public:
     /// as contiguous: the share of its clusters still free in the FAT (FAT32: 99 in place of 100
     /// when the entry's high cluster word is 0, since the start may then be wrong).
     int RecoverPercentOf(CByteSpan entry);
+    /// The same of a decoded entry (a scan that restored a lost high word passes the record).
+    int RecoverPercentOf(const tagFATDirEntry& entry);
     /// The 8.3 name of a 32-byte entry (see FATShortName).
     static CString ShortNameOf(CByteSpan entry);
     /// The long name of the short entry at index of a run of entries: the long-name entries right

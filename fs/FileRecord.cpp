@@ -98,7 +98,7 @@ uint64_t CFileRecord::GetBaseRef() const {
 }
 
 CByteSpan CFileRecord::GetRecordBytes() const {
-    return m_HasRecord ? CByteSpan(m_Buffer.data(), m_Buffer.size()) : CByteSpan();
+    return m_HasRecord ? CByteSpan(m_Bytes, m_Size) : CByteSpan();
 }
 
 bool CFileRecord::ReadRawRecord(uint64_t n) {
@@ -107,6 +107,8 @@ bool CFileRecord::ReadRawRecord(uint64_t n) {
     if (size == 0 || !CheckedMul(n, size, &offset))
         return false;
     m_Buffer.resize(size);
+    m_Bytes = m_Buffer.data();
+    m_Size = m_Buffer.size();
     uint32_t got = 0;
     CAttrBase* mft = m_Volume->GetMftData();
     if (n > kLastFixedRecord && mft)
@@ -118,9 +120,8 @@ bool CFileRecord::ReadRawRecord(uint64_t n) {
 
 bool CFileRecord::CheckRecord() {
     uint32_t signature = 0;
-    const CByteSpan bytes(m_Buffer.data(), m_Buffer.size());
-    return bytes.U32(0, &signature) && signature == kSignature &&
-           ApplyNTFSFixup(m_Buffer.data(), m_Buffer.size());
+    const CByteSpan bytes(m_Bytes, m_Size);
+    return bytes.U32(0, &signature) && signature == kSignature && ApplyNTFSFixup(m_Bytes, m_Size);
 }
 
 bool CFileRecord::ParseFileRecord(uint64_t n) {
@@ -144,6 +145,23 @@ bool CFileRecord::ParseRecordFromBuffer(uint64_t n, CByteSpan image) {
         return false;
     }
     m_Buffer.assign(image.Data(), image.Data() + size);
+    m_Bytes = m_Buffer.data();
+    m_Size = m_Buffer.size();
+    m_RecordNumber = n;
+    m_HasRecord = CheckRecord();
+    return m_HasRecord;
+}
+
+bool CFileRecord::ParseRecordInPlace(uint64_t n, uint8_t* image, size_t size) {
+    ClearAttrs();
+    m_HasRecord = false;
+    const uint32_t recordSize = m_Volume ? m_Volume->GetFileRecordSize() : 0;
+    if (recordSize == 0 || !image || size != recordSize) {
+        m_RecordNumber = kNoReference;
+        return false;
+    }
+    m_Bytes = image;
+    m_Size = size;
     m_RecordNumber = n;
     m_HasRecord = CheckRecord();
     return m_HasRecord;

@@ -38,6 +38,9 @@ public:
     [[nodiscard]] bool ParseFileRecord(uint64_t n);
     /// The same from a record image of at least the volume's record size (copied).
     [[nodiscard]] bool ParseRecordFromBuffer(uint64_t n, CByteSpan image);
+    /// The same without a copy: the fixup is applied to image itself (the volume's record size),
+    /// which the caller keeps unchanged until the next parse, as the attributes point into it.
+    [[nodiscard]] bool ParseRecordInPlace(uint64_t n, uint8_t* image, size_t size);
     /// Builds the attributes of the masked types. False when a masked attribute has a type outside
     /// 0x10..0x100 or the file is compressed or encrypted (its contents cannot be read raw).
     [[nodiscard]] bool ParseAttrs();
@@ -109,6 +112,8 @@ private:
 
     CNTFSVolume* m_Volume;
     std::vector<uint8_t> m_Buffer;
+    uint8_t* m_Bytes = nullptr; ///< the record parsed: m_Buffer's bytes or the caller's image
+    size_t m_Size = 0;
     bool m_HasRecord = false;
     uint64_t m_RecordNumber = kNoReference;
     uint32_t m_AttrMask = ~uint32_t{0};

@@ -38,7 +38,7 @@ int CalcFreeClusterPercent(CNTFSVolume* volume, uint64_t lcn, uint64_t clusters)
     for (uint64_t done = 0; done < bytes;) {
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(bytes - done, buffer.size()));
         uint32_t got = 0;
-        if (!bitmap->ReadData(first + done, buffer.data(), n, &got) || got != n)
+        if (!volume->ReadBitmapBytes(first + done, buffer.data(), n, &got) || got != n)
             return 0;
         for (uint32_t i = 0; i < n; ++i) {
             unsigned byte = buffer[i];

@@ -2,6 +2,7 @@
 #include "fs/NTFSVolume.h"
 
 #include "fs/AttrNonResident.h"
+#include "fs/AttrBase.h"
 #include "fs/Attr_VolInfo.h"
 #include "fs/FileRecord.h"
 #include "fs/NTFSConstants.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr uint32_t kBootReadSize = 4096;
 // Unaligned reads go through a buffer of whole sectors in pieces of this size.
 constexpr uint32_t kBounceSize = 64u << 10;
+// The cluster bitmap is cached in blocks of this size (256 Mi clusters' worth each).
+constexpr uint32_t kBitmapBlockSize = 64u << 10;
 // NTFS 3.0 ($VOLUME_INFORMATION major 3, minor 0).
 constexpr uint16_t kVersion3 = 0x300;
 
@@ -115,6 +118,33 @@ CAttrBase* CNTFSVolume::GetBitmapData() {
         }
     }
     return m_BitmapData;
+}
+
+bool CNTFSVolume::ReadBitmapBytes(uint64_t offset, uint8_t* buffer, uint32_t length, uint32_t* read) {
+    CAttrBase* bitmap = GetBitmapData();
+    if (!bitmap || !buffer)
+        return false;
+    const uint64_t size = bitmap->GetDataSize(nullptr);
+    const bool cached = offset >= m_BitmapBlockStart && offset - m_BitmapBlockStart <= m_BitmapBlock.size() &&
+                        length <= m_BitmapBlock.size() - (offset - m_BitmapBlockStart);
+    if (!cached && length <= kBitmapBlockSize && offset < size) {
+        const uint64_t start = offset / kBitmapBlockSize * kBitmapBlockSize;
+        const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kBitmapBlockSize, size - start));
+        m_BitmapBlock.resize(want);
+        uint32_t got = 0;
+        if (bitmap->ReadData(start, m_BitmapBlock.data(), want, &got) && got == want) {
+            m_BitmapBlockStart = start;
+        } else {
+            m_BitmapBlock.clear(); // a block that cannot be read whole: the asked bytes are read alone
+        }
+    }
+    if (offset >= m_BitmapBlockStart && offset - m_BitmapBlockStart <= m_BitmapBlock.size() &&
+        length <= m_BitmapBlock.size() - (offset - m_BitmapBlockStart)) {
+        std::memcpy(buffer, m_BitmapBlock.data() + (offset - m_BitmapBlockStart), length);
+        *read = length;
+        return true;
+    }
+    return bitmap->ReadData(offset, buffer, length, read);
 }
 
 bool CNTFSVolume::ReadAt(uint64_t offset, void* buffer, uint32_t length, uint32_t* read) {

@@ -62,6 +62,9 @@ public:
     CAttrBase* GetMftData() const { return m_MftData; }
     /// $Bitmap's unnamed $DATA (the cluster bitmap), loaded on first use; null when unreadable.
     CAttrBase* GetBitmapData();
+    /// Reads bytes of the cluster bitmap as GetBitmapData()->ReadData does, through a cached block:
+    /// a walk asks for a few bytes per file, mostly close together.
+    [[nodiscard]] bool ReadBitmapBytes(uint64_t offset, uint8_t* buffer, uint32_t length, uint32_t* read);
 
 protected:
     /// Nothing opened; the derived class opens its device and calls LoadMetadata.
@@ -88,5 +91,7 @@ private:
     std::unique_ptr<CFileRecord> m_BitmapRecord;
     CAttrBase* m_BitmapData = nullptr;
     bool m_BitmapTried = false;
+    std::vector<uint8_t> m_BitmapBlock; ///< bitmap bytes from m_BitmapBlockStart, as far as they were read
+    uint64_t m_BitmapBlockStart = 0;
     std::vector<uint8_t> m_Bounce;
 };

@@ -32,10 +32,6 @@ int ShowLangError(const CString& key, HWND owner) {
     return ShowLangMessage(key, owner, MB_ICONERROR, false);
 }
 
-CString DecodeMessageKey(const char* entry) {
-    return AnsiToWide(CBase64::Decode(entry ? entry : ""));
-}
-
 int ShowLangMessageB64(const char* entry, HWND owner, UINT flags, bool html) {
     return ShowLangMessage(DecodeMessageKey(entry), owner, flags, html);
 }

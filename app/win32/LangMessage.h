@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/LangFile.h"
+#include "app/MessageKeys.h"
 #include "platform/String.h"
 
 #include <windows.h>
@@ -22,8 +23,7 @@ template <class A>
 int ShowLangMessageFmt(const CString& key, const A& arg, HWND owner, UINT flags, bool html);
 template <class A> int ShowLangErrorFmt(const CString& key, const A& arg, HWND owner, bool html);
 
-/// The same by an entry of the message-key table (narrow Base64 text of the key).
-CString DecodeMessageKey(const char* entry);
+/// The same by an entry of the message-key table (narrow Base64 text of the key, DecodeMessageKey).
 int ShowLangMessageB64(const char* entry, HWND owner, UINT flags, bool html);
 int ShowLangErrorB64(const char* entry, HWND owner);
 template <class A>

@@ -7,11 +7,16 @@
 //   scanimage recover --mode 5 --partition N DISK OUTDIR [--keep-paths]
 //   scanimage save --mode M IMAGE FILE.srf
 //   scanimage load FILE.srf IMAGE
+//   scanimage list --mode 6 IMAGE [--types NAME,NAME...] [--step BYTES]
+//   scanimage recover --mode 6 IMAGE OUTDIR [--types NAME,NAME...] [--step BYTES]
+//   scanimage partitions --quick|--deep DISK
+#include "app/EngineTexts.h"
 #include "app/FileNames.h"
 #include "app/LangTextCache.h"
 #include "disk/BootSectorKind.h"
 #include "disk/PhysicalDiskList.h"
-#include "engine/EngineTexts.h"
+#include "engine/DeepScanHitList.h"
+#include "engine/HitCarver.h"
 #include "engine/LoadResultWorker.h"
 #include "engine/LostPartitionScan.h"
 #include "engine/PartitionScanControl.h"
@@ -22,11 +27,13 @@
 #include "engine/ScanDiskDlg.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
+#include "engine/TypePluginRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/FileOps.h"
 #include "platform/RawFile.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +58,9 @@ struct tagOptions {
     std::string resultFile; ///< save and load: the scan-result file
     bool keepPaths = false;
     int partition = -1; ///< mode 5: the index of the partition in the deep search's list
+    std::string types;  ///< mode 6: the format names, comma-separated (empty: all)
+    uint32_t step = 0;  ///< mode 6: the step in bytes (0: the sector)
+    bool deepSearch = false; ///< partitions: the deep search, else the quick one
 };
 
 int Usage() {
@@ -60,9 +70,13 @@ int Usage() {
                          "       scanimage recover --mode 5 --partition N DISK OUTDIR [--keep-paths]\n"
                          "       scanimage save --mode M IMAGE FILE.srf\n"
                          "       scanimage load FILE.srf IMAGE\n"
+                         "       scanimage list --mode 6 IMAGE [--types NAME,NAME...] [--step BYTES]\n"
+                         "       scanimage recover --mode 6 IMAGE OUTDIR [--types NAME,NAME...] [--step BYTES]\n"
+                         "       scanimage partitions --quick|--deep DISK\n"
                          "modes: 1 deleted files (3, a removable drive, walks the same way), 2 a formatted volume,\n"
                          "       4 the recycle bin, 5 a lost partition of a whole-disk image (N counts from 0\n"
-                         "       in the order the deep lost-partition search finds them)\n");
+                         "       in the order the deep lost-partition search finds them), 6 the deep scan of an\n"
+                         "       image file with the format plug-ins of the build folder\n");
     return 2;
 }
 
@@ -80,8 +94,21 @@ bool ParseOptions(int argc, char** argv, tagOptions* out) {
             o.partition = std::atoi(argv[++i]);
         else if (a == "--keep-paths")
             o.keepPaths = true;
+        else if (a == "--types" && i + 1 < argc)
+            o.types = argv[++i];
+        else if (a == "--step" && i + 1 < argc)
+            o.step = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--deep" || a == "--quick")
+            o.deepSearch = a == "--deep";
         else
             positional.push_back(a);
+    }
+    if (o.command == "partitions") {
+        if (positional.size() != 1 || argc != 4)
+            return false;
+        o.image = positional[0];
+        *out = o;
+        return true;
     }
     if (o.command == "list" && positional.size() == 1) {
         o.image = positional[0];
@@ -388,6 +415,164 @@ int Recover(const tagOptions& o, const tagScanVolume& volume, const std::vector<
     return 0;
 }
 
+// Keeps the deep scan's hits packed, as a scan of millions of hits must; progress and plain
+// messages are drained by the caller like a window's.
+class CPackedHitOwner : public CScanOwnerQueue {
+public:
+    void AddDeepScanHit(std::unique_ptr<tagDeepScanHit> hit) override {
+        if (hit && !m_Hits.Add(*hit))
+            m_Lost = true;
+    }
+    const CDeepScanHitList& GetHits() const { return m_Hits; }
+    bool LostHits() const { return m_Lost; }
+
+private:
+    CDeepScanHitList m_Hits;
+    bool m_Lost = false;
+};
+
+std::vector<CString> SplitNames(const std::string& list) {
+    std::vector<CString> names;
+    size_t from = 0;
+    while (from <= list.size()) {
+        const size_t comma = list.find(',', from);
+        const std::string name = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (!name.empty())
+            names.push_back(CString::FromUtf8(name));
+        if (comma == std::string::npos)
+            break;
+        from = comma + 1;
+    }
+    return names;
+}
+
+// Mode 6: the deep scan of an image file, started through the scan engine as the main window
+// starts it (source kind 0, the image path, the chosen formats), then its hits listed or carved.
+int RunDeepScan(const tagOptions& o) {
+    SetEngineLangTextSource([](const CString&) { return CString(); });
+    CTypePluginRegistry registry(CString::FromUtf8(DRAVOLIN_PLUGIN_FOLDER), [](const CString&) {
+        std::fprintf(stderr, "scanimage: no format plug-in could be loaded\n");
+    });
+    if (registry.GetCount() == 0)
+        return 1;
+    const std::vector<CString> types = SplitNames(o.types);
+    tagAdvScanSettings settings;
+    if (o.step != 0) {
+        settings.m_Enabled = 1;
+        settings.m_ClusterSize = o.step;
+    }
+    {
+        // An image that cannot be read or holds nothing is a failure, not a scan that found nothing.
+        CRawFile probe;
+        uint64_t bytes = 0;
+        const uint32_t error = probe.Open(CString::FromUtf8(o.image));
+        if (error != 0 || probe.GetSize(&bytes) != 0) {
+            std::fprintf(stderr, "scanimage: cannot open %s (error %u)\n", o.image.c_str(), error);
+            return 1;
+        }
+        if (bytes == 0) {
+            std::fprintf(stderr, "scanimage: %s is empty\n", o.image.c_str());
+            return 1;
+        }
+    }
+    g_RecoverMode.store(kRecoverModeDeepScan);
+    auto owner = std::make_shared<CPackedHitOwner>();
+    {
+        CScanDiskDlg engine(owner);
+        engine.SetSourceKind(0);
+        engine.SetImagePath(CString::FromUtf8(o.image));
+        engine.SetTypePlugins(&registry);
+        engine.SetSelectedFormats(types.empty() ? registry.GetNames() : types);
+        engine.SetAdvSettings(settings);
+        if (!engine.StartScan(CString(), true)) {
+            std::fprintf(stderr, "scanimage: the deep scan did not start\n");
+            return 1;
+        }
+        for (;;) {
+            tagOwnerMessage message;
+            if (!owner->WaitMessage(&message, 1000))
+                continue;
+            if (message.m_Message == WM_SCAN_FINISHED)
+                break;
+        }
+        (void)engine.WaitThreadEnd();
+    }
+    for (const tagOwnerMessageBox& box : owner->TakeMessageBoxes()) {
+        std::fprintf(stderr, "scanimage: cannot open %s (error %u)\n", o.image.c_str(), box.m_ErrorCode);
+        return 1;
+    }
+    if (owner->LostHits()) {
+        std::fprintf(stderr, "scanimage: out of memory for the hits\n");
+        return 1;
+    }
+    const CDeepScanHitList& hits = owner->GetHits();
+    if (o.command == "list") {
+        tagDeepScanHit hit;
+        for (size_t i = 0; i < hits.GetCount(); ++i) {
+            if (!hits.GetHit(i, &hit))
+                continue;
+            std::printf("%s\t%" PRId64 "\t%" PRId64 "%s\n", hit.m_Name, hit.m_WindowBase + hit.m_Offset, hit.m_Size,
+                        hit.m_Status == 2 ? "\tincomplete" : "");
+        }
+        std::printf("found %zu\n", hits.GetCount());
+        return 0;
+    }
+    CRawFile source;
+    if (source.Open(CString::FromUtf8(o.image)) != 0) {
+        std::fprintf(stderr, "scanimage: cannot open %s\n", o.image.c_str());
+        return 1;
+    }
+    CHitCarver carver(&source, nullptr);
+    const tagCarveStats stats = carver.CarveAll(
+        hits.GetCount(), [&hits](size_t i, tagDeepScanHit* out) { return hits.GetHit(i, out); },
+        CString::FromUtf8(o.outDir));
+    std::printf("recovered %u of %zu\n", stats.m_Written, hits.GetCount());
+    if (stats.m_NoSpace)
+        std::fprintf(stderr, "scanimage: the destination has no room for the next file\n");
+    if (stats.m_SourceGone)
+        std::fprintf(stderr, "scanimage: %s could no longer be read\n", o.image.c_str());
+    if (stats.m_Written == 0 && hits.GetCount() != 0) {
+        std::fprintf(stderr, "scanimage: none of the %zu files could be written to %s\n", hits.GetCount(),
+                     o.outDir.c_str());
+        return 1;
+    }
+    return stats.m_SourceGone || stats.m_NoSpace ? 1 : 0;
+}
+
+// The lost-partition search on a whole-disk image, run by its control as the window runs it; one
+// tab-separated line per partition found: first (start + hidden), start, hidden, sectors, kind
+// (7 NTFS, 11 FAT32, 6 FAT16, -7 exFAT) and label.
+int RunPartitionSearch(const tagOptions& o) {
+    SetDeviceMapping(kDiskPath, CString::FromUtf8(o.image));
+    CPhysicalDiskList disks;
+    (void)disks.Enumerate();
+    const PhysicalDiskInfo* disk = disks.FindByDriveNumber(kDiskNumber);
+    if (!disk) {
+        std::fprintf(stderr, "scanimage: cannot open %s\n", o.image.c_str());
+        return 1;
+    }
+    CScanOwnerQueue owner;
+    CPartitionScanControl scanner(&owner);
+    scanner.SetDisk(kDiskNumber, disk);
+    if (o.deepSearch) {
+        if (!scanner.StartDeepScan()) {
+            std::fprintf(stderr, "scanimage: the lost-partition search did not start\n");
+            return 1;
+        }
+        scanner.Reset(true);
+    } else {
+        (void)scanner.QuickParsePartition({});
+    }
+    std::printf("# first\tstart\thidden\tsectors\tkind\tlabel\n");
+    for (const PartitionEntry& p : scanner.GetFoundPartitions()) {
+        std::printf("%llu\t%llu\t%llu\t%llu\t%d\t%s\n",
+                    static_cast<unsigned long long>(p.m_StartSector + p.m_HiddenSectors),
+                    static_cast<unsigned long long>(p.m_StartSector), static_cast<unsigned long long>(p.m_HiddenSectors),
+                    static_cast<unsigned long long>(p.m_SectorCount), static_cast<int>(p.m_Type), p.m_Name.ToUtf8().c_str());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -396,6 +581,13 @@ int main(int argc, char** argv) {
         return Usage();
     if (o.command == "load")
         return Load(o);
+    if (o.command == "partitions")
+        return RunPartitionSearch(o);
+    if (o.mode == kRecoverModeDeepScan) {
+        if (o.command != "list" && o.command != "recover")
+            return Usage();
+        return RunDeepScan(o);
+    }
     if (o.mode == kRecoverModeLostPartition) {
         if (o.command != "list" && o.command != "recover")
             return Usage();
@@ -414,8 +606,8 @@ int main(int argc, char** argv) {
     } else if (o.partition >= 0) {
         return Usage();
     }
-    // The walks of each mode: 1 and 3 list deleted files of a live file system. Further modes join
-    // here as their walks do (the deep scan, mode 6, has its own driver while its walk is built).
+    // The walks of a volume: 1 and 3 list deleted files of a live file system, 2 a formatted one's,
+    // 4 the recycle bin.
     if (o.mode != kRecoverModeDeleted && o.mode != kRecoverModeRemovable && o.mode != kRecoverModeFormatted &&
         o.mode != kRecoverModeRecycleBin) {
         std::fprintf(stderr, "scanimage: mode %d is not driven by this program yet\n", o.mode);

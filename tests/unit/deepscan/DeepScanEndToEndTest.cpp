@@ -4,9 +4,9 @@
 
 #include "app/AppGlobals.h"
 
+#include "app/EngineTexts.h"
 #include "disk/DiskMappingPointer.h"
 #include "engine/DeepScanImage.h"
-#include "engine/EngineTexts.h"
 #include "engine/HitCarver.h"
 #include "engine/TypePluginRegistry.h"
 #include "platform/FileOps.h"

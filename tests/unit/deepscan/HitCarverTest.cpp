@@ -3,14 +3,16 @@
 
 #include "app/AppGlobals.h"
 
+#include "app/EngineTexts.h"
 #include "disk/MemoryDiskSource.h"
 #include "engine/CarveNames.h"
 #include "engine/DeepScanImage.h"
-#include "engine/EngineTexts.h"
 #include "engine/HitCarver.h"
 #include "engine/TypePluginRegistry.h"
 #include "platform/FileOps.h"
+#include "platform/Format.h"
 #include "platform/RawFile.h"
+#include "platform/System.h"
 
 #include <cstring>
 #include <map>
@@ -306,4 +308,27 @@ TEST(CarveNames, KeepsPlainNamesAndCleansTheRest) {
     EXPECT_EQ(SanitizeHitFileName("..\\..\\Windows\\evil.dll", "dll"), CString(u"File.dll"));
     EXPECT_EQ(SanitizeHitFileName("CON", "txt"), CString(u"File.txt"));
     EXPECT_EQ(SanitizeHitFileName("a.b.c", "c"), CString(u"File.c"));
+}
+
+TEST(CarveNames, CarveFoldersChainUntilTheNameWouldNotFitThenStartAgain) {
+    // "Quelvar.1.2...k" passes 255 characters at about the 86th folder, where every later file
+    // would fail; from there the chain starts again beside the first folder.
+    const CString destination = JoinPath(CString(u"out"), CString(u"carved"));
+    CString folder = JoinPath(destination, u"Quelvar");
+    CString old = folder;
+    int restartedAt = 0;
+    for (uint32_t series = 1; series <= 400; ++series) {
+        old = FormatText(u"%s.%d", old, static_cast<int>(series));
+        folder = NextCarveFolder(destination, folder, series);
+        const int separator = folder.ReverseFind(PathSeparator());
+        ASSERT_LE(folder.GetLength() - (separator + 1), 240) << series;
+        EXPECT_EQ(folder.Left(destination.GetLength()), destination) << series;
+        if (restartedAt == 0 && folder != old)
+            restartedAt = static_cast<int>(series);
+        if (restartedAt == static_cast<int>(series)) {
+            EXPECT_EQ(folder, JoinPath(destination, FormatText(u"Quelvar.%d", static_cast<int>(series))));
+        }
+    }
+    EXPECT_GT(restartedAt, 80) << "the folders the chain has always had keep their names";
+    EXPECT_LT(restartedAt, 90);
 }

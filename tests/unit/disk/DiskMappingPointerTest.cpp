@@ -321,3 +321,34 @@ TEST(DiskMappingPointer, ReadsADrivePathMappedToAnImage) {
     EXPECT_EQ(size - 0x200, reader.GetValidBytes());
     EXPECT_TRUE(BytesMatch(reader.GetCurrentPointer(), 0x200, size - 0x200 + 512, size));
 }
+
+TEST(DiskMappingPointer, SharingAWindowLeavesWhatSetPosLeavesAndReadsOnlyPastIt) {
+    // A second reader that takes bytes from the walked window must end in the state a plain SetPos
+    // gives, byte for byte: inside the shared bytes, across their end, past them, and at the
+    // source's end where the shared bytes stop short of a sector.
+    CTempFolder folder;
+    const uint64_t size = 6 * kW + 777;
+    const CString path = MakePatternFile(folder, u"src.bin", size);
+    CRawFile file;
+    ASSERT_EQ(0u, file.Open(path));
+    CDiskMappingPointer walked(&file, 0, false, 4 * kW - 1, 512, 0);
+    ASSERT_EQ(1, walked.SetPos(3 * kW)); // a window from 3 kW to the end of the source
+    ASSERT_EQ(0u, walked.GetReadError());
+    const uint8_t* shared = walked.GetCurrentPointer() - walked.GetPosInWindow();
+    const uint64_t sharedBase = walked.GetBase();
+    const uint64_t sharedBytes = walked.GetValidBytes();
+    ASSERT_EQ(size - sharedBase, sharedBytes);
+    for (const uint64_t offset : {3 * kW + 5, 4 * kW + 1, 5 * kW + kW / 2 + 3, size - 300, size, kW + 7}) {
+        CDiskMappingPointer plain(&file, 0, false, 0xFFFF, 512, 0);
+        CDiskMappingPointer sharing(&file, 0, false, 0xFFFF, 512, 0);
+        ASSERT_EQ(plain.SetPos(offset), sharing.SetPosSharing(offset, shared, sharedBase, sharedBytes))
+            << std::hex << offset;
+        EXPECT_EQ(plain.GetBase(), sharing.GetBase()) << std::hex << offset;
+        EXPECT_EQ(plain.GetPosInWindow(), sharing.GetPosInWindow()) << std::hex << offset;
+        EXPECT_EQ(plain.GetValidBytes(), sharing.GetValidBytes()) << std::hex << offset;
+        EXPECT_EQ(plain.GetReadError(), sharing.GetReadError()) << std::hex << offset;
+        const uint64_t held = sharing.GetWindowSize() + sharing.GetMarginSize();
+        EXPECT_TRUE(BytesMatch(sharing.GetCurrentPointer() - sharing.GetPosInWindow(), sharing.GetBase(), held, size))
+            << std::hex << offset;
+    }
+}

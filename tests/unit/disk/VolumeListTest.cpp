@@ -1,7 +1,7 @@
 // Volume and physical-drive lists over tables of system answers: classification, sizes, identify data.
+#include "app/EngineTexts.h"
 #include "disk/PhysicalDiskList.h"
 #include "disk/VolumeList.h"
-#include "engine/EngineTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Helpers of the engine tests on real images.
 #include "EngineImageSupport.h"
 
+#include "app/EngineTexts.h"
 #include "app/LangTextCache.h"
-#include "engine/EngineTexts.h"
 #include "engine/RecoverMode.h"
 #include "engine/ScanDiskDlg.h"
 #include "engine/ScanMessages.h"

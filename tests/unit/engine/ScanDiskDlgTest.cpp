@@ -2,7 +2,7 @@
 // waits, the reports it posts and the ones it thins out.
 #include "engine/ScanDiskDlg.h"
 
-#include "engine/EngineTexts.h"
+#include "app/EngineTexts.h"
 #include "engine/RecoverMode.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"

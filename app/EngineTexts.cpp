@@ -1,5 +1,5 @@
-// The language and size texts of the engine.
-#include "engine/EngineTexts.h"
+// The language and size texts of the engine and the disk layer: the language lookup they share.
+#include "app/EngineTexts.h"
 
 #include "app/LangFile.h"
 #include "app/LangTextCache.h"
