@@ -18,6 +18,7 @@
 #include "dui/controls/button/OptionUI.h"
 #include "dui/core/PaintManagerUI.h"
 #include "dui/controls/progress/ProgressUI.h"
+#include "dui/controls/slider/SliderUI.h"
 #include "dui/controls/scroll/ScrollBarUI.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/controls/text/TextUI.h"
@@ -45,6 +46,7 @@ const tagBuilderEntryUI kStandardControls[] = {
     {u"CheckBox", &MakePlainControl<CCheckBoxUI>},
     {u"Edit", &MakePlainControl<CEditUI>},
     {u"Progress", &MakePlainControl<CProgressUI>},
+    {u"Slider", &MakePlainControl<CSliderUI>},
     {u"ScrollBar", &MakePlainControl<CScrollBarUI>},
     {u"List", &MakePlainControl<CListUI>},
     {u"ListHeader", &MakePlainControl<CListHeaderUI>},
