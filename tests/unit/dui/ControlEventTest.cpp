@@ -98,21 +98,22 @@ TEST(ControlEvents, OptionsOfAGroupExcludeEachOtherAndCheckBoxesToggle) {
     auto* same = static_cast<COptionUI*>(w.manager.FindControl(u"OnSamePath"));
     auto* check = static_cast<CCheckBoxUI*>(w.manager.FindControl(u"check"));
     EXPECT_TRUE(remain->IsSelected());
+    std::vector<bool> stateAtClick;
     w.onNotify = [&](tagNotifyUI& msg) {
-        // The state has changed by the time the click arrives.
-        if (msg.type == notify::kClick && msg.sender == same) {
-            EXPECT_TRUE(same->IsSelected());
-        }
+        // The click arrives before the state changes.
+        if (msg.type == notify::kClick)
+            stateAtClick.push_back(static_cast<COptionUI*>(msg.sender)->IsSelected());
     };
     w.Click(u"OnSamePath");
     EXPECT_FALSE(remain->IsSelected());
     EXPECT_TRUE(same->IsSelected());
-    EXPECT_EQ(w.Take(), (Seen{"setfocus:OnSamePath", "selectchanged:RemainPath", "selectchanged:OnSamePath",
-                              "click:OnSamePath"}));
+    EXPECT_EQ(w.Take(), (Seen{"setfocus:OnSamePath", "click:OnSamePath", "selectchanged:RemainPath",
+                              "selectchanged:OnSamePath"}));
     w.Click(u"OnSamePath");
     EXPECT_TRUE(same->IsSelected());
     w.Click(u"check");
     EXPECT_FALSE(check->GetCheck());
+    EXPECT_EQ(stateAtClick, (std::vector<bool>{false, true, true}));
     w.Click(u"check");
     EXPECT_TRUE(check->GetCheck());
 }
