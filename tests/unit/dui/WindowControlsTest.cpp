@@ -6,6 +6,7 @@
 #include "dui/controls/text/EditUI.h"
 #include "dui/core/HeadlessHostUI.h"
 #include "dui/core/PaintManagerUI.h"
+#include "dui/layout/PopupPlacement.h"
 #include "dui/markup/DialogBuilder.h"
 
 #include <gtest/gtest.h>
@@ -158,4 +159,24 @@ TEST(ScrollNotification, AnyScrollingContainerReportsItsPosition) {
     box->SetScrollPos(tagUISize{0, 40});
     box->EndDown();
     EXPECT_EQ(w.Take(), (Seen{"scroll:box=40", "scroll:box=100"}));
+}
+
+TEST(PopupPlacement, MovesBackIntoTheWorkAreaAtTheBottomAndTheRight) {
+    const tagUIRect work{0, 0, 1280, 984};
+    struct tagCase {
+        const char* what;
+        tagUIPoint corner;
+        tagUISize size;
+        tagUIRect placed;
+    };
+    const tagCase cases[] = {
+        {"fits", {100, 100}, {120, 60}, {100, 100, 220, 160}},
+        {"10 pixels above the bottom", {300, 974}, {120, 60}, {300, 924, 420, 984}},
+        {"near the right edge", {1250, 200}, {125, 80}, {1155, 200, 1280, 280}},
+        {"both", {1250, 980}, {120, 60}, {1160, 924, 1280, 984}},
+        {"taller than the work area", {10, 500}, {100, 2000}, {10, 0, 110, 2000}},
+        {"the top and left are left alone", {-50, -20}, {120, 60}, {-50, -20, 70, 40}},
+    };
+    for (const tagCase& c : cases)
+        EXPECT_EQ(FitPopupRect(c.corner, c.size, work), c.placed) << c.what;
 }
