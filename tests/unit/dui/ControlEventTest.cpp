@@ -220,3 +220,22 @@ TEST(ControlEvents, EditOpensTheNativeBoxAndReportsTyping) {
     edit->SetText(u"abcdef");
     EXPECT_EQ(edit->GetText(), u"abcd");
 }
+
+TEST(ControlEvents, AChoiceByNameArrivesAfterItsSenderIsGone) {
+    // A menu item's choice goes to the owner's window while the menu closes: by the time it is
+    // delivered, the item is gone, and the notification names it through a stand-in.
+    CWindowFixture owner(u"<VerticalLayout><Button name='btnMenu'/></VerticalLayout>");
+    std::string sender;
+    owner.onNotify = [&](tagNotifyUI& msg) { sender = msg.sender->GetName().ToUtf8(); };
+    {
+        CControlUI menuItem;
+        menuItem.SetName(u"menuAbout");
+        owner.manager.PostNotifyByName(menuItem.GetName(), notify::kItemClick, 7);
+    }
+    EXPECT_TRUE(owner.Take().empty()) << "nothing before the message loop";
+    EXPECT_EQ(static_cast<CHeadlessHostUI*>(owner.manager.GetHost())->Wakes(), 1);
+    owner.manager.DeliverAsyncNotifications();
+    EXPECT_EQ(owner.Take(), (Seen{"itemclick:menuAbout"}));
+    EXPECT_EQ(sender, "menuAbout");
+    EXPECT_EQ(owner.manager.GetDispatcher().QueuedCount(), 0u);
+}
