@@ -394,9 +394,8 @@ void CListUI::RowsChanged() {
         m_Anchor = -1;
     if (m_HotRow >= 0 && !m_Rows.IsRowShown(m_HotRow))
         m_HotRow = -1;
-    // The rows changed under the same scroll position: lay out now, so that a paint before the next
-    // layout pass draws the rows that are there.
-    m_Body->SetPos(m_Body->GetPos());
+    // The next layout pass measures the rows again; until then painting clamps to the rows there are.
+    // A change costs nothing more, so that rows hidden one by one stay cheap.
     NeedUpdate();
     Invalidate();
 }

@@ -126,6 +126,7 @@ TEST(OwnerDataList, TwoHundredThousandRowsFilterToHalfAndBackAndSelectARange) {
 
     list.FilterRows([](int row) { return row % 2 == 0; });
     EXPECT_EQ(list.GetRows().GetShownCount(), kRows / 2);
+    w.manager.UpdateLayout(w.manager.GetClientRect());
     EXPECT_EQ(list.GetScrollRange().cy, kRows / 2 * 22 - 300);
     list.SetScrollPos(tagUISize{0, list.GetScrollRange().cy / 2});
     const std::vector<int> middle = w.Paint();
