@@ -126,6 +126,13 @@ bool CListUI::RemoveAt(int index) {
 void CListUI::RemoveAll() {
     m_CurSel = -1;
     m_Body->RemoveAll();
+    if (m_Source) {
+        // Emptying the list empties its rows too, so that a window that clears the list by its
+        // element calls works in both modes.
+        m_Rows = CListRowSetUI{};
+        m_Caret = m_Anchor = m_HotRow = m_PressedRow = -1;
+        NeedUpdate();
+    }
 }
 
 bool CListUI::SelectItem(int index, bool takeFocus) {

@@ -44,6 +44,7 @@ public:
 
     // Owner-data mode.
     /// Switches to owner-data mode with the source (null goes back to elements); the rows start empty.
+    /// RemoveAll empties the rows as well as the elements.
     void SetOwnerData(IListDataSourceUI* source);
     bool IsOwnerData() const { return m_Source != nullptr; }
     IListDataSourceUI* GetDataSource() const { return m_Source; }

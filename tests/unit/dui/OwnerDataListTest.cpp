@@ -159,6 +159,14 @@ TEST(OwnerDataList, TwoHundredThousandRowsFilterToHalfAndBackAndSelectARange) {
     list.FilterRows([](int row) { return row < 160000; });
     EXPECT_TRUE(list.GetSelectedRows().IsEmpty());
     EXPECT_EQ(list.GetCurSel(), -1);
+
+    // Emptying the list as the results page does, by its element call, empties the rows.
+    list.SelectRowRange(5, 6);
+    list.RemoveAll();
+    w.manager.UpdateLayout(w.manager.GetClientRect());
+    EXPECT_EQ(list.GetRowCount(), 0);
+    EXPECT_EQ(list.GetCurSel(), -1);
+    EXPECT_TRUE(w.Paint().empty());
 }
 
 TEST(OwnerDataList, ClicksKeysAndTheOwnersZones) {
