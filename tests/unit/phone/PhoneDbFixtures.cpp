@@ -2,6 +2,7 @@
 #include "PhoneDbFixtures.h"
 
 #include "phone/PhoneDatabaseScan.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -53,7 +54,7 @@ std::string SmsSchema() {
 }
 
 bool MakeSmsDatabase(const CString& path, const std::vector<tagFixtureSms>& messages, int pageSize,
-                     int64_t firstRowid) {
+                     int64_t firstRowid, const CString* beforeDeletion) {
     std::string sql = SmsSchema() + "BEGIN;";
     int64_t rowid = firstRowid;
     for (const tagFixtureSms& m : messages) {
@@ -64,6 +65,11 @@ bool MakeSmsDatabase(const CString& path, const std::vector<tagFixtureSms>& mess
                ");";
     }
     sql += "INSERT INTO threads (recipient_ids, snippet) VALUES ('1', 'hello');COMMIT;";
+    if (!ExecSql(path, sql, pageSize))
+        return false;
+    if (beforeDeletion && !WriteBytes(*beforeDeletion, ReadBytes(path)))
+        return false;
+    sql.clear();
     rowid = firstRowid;
     for (const tagFixtureSms& m : messages) {
         if (m.deleted)
@@ -71,6 +77,26 @@ bool MakeSmsDatabase(const CString& path, const std::vector<tagFixtureSms>& mess
         ++rowid;
     }
     return ExecSql(path, sql, pageSize);
+}
+
+std::set<std::string> CellsAtContentStart(const CString& path, int32_t kind, const char16_t* keyColumn) {
+    std::set<std::string> keys;
+    CTestScanHost host(kind);
+    CSqliteRecordScanner scanner(&host);
+    if (!host.m_Reader.ReadColumns(kind, path) || scanner.Open(path) != 1)
+        return keys;
+    const int32_t root = host.m_Reader.GetRootPage(kind, path);
+    for (uint32_t page = static_cast<uint32_t>(root); page <= scanner.GetPageCount(); ++page) {
+        if (scanner.GetPageType(page) != 13)
+            continue;
+        scanner.Reset(false);
+        scanner.Open(path);
+        scanner.ReadLeaf(page);
+        // Cells are placed from the page's end in insertion order: the last is lowest.
+        if (const PhoneRowRecord* last = scanner.GetRowAt(scanner.GetRows().Count() - 1))
+            keys.insert(TextOf(host, *last, keyColumn).ToUtf8());
+    }
+    return keys;
 }
 
 bool MakeContactsDatabase(const CString& path, const std::vector<tagFixtureContact>& contacts,

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <set>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,14 @@ struct tagFixtureSms {
 
 /// The phone's sms table (the columns of the phone's own, with mark_deleted).
 std::string SmsSchema();
-/// Writes the messages in order (rowids from firstRowid), then deletes those marked for deletion.
+/// Writes the messages in order (rowids from firstRowid), copies the file to *beforeDeletion when
+/// given, then deletes those marked for deletion.
 bool MakeSmsDatabase(const CString& path, const std::vector<tagFixtureSms>& messages, int pageSize = 4096,
-                     int64_t firstRowid = 1);
+                     int64_t firstRowid = 1, const CString* beforeDeletion = nullptr);
+/// The key column's texts of the cells that begin the content area of each table leaf: the last
+/// inserted of each page. Freeing such a cell moves the content area's start past it, and newer
+/// SQLite versions then write no freeblock header over it, so no freeblock rule can see it.
+std::set<std::string> CellsAtContentStart(const CString& path, int32_t kind, const char16_t* keyColumn);
 
 /// One call of a fixture.
 struct tagFixtureCall {

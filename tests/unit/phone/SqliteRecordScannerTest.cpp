@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -79,6 +80,7 @@ TEST(SqliteRecordScanner, ReadsALeafRootWithMarkedAndFreedRowsInTheirOrder) {
         {"13912345678", 1700000300000, 2, "see you at 7"},
         {"13912345678", 1700000400000, 4, "outbox item", false, true},
         {"13700000000", 1700000500000, 1, "the last one, deleted", true},
+        {"13600000000", 1700000600000, 3, "a draft, written last"},
     };
     ASSERT_TRUE(MakeSmsDatabase(db, messages));
     CScanRun run(kDatabaseSms);
@@ -87,10 +89,12 @@ TEST(SqliteRecordScanner, ReadsALeafRootWithMarkedAndFreedRowsInTheirOrder) {
     // Marked rows go to the front during the walk (the later one first); freed ones are found in
     // page order (the newest cell lies lowest) and each goes to the front as it passes the checks.
     const std::vector<tagSeenSms> expected = {Expected(messages[1]), Expected(messages[5]), Expected(messages[4]),
-                                              Expected(messages[2]), Expected(messages[0]), Expected(messages[3])};
+                                              Expected(messages[2]), Expected(messages[0]), Expected(messages[3]),
+                                              Expected(messages[6])};
     EXPECT_EQ(SeenSms(run), expected);
     // The rowid alias of a freed row was overwritten: its kind is lost.
     EXPECT_EQ(run.scanner.GetRowAt(0)->m_Columns[0].m_Kind, kValueLost);
+    ASSERT_EQ(run.scanner.GetRows().Count(), expected.size());
     EXPECT_EQ(run.scanner.GetRowAt(5)->m_Columns[0].m_Kind, kValueNull);
     // Roles for the page's columns.
     EXPECT_EQ(run.scanner.GetRowAt(0)->WithRole(kRoleSmsBody)->m_Text, CString::FromUtf8(messages[1].body));
@@ -100,16 +104,17 @@ TEST(SqliteRecordScanner, ReadsALeafRootWithMarkedAndFreedRowsInTheirOrder) {
     for (const PhoneProgressRecord& p : run.owner.Progress())
         if (p.m_Current == 0)
             ++counted;
-    EXPECT_EQ(counted, 4);
+    EXPECT_EQ(counted, 5);
 }
 
 TEST(SqliteRecordScanner, WalksAnInteriorRootAndRecoversFreedCellsWithLargeRowids) {
     CTempFolder temp;
     const CString db = temp.Join(u"mmssms.db");
+    const CString before = temp.Join(u"before.db");
     std::vector<tagFixtureSms> messages = ManyMessages(90, 150); // 2-byte payload sizes
-    for (int i : {3, 17, 18, 40, 66, 89})
+    for (int i : {3, 17, 18, 40, 41, 66, 89})
         messages[static_cast<size_t>(i)].deleted = true;
-    ASSERT_TRUE(MakeSmsDatabase(db, messages, 1024, 20000)); // rowids of three varint bytes
+    ASSERT_TRUE(MakeSmsDatabase(db, messages, 1024, 20000, &before)); // rowids of three varint bytes
     CScanRun run(kDatabaseSms);
     ASSERT_EQ(run.host.m_Reader.ReadColumns(kDatabaseSms, db), true);
     ASSERT_EQ(run.scanner.Open(db), 1);
@@ -117,14 +122,28 @@ TEST(SqliteRecordScanner, WalksAnInteriorRootAndRecoversFreedCellsWithLargeRowid
     ASSERT_EQ(run.scanner.GetPageType(static_cast<uint32_t>(root)), 5); // the fixture's point: an interior root
     ASSERT_TRUE(ScanLikeTask(&run.scanner, &run.host, db));
 
-    std::vector<tagSeenSms> seen = SeenSms(run);
-    std::vector<tagSeenSms> expected;
-    for (const tagFixtureSms& m : messages)
-        expected.push_back(Expected(m));
-    auto order = [](const tagSeenSms& a, const tagSeenSms& b) { return a.date < b.date; };
-    std::sort(seen.begin(), seen.end(), order);
-    std::sort(expected.begin(), expected.end(), order);
-    EXPECT_EQ(seen, expected);
+    // Every live row once; every freed row once unless it began its page's content area (which
+    // the SQLite of the fixture may leave without a freeblock header), and nothing else.
+    const std::set<std::string> unseen = CellsAtContentStart(before, kDatabaseSms, u"address");
+    std::map<std::string, tagSeenSms> seen;
+    for (const tagSeenSms& s : SeenSms(run)) {
+        EXPECT_EQ(seen.count(s.address), 0u) << s.address << " twice";
+        seen[s.address] = s;
+    }
+    int recovered = 0;
+    for (const tagFixtureSms& m : messages) {
+        const auto it = seen.find(m.address);
+        if (m.deleted && it == seen.end()) {
+            EXPECT_EQ(unseen.count(m.address), 1u) << "freed row not recovered: " << m.address;
+            continue;
+        }
+        ASSERT_NE(it, seen.end()) << m.address;
+        EXPECT_EQ(it->second, Expected(m));
+        recovered += m.deleted ? 1 : 0;
+        seen.erase(it);
+    }
+    EXPECT_TRUE(seen.empty());
+    EXPECT_GE(recovered, 5);
 }
 
 TEST(SqliteRecordScanner, FollowsAnOverflowChainToTheWholeBody) {
