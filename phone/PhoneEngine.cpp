@@ -458,10 +458,8 @@ int CPhoneEngine::ChooseImageFolder(uint64_t sizeKiB, CString* folder) {
         if (!chosen.EndsWith(CString(u"/")) && !chosen.EndsWith(CString(u"\\")))
             chosen += u'/';
         *folder = chosen;
-        const int backslash = chosen.Find(u'\\');
         CString fileSystem;
-        if (backslash < 0 || !m_Config.m_VolumeFileSystem ||
-            !m_Config.m_VolumeFileSystem(chosen.Left(backslash + 1), &fileSystem)) {
+        if (!m_Config.m_VolumeFileSystem || !m_Config.m_VolumeFileSystem(chosen, &fileSystem)) {
             owner->ShowPhoneMessage(u"InvalidSpace", kPhoneBoxOk);
             continue;
         }
@@ -473,12 +471,8 @@ int CPhoneEngine::ChooseImageFolder(uint64_t sizeKiB, CString* folder) {
             owner->ShowPhoneMessage(u"InvalidFat32", kPhoneBoxOk);
             continue;
         }
-        const int colon = chosen.Find(u':');
-        if (colon < 0)
-            return 0;
         uint64_t freeBytes = 0;
-        if (m_Config.m_FreeBytes && m_Config.m_FreeBytes(chosen.Left(colon + 1), &freeBytes) &&
-            freeBytes / 1024 > sizeKiB)
+        if (m_Config.m_FreeBytes && m_Config.m_FreeBytes(chosen, &freeBytes) && freeBytes / 1024 > sizeKiB)
             return 1;
         owner->ShowPhoneMessage(u"DiskNoSpace", kPhoneBoxOk);
     }

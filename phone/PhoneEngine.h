@@ -51,10 +51,11 @@ struct tagPhoneEngineConfig {
     CString m_WorkFolder;
     /// Makes a new, not yet started command shell.
     std::function<std::shared_ptr<IAdbChannel>()> m_MakeShell;
-    /// The file-system name of a volume root ("C:\"); false when it cannot be read.
-    std::function<bool(const CString& root, CString* fileSystem)> m_VolumeFileSystem;
-    /// Free bytes available on a drive ("C:"); false when they cannot be read.
-    std::function<bool(const CString& drive, uint64_t* freeBytes)> m_FreeBytes;
+    /// The file-system name of the volume that holds a folder ("FAT", "FAT32", "NTFS"); false when
+    /// the folder names no volume or its information cannot be read.
+    std::function<bool(const CString& folder, CString* fileSystem)> m_VolumeFileSystem;
+    /// Free bytes available on the volume of a folder; false when they cannot be read.
+    std::function<bool(const CString& folder, uint64_t* freeBytes)> m_FreeBytes;
     /// The conversion of the command lines (the interpreter's code page).
     CAdbCommandBuilder m_Builder;
     /// Between two polls of the helper installation (milliseconds) and the polls' bound.
