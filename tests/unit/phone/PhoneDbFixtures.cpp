@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <sqlite3.h>
 
 namespace {
@@ -173,6 +174,12 @@ void CRecordingPhoneOwner::PostPhoneProgress(std::unique_ptr<PhoneProgressRecord
     tagNote note;
     note.code = kPhoneProgress;
     m_Notes.push_back(note);
+    m_Posted.notify_all();
+}
+
+bool CRecordingPhoneOwner::WaitProgress(int timeoutMs) {
+    std::unique_lock<std::mutex> hold(m_Lock);
+    return m_Posted.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return !m_Progress.empty(); });
 }
 
 int CRecordingPhoneOwner::ShowPhoneMessage(const CString& key, uint32_t) {

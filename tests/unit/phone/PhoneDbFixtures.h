@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <condition_variable>
 #include <set>
 #include <functional>
 #include <string>
@@ -92,6 +93,8 @@ public:
     bool ChooseExportFile(CString* path) override;
 
     std::vector<tagNote> Notes();
+    /// Waits until a progress record has been posted; false after timeoutMs.
+    bool WaitProgress(int timeoutMs);
     std::vector<PhoneProgressRecord> Progress();
     std::vector<CString> Messages();
     /// The codes sent so far, in order.
@@ -106,6 +109,7 @@ public:
 
 private:
     std::mutex m_Lock;
+    std::condition_variable m_Posted;
     std::vector<tagNote> m_Notes;
     std::vector<PhoneProgressRecord> m_Progress;
     std::vector<CString> m_Messages;
