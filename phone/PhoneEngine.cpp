@@ -59,7 +59,9 @@ CPhoneEngine::CPhoneEngine(tagPhoneEngineConfig config)
     : m_Config(std::move(config)), m_Schema(std::make_unique<CSqliteSchemaReader>()),
       m_Scanner(std::make_unique<CSqliteRecordScanner>(this)) {}
 
-CPhoneEngine::~CPhoneEngine() {
+CPhoneEngine::~CPhoneEngine() { StopWorker(); }
+
+void CPhoneEngine::StopWorker() {
     if (m_Worker.IsStarted()) {
         m_Quit = true;
         Cancel();
@@ -129,6 +131,8 @@ int CPhoneEngine::StartExport(IPhoneOwner* owner, std::vector<tagPhoneExportHead
 }
 
 void CPhoneEngine::Cancel() {
+    // The flag first: a shell made after the shells are read below sees it and closes itself.
+    m_Cancelled = true;
     std::shared_ptr<IAdbChannel> shell, receiving;
     {
         std::lock_guard<std::mutex> hold(m_Lock);
@@ -140,7 +144,10 @@ void CPhoneEngine::Cancel() {
         receiving->MarkClosing();
     if (shell)
         shell->MarkClosing();
-    m_Cancelled = true;
+    {
+        std::lock_guard<std::mutex> hold(m_WakeLock);
+        m_Wake.notify_all();
+    }
     m_TaskCode = kPhoneTaskIdle;
 }
 
@@ -183,6 +190,8 @@ void CPhoneEngine::WorkerProc() {
             task = m_TaskCode.load();
             m_Running = true;
         }
+        // A cancel ends the task it was meant for, not the next one.
+        m_Cancelled = false;
         switch (task) {
         case kPhoneTaskConnect:
             Connect();
@@ -591,6 +600,8 @@ bool CPhoneEngine::HasSdcard() {
         std::lock_guard<std::mutex> hold(m_Lock);
         m_Shell = shell; // so that a cancel reaches it
     }
+    if (m_Cancelled.load())
+        shell->MarkClosing();
     const bool ok = ChangeFolder(shell) && shell->SendCommand(u"adb shell /mnt/sdcard\r\n", ReplySdcard) == 1;
     DropShell();
     return ok;

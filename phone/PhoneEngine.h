@@ -94,10 +94,14 @@ public:
     int32_t GetTaskCode() const { return m_TaskCode.load(); }
     int32_t GetConnectState() const { return m_ConnectState.load(); }
     int32_t GetPhase() const { return m_Phase.load(); }
+    bool IsCarvingDone() const { return m_CarvingDone.load(); }
     CSqliteRecordScanner* GetRecordScanner() { return m_Scanner.get(); }
     /// A copy of the storage device list of the last listing.
     PhonePartitionList GetPartitions() const;
     CString GetErrorText() const;
+    /// Cancels the running task and ends the worker and the receiving thread; the engine's owner
+    /// may still be called until this returns.
+    void StopWorker();
     /// Waits until the worker is idle (tests and the headless driver); false after timeoutMs.
     bool WaitIdle(int64_t timeoutMs);
 
