@@ -313,3 +313,42 @@ TEST(PhoneEngine, ExportsAsTextWhenTheLibraryIsMissing) {
     run.Finish();
     EXPECT_EQ(run.owner.Codes().back(), kPhoneExportFailed);
 }
+
+TEST(PhoneEngine, DeepScanReadsOnlyTheDatabasesThisRunCarved) {
+    CTempFolder fixtures;
+    const CString sms = fixtures.Join(u"sms.db");
+    const CString other = fixtures.Join(u"contacts.db");
+    ASSERT_TRUE(MakeSmsDatabase(sms, {{"10086", 1700000000000, 1, "kept"}, {"10010", 1700000100000, 1, "gone", true}}));
+    ASSERT_TRUE(MakeContactsDatabase(other, {{"Alice", "13800000001"}}, {}));
+    tagPhoneScenario s;
+    s.image.assign(3 * 1024 * 1024, 0);
+    CEngineRun run(s);
+    const CString tools = run.program + PathSeparator() + u"ADBshell" + PathSeparator();
+    const CString users = tools + u"notes.db"; // the user's own file in the folder
+    ASSERT_TRUE(WriteBytes(users, ReadBytes(other)));
+    const CString first = tools + u"RecvFile000.db", second = tools + u"RecvFile001.db";
+    run.owner.m_Folders = {run.temp.Join(u"images")};
+    CreateFolders(run.temp.Join(u"images"));
+    CPhoneEngine* engine = run.engine.get();
+    run.owner.m_OnSend = [&](int32_t code, intptr_t) {
+        if (code != kPhoneImageReady)
+            return;
+        // What the page's carving does once the deep scan of the image has found the databases.
+        WriteBytes(first, ReadBytes(sms));
+        WriteBytes(second, ReadBytes(other));
+        engine->AddCarvedFile(first);
+        engine->AddCarvedFile(second);
+        engine->SetCarvingDone();
+    };
+    ASSERT_EQ(run.engine->StartDeepScan(&run.owner, kDatabaseSms), 1);
+    run.Finish();
+    const std::vector<int32_t> codes = run.owner.Codes();
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), kPhoneScanDone);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), kPhoneCarvingDone), codes.end());
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kPhoneScanningFile), 1);
+    EXPECT_EQ(run.engine->GetRecordScanner()->GetRows().Count(), 2u);
+    EXPECT_TRUE(FileExists(first));   // carved and read: kept
+    EXPECT_FALSE(FileExists(second)); // carved, without the table: deleted
+    EXPECT_TRUE(FileExists(users));   // not this run's: left alone
+}
