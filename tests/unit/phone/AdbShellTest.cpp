@@ -182,10 +182,11 @@ TEST(AdbShell, ReportsTheTransferOfTheReceivingShell) {
     shell.SetTransferTarget(target, 3 * 1024 * 1024); // 3 GiB expected
     shell.SetProgressIntervalMs(0);
     ASSERT_EQ(shell.SendCommand(u"cd /d x\r\n", ReplyChangeFolder), 1);
+    // The received part is on disk before the shell looks, so the first report sees all of it.
+    ASSERT_TRUE(WriteBytes(target, std::vector<uint8_t>(2 * 1024 * 1024 + 5, 1)));
     int result = -1;
     CThread receiver;
     ASSERT_TRUE(receiver.Start([&] { result = shell.SendCommand(u"nc 127.0.0.1 52330 > \"x\"\r\n", ReplyReceive, 0); }));
-    ASSERT_TRUE(WriteBytes(target, std::vector<uint8_t>(2 * 1024 * 1024 + 5, 1)));
     ASSERT_TRUE(owner.WaitProgress(10000));
     fake->Print("\r\n" + Prompt());
     ASSERT_TRUE(receiver.Wait(10000));

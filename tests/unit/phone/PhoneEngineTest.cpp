@@ -318,7 +318,9 @@ TEST(PhoneEngine, DeepScanReadsOnlyTheDatabasesThisRunCarved) {
     CTempFolder fixtures;
     const CString sms = fixtures.Join(u"sms.db");
     const CString other = fixtures.Join(u"contacts.db");
-    ASSERT_TRUE(MakeSmsDatabase(sms, {{"10086", 1700000000000, 1, "kept"}, {"10010", 1700000100000, 1, "gone", true}}));
+    ASSERT_TRUE(MakeSmsDatabase(sms, {{"10086", 1700000000000, 1, "kept"},
+                                      {"10010", 1700000100000, 1, "gone", true},
+                                      {"95588", 1700000200000, 1, "written last"}}));
     ASSERT_TRUE(MakeContactsDatabase(other, {{"Alice", "13800000001"}}, {}));
     tagPhoneScenario s;
     s.image.assign(3 * 1024 * 1024, 0);
@@ -347,7 +349,7 @@ TEST(PhoneEngine, DeepScanReadsOnlyTheDatabasesThisRunCarved) {
     EXPECT_EQ(codes.back(), kPhoneScanDone);
     EXPECT_NE(std::find(codes.begin(), codes.end(), kPhoneCarvingDone), codes.end());
     EXPECT_EQ(std::count(codes.begin(), codes.end(), kPhoneScanningFile), 1);
-    EXPECT_EQ(run.engine->GetRecordScanner()->GetRows().Count(), 2u);
+    EXPECT_EQ(run.engine->GetRecordScanner()->GetRows().Count(), 3u);
     EXPECT_TRUE(FileExists(first));   // carved and read: kept
     EXPECT_FALSE(FileExists(second)); // carved, without the table: deleted
     EXPECT_TRUE(FileExists(users));   // not this run's: left alone

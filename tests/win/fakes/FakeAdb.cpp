@@ -57,14 +57,17 @@ void ServeOverNc(const std::string& line, const std::string& phonePath) {
     WSADATA wsa;
     ::WSAStartup(MAKEWORD(2, 2), &wsa);
     SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    // The forward of port 52330 is the fake's own affair: it listens on a free loopback port and
+    // tells the fake nc which (port.txt), so that tests running at once never meet on one port.
     sockaddr_in address = {};
     address.sin_family = AF_INET;
-    address.sin_port = htons(52330);
+    address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    BOOL reuse = TRUE;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&reuse), sizeof(reuse));
-    const bool listening = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                           ::listen(listener, 1) == 0;
+    bool listening = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     ::listen(listener, 1) == 0;
+    int length = sizeof(address);
+    listening = listening && ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+                WriteFileBytes(Folder() + "port.txt", std::to_string(ntohs(address.sin_port)));
     Out(line + "\r\r\n");
     if (!listening) {
         Out("nc: bind: Address already in use\r\r\n");
@@ -90,6 +93,7 @@ void ServeOverNc(const std::string& line, const std::string& phonePath) {
         ::closesocket(client);
     }
     ::closesocket(listener);
+    ::DeleteFileA((Folder() + "port.txt").c_str());
     Out(Terminal(std::to_string(bytes.size() / 512) + "+0 records in\n" + std::to_string(bytes.size() / 512) +
                  "+0 records out\n"));
 }

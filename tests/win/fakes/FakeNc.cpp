@@ -18,13 +18,21 @@ int main(int argc, char** argv) {
         return 2;
     WSADATA wsa;
     ::WSAStartup(MAKEWORD(2, 2), &wsa);
+    if (std::string(argv[1]) != "127.0.0.1" || std::string(argv[2]) != "52330")
+        return 2;
     sockaddr_in address = {};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<u_short>(atoi(argv[2])));
     address.sin_addr.s_addr = inet_addr(argv[1]);
     SOCKET s = INVALID_SOCKET;
-    // The phone side starts listening as its line is echoed; give it a moment to be there.
+    // The fake adb writes the loopback port that stands for the forwarded 52330 before the phone
+    // side's line is echoed, which is before this nc is started.
     for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string port;
+        if (!ReadFileBytes(Folder() + "port.txt", &port) || atoi(port.c_str()) <= 0) {
+            ::Sleep(50);
+            continue;
+        }
+        address.sin_port = htons(static_cast<u_short>(atoi(port.c_str())));
         s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
             break;
