@@ -9,7 +9,7 @@
 
 CRecoverOutput::~CRecoverOutput() { Discard(); }
 
-uint32_t CRecoverOutput::Create(const CString& path, COutputFile::Mode mode) {
+uint32_t CRecoverOutput::Create(const CString& path) {
     Discard();
     const uint32_t error = m_File.Create(path, COutputFile::Mode::kCreateNew);
     if (error != 0)
