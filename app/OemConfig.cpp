@@ -64,6 +64,7 @@ bool COemConfig::Load(const CString& path) {
     ReadServiceAddress(path, u"Update", &UpdateService);
     ReadServiceAddress(path, u"Download", &DownloadService);
     ReadServiceAddress(path, u"Feedback", &FeedbackService);
+    ReadText(path, u"Online", u"Publisher", kTextCapacity, &Publishers);
     return true;
 }
 

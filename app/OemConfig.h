@@ -49,6 +49,8 @@ public:
     CString UpdateService;
     CString DownloadService;
     CString FeedbackService;
+    /// [Online] "Publisher": SHA-256 values of further code-signing certificates whose downloads run.
+    CString Publishers;
 };
 
 /// The one OEM record, loaded at start-up after "Config.ini".

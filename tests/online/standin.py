@@ -136,6 +136,7 @@ def main():
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--log-dir", required=True)
     parser.add_argument("--files-dir", default="")
+    parser.add_argument("--detached", action="store_true", help="run until killed, not until stdin closes")
     ARGS = parser.parse_args()
     os.makedirs(ARGS.log_dir, exist_ok=True)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
@@ -144,8 +145,9 @@ def main():
     with open(temporary, "w") as f:
         f.write(str(server.server_address[1]))
     os.replace(temporary, ARGS.port_file)
-    # Ends with the test that started it: when its standard input closes.
-    threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
+    if not ARGS.detached:
+        # Ends with the test that started it: when its standard input closes.
+        threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
     server.serve_forever()
 
 

@@ -1,6 +1,6 @@
 // Starting the stand-in service and reading its log. Natively the service is a child process whose
 // standard input is a pipe: when the test program ends, the pipe closes and the service ends.
-// Under Wine the service is started by wine-run.sh's side (see STANDIN_PORT_FILE) or not at all.
+// Under Wine the service is started by a ctest fixture (tests/win/online).
 #include "support/StandInService.h"
 
 #include "platform/FileOps.h"
@@ -50,6 +50,7 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
+#ifndef _WIN32
 std::string BuildDir() {
     const char* build = std::getenv("DRAVOLIN_BUILD");
     return build ? build : DRAVOLIN_DEFAULT_BUILD_DIR;
@@ -59,6 +60,7 @@ std::string SourceDir() {
     const char* source = std::getenv("DRAVOLIN_SOURCE");
     return source ? source : DRAVOLIN_DEFAULT_SOURCE_DIR;
 }
+#endif
 
 std::string ReadSmallFile(const std::string& linuxPath) {
     const std::vector<uint8_t> bytes = ReadBytes(HostPath(linuxPath));
@@ -84,19 +86,13 @@ CStandInService* CStandInService::Get(std::string* reason) {
     static CStandInService* service = nullptr;
     static std::string failure;
     std::call_once(once, [] {
-        const std::string build = BuildDir();
-        const std::string dir = build + "/standin/" + std::to_string(
 #ifndef _WIN32
-                                                          static_cast<long>(::getpid())
-#else
-                                                          static_cast<long>(::GetCurrentProcessId())
-#endif
-                                                      );
+        const std::string build = BuildDir();
+        const std::string dir = build + "/standin/" + std::to_string(static_cast<long>(::getpid()));
         const std::string portFile = dir + "/port";
         const std::string logDir = dir + "/log";
         const std::string files = build + "/testdata/online";
         const std::string script = SourceDir() + "/tests/online/standin.py";
-#ifndef _WIN32
         (void)CreateFolders(HostPath(logDir));
         (void)DeleteFileAt(HostPath(portFile));
         int fds[2];
@@ -126,23 +122,15 @@ CStandInService* CStandInService::Get(std::string* reason) {
         // The write end stays open for the life of the test program.
         ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
 #else
-        // Under Wine the service runs beside the test program: wine-run.sh cannot be asked to start
-        // it, so the test's ctest fixture does (tests/win/online), and names its folder here.
+        // Under Wine the service runs beside the test program, started by the ctest fixture of
+        // tests/win/online, which names its folder.
         const char* shared = std::getenv("DRAVOLIN_STANDIN_DIR");
         if (!shared) {
-            failure = "DRAVOLIN_STANDIN_DIR is not set: the stand-in service runs only under its ctest fixture";
+            failure = "DRAVOLIN_STANDIN_DIR is not set: the stand-in service runs under its ctest fixture";
             return;
         }
-        const std::string sharedDir = shared;
-        const int port = WaitForPort(sharedDir + "/port");
-        if (port == 0) {
-            failure = "the stand-in service did not start";
-            return;
-        }
-        service = new CStandInService;
-        service->m_Port = port;
-        service->m_LogDir = sharedDir + "/log";
-        return;
+        const std::string portFile = std::string(shared) + "/port";
+        const std::string logDir = std::string(shared) + "/log";
 #endif
         const int port = WaitForPort(portFile);
         if (port == 0) {
