@@ -51,24 +51,29 @@ private:
 
 void RunCheck(bool automatic, HWND owner, tagUpdateContext context, std::shared_ptr<CUpdateFindings> findings) {
     CSehTranslatorScope translator;
-    CRegistryStore store;
-    CSystemFetchers fetchers;
-    CPinnedSignatureCheck signature;
-    CProcessModuleLoader loader;
     CWindowNotifier notifier(owner);
-    const tagUpdateServices services = {&store, &fetchers, &fetchers, &signature, &loader, &notifier};
     try {
-        CUpdateCheck check(services, context, *findings);
-        if (automatic)
-            check.AutoCheck();
-        else
-            check.ManualCheck();
+        RunUpdateCheck(automatic, context, *findings, notifier);
     } catch (...) {
         TraceDebug(u"Type=%d File=%s Line=%d", 5, u"Update", automatic ? 339 : 498);
     }
 }
 
 } // namespace
+
+void RunUpdateCheck(bool automatic, const tagUpdateContext& context, CUpdateFindings& findings,
+                    IUpdateNotifier& notifier) {
+    CRegistryStore store;
+    CSystemFetchers fetchers;
+    CPinnedSignatureCheck signature;
+    CProcessModuleLoader loader;
+    const tagUpdateServices services = {&store, &fetchers, &fetchers, &signature, &loader, &notifier};
+    CUpdateCheck check(services, context, findings);
+    if (automatic)
+        check.AutoCheck();
+    else
+        check.ManualCheck();
+}
 
 CUpdate::CUpdate() : m_Findings(std::make_shared<CUpdateFindings>()) {}
 

@@ -50,5 +50,10 @@ private:
 
 extern CUpdate g_Update;
 
+/// One check on the calling thread with the system's services (the registry, GetStringFromUrl,
+/// WinINet downloads, the pinned signature check, the process's loader) and the given notifier.
+void RunUpdateCheck(bool automatic, const tagUpdateContext& context, CUpdateFindings& findings,
+                    IUpdateNotifier& notifier);
+
 /// The installer's name in the data folder.
 constexpr char16_t kInstallerFileName[] = u"DravolinSetup.exe";

@@ -123,14 +123,14 @@ CStandInService* CStandInService::Get(std::string* reason) {
         ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
 #else
         // Under Wine the service runs beside the test program, started by the ctest fixture of
-        // tests/win/online, which names its folder.
-        const char* shared = std::getenv("DRAVOLIN_STANDIN_DIR");
-        if (!shared) {
-            failure = "DRAVOLIN_STANDIN_DIR is not set: the stand-in service runs under its ctest fixture";
+        // tests/win/online in this folder.
+        const std::string shared = DRAVOLIN_STANDIN_DIR;
+        const std::string portFile = shared + "/port";
+        const std::string logDir = shared + "/log";
+        if (ReadSmallFile(portFile).empty()) {
+            failure = "the stand-in service is not running: it runs under its ctest fixture (online.standin.start)";
             return;
         }
-        const std::string portFile = std::string(shared) + "/port";
-        const std::string logDir = std::string(shared) + "/log";
 #endif
         const int port = WaitForPort(portFile);
         if (port == 0) {
