@@ -37,6 +37,9 @@ public:
     CString GetNewVersion() const { return m_Findings->NewVersion(); }
     CString GetInformation() const { return m_Findings->Information(); }
 
+    /// The findings a check fills and the new-version dialog reads.
+    CUpdateFindings& Findings() { return *m_Findings; }
+
     /// The services' context of a check, as start-up fixed it.
     static tagUpdateContext MakeContext();
 

@@ -6,7 +6,8 @@ file the request is recorded in (LOGDIR/SESSION.log); OPTIONS is a comma list of
 settings ("ok" for none): 404, nobraces, split, nolength, zerolength, half, slow, redirect, chunked,
 ver=VERSION (what newversionex.htm offers), patch=VERSION (what patchversion.htm offers),
 patchfile=NAME, setupfile=NAME (files of FILESDIR served as the patch and as every setup),
-feedback=TEXT (the feedback reply, "501" by default).
+feedback=TEXT (the feedback reply, "501" by default), slowstep=SECONDS (the pause between the
+eight pieces of a slow body, 0.1 by default).
 
 Every request is one line of the log, tab-separated, each field escaped (\\t \\n \\r \\\\ \\0):
 endpoint, the query's keys in order joined by ",", the Host header, the User-Agent, the raw query,
@@ -123,7 +124,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for i in range(0, len(body), step):
                 self.wfile.write(body[i:i + step])
                 self.wfile.flush()
-                time.sleep(0.1)
+                time.sleep(float(opts.get("slowstep", "0.1")))
         else:
             self.wfile.write(head.encode() + body)
         self.wfile.flush()

@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+"""The online services' dialogs under Wine and Xvfb, against the stand-in service.
+
+Each case starts the stand-in service on the loopback and DravolinOnlineProbe, which opens one dialog
+with the services pointed at it, then drives the dialog through the X server at positions read from
+the dialog's layout, checks what the service received and the files written, and keeps a screenshot
+per step in BUILD/artifacts/online-<case>-<step>.png. Exit code 0 passed, 1 failed, 77 skipped.
+"""
+
+import argparse
+import hashlib
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+import xml.etree.ElementTree as ET
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "windows"))
+import wintest  # noqa: E402
+from wintest import Desktop, Failure, Skip, check, wait_exit, centre, ints  # noqa: E402
+
+
+class DialogLayout:
+    """Where the named controls of a dialog are, in client coordinates: the floats of the body, or of
+    each page of its "tabMain"."""
+
+    def __init__(self, name):
+        root = ET.parse(os.path.join(SOURCE, "skin", name + ".xml")).getroot()
+        self.width, self.height = ints(root.get("size"))
+        frame = root.find("VerticalLayout")
+        band, body = frame[0], frame[1]
+        top = int(band.get("height"))
+        pages = list(body) if body.tag == "TabLayout" else [body]
+        self.floats = {}
+        for page in pages:
+            for control in page:
+                if control.get("float") == "true" and control.get("name"):
+                    x1, y1, x2, y2 = ints(control.get("pos"))
+                    self.floats[control.get("name")] = (x1, y1 + top, x2, y2 + top)
+
+
+class StandIn:
+    def __init__(self, build):
+        self.dir = tempfile.mkdtemp(prefix="standin-")
+        self.log_dir = os.path.join(self.dir, "log")
+        port_file = os.path.join(self.dir, "port")
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(SOURCE, "tests", "online", "standin.py"), "--port-file", port_file,
+             "--log-dir", self.log_dir, "--files-dir", os.path.join(build, "testdata", "online")],
+            stdin=subprocess.PIPE)
+        deadline = time.time() + 30
+        while not os.path.exists(port_file) and time.time() < deadline:
+            time.sleep(0.05)
+        check(os.path.exists(port_file), "the stand-in service did not start")
+        with open(port_file) as f:
+            self.port = int(f.read())
+
+    def base(self, session, options="ok"):
+        return f"http://127.0.0.1:{self.port}/{session}/{options}"
+
+    def requests(self, session):
+        path = os.path.join(self.log_dir, session + ".log")
+        if not os.path.exists(path):
+            return []
+        found = []
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                fields = [field.replace("\\t", "\t").replace("\\n", "\n").replace("\\r", "\r").replace("\\\\", "\\")
+                          for field in line.rstrip("\n").split("\t")]
+                found.append({"endpoint": fields[0], "raw": fields[4],
+                              "values": dict(v.split("=", 1) for v in fields[5:] if "=" in v)})
+        return found
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=30)
+
+
+def publisher_pin(build):
+    with open(os.path.join(build, "testdata", "online", "publisher.der"), "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def trust_authority(d, build):
+    probe = d.program("DravolinSignatureProbe.exe")
+    if not os.path.exists(probe):
+        raise Skip("DravolinSignatureProbe.exe is missing")
+    result = d.run(probe, "trust", os.path.join(build, "testdata", "online", "ca.der"))
+    check(result.returncode == 0, "the test authority could not be put in the root store")
+
+
+def open_dialog(d, name, base, *extra):
+    program = d.start(d.program("DravolinOnlineProbe.exe"), name, base, *extra)
+    window = d.wait_window("DravolinDlg")
+    time.sleep(0.7)
+    return program, window
+
+
+def click_control(d, window, layout, name):
+    d.click(*centre(window["rect"], layout.floats[name]))
+
+
+def type_text(d, text):
+    subprocess.run(["xdotool", "type", "--delay", "60", text], env=d.env, check=True)
+
+
+def data_folder(d):
+    result = d.run(d.program("DravolinOnlineProbe.exe"), "datadir", "-")
+    windows_path = result.stdout.decode("utf-8").strip()
+    check(windows_path, "the probe does not know the data folder")
+    unix = subprocess.run(["winepath", "-u", windows_path], env=d.env, capture_output=True, check=True)
+    return unix.stdout.decode("utf-8").strip()
+
+
+def case_feedback(d, s, args):
+    layout = DialogLayout("dlg_feedback")
+    session = "feedback"
+    program, window = open_dialog(d, "feedback", s.base(session))
+    d.screenshot("open")
+    # An empty message keeps the dialog open and asks for one; nothing is sent.
+    click_control(d, window, layout, "btnSubmit")
+    d.wait_window("DravolinDlg", 30, lambda w: w["rect"] != window["rect"])
+    d.screenshot("empty")
+    d.key("Escape")
+    d.wait_window("DravolinDlg", 30, lambda w: w["rect"] == window["rect"])
+    check(not s.requests(session), "an empty message was sent")
+    # Typed as a user types; the Chinese words pasted, since the X server cannot type them into Wine.
+    message = "disk E: & files 中文 lost"
+    click_control(d, window, layout, "Feedback")
+    type_text(d, "disk E: & files ")
+    check(d.run(d.program("DravolinOnlineProbe.exe"), "clip", "中文").returncode == 0, "no clipboard")
+    subprocess.run(["xdotool", "key", "ctrl+v"], env=d.env, check=True)
+    type_text(d, " lost")
+    # The first click ends the message's edit box, the second opens the contact's.
+    click_control(d, window, layout, "contact")
+    time.sleep(0.3)
+    click_control(d, window, layout, "contact")
+    type_text(d, "me@example.com")
+    d.screenshot("typed")
+    click_control(d, window, layout, "btnSubmit")
+    d.wait_window("DravolinDlg", 60, lambda w: w["rect"] != window["rect"])
+    d.screenshot("sent")
+    d.key("Escape")
+    check(wait_exit(program, 60, "the feedback dialog") == 0, "the probe ended with an error")
+    check(not d.windows("DravolinDlg"), "the feedback dialog stayed open after it was sent")
+    requests = s.requests(session)
+    check(len(requests) == 1, f"the feedback arrived {len(requests)} times")
+    values = requests[0]["values"]
+    check(values.get("content") == message, f"the message arrived as {values.get('content')!r}")
+    check(values.get("phone") == "me@example.com", f"the contact arrived as {values.get('phone')!r}")
+    check(values.get("product") == "recover", "the product value is missing")
+
+
+def case_about(d, s, args):
+    layout = DialogLayout("dlg_about")
+    program, window = open_dialog(d, "about", s.base("about"))
+    d.screenshot("open")
+    click_control(d, window, layout, "btnClose")
+    check(wait_exit(program, 30, "the About dialog") == 0, "the probe ended with an error")
+
+
+def start_update(d, s, session, options):
+    trust_authority(d, d.build)
+    return open_dialog(d, "update", s.base(session, options), publisher_pin(d.build))
+
+
+def installer_state(d):
+    folder = data_folder(d)
+    setup = os.path.join(folder, "DravolinSetup.exe")
+    config = os.path.join(folder, "Config.ini")
+    text = ""
+    if os.path.exists(config):
+        with open(config, "rb") as f:
+            raw = f.read()
+        text = raw.decode("utf-16", "replace") if raw.startswith(b"\xff\xfe") else raw.decode("latin-1")
+    return folder, setup, "HasNewInstaller=1" in text
+
+
+def clear_installer(d):
+    folder, setup, _ = installer_state(d)
+    for path in (setup, setup + ".upd", os.path.join(folder, "Config.ini")):
+        if os.path.exists(path):
+            os.remove(path)
+
+
+def case_update_download(d, s, args):
+    layout = DialogLayout("dlg_findnewversion")
+    clear_installer(d)
+    session = "update"
+    program, window = start_update(d, s, session, "ok,ver=99.0.0.1,setupfile=setup-signed.exe")
+    d.screenshot("notes")
+    click_control(d, window, layout, "btnUpdate")
+    folder, setup, _ = installer_state(d)
+    deadline = time.time() + 60
+    while not os.path.exists(setup) and time.time() < deadline:
+        time.sleep(0.2)
+    check(os.path.exists(setup), "the installer was not downloaded")
+    time.sleep(1.0)
+    d.screenshot("downloaded")
+    _, _, flagged = installer_state(d)
+    check(flagged, "HasNewInstaller was not set after the download")
+    with open(setup, "rb") as f, open(os.path.join(args.build, "testdata", "online", "setup-signed.exe"), "rb") as g:
+        check(f.read() == g.read(), "the downloaded installer differs from the one served")
+    click_control(d, window, layout, "btnInst")
+    check(wait_exit(program, 60, "the new-version dialog") == 0, "the probe ended with an error")
+    deadline = time.time() + 30
+    while not os.path.exists(setup + ".ran") and time.time() < deadline:
+        time.sleep(0.2)
+    check(os.path.exists(setup + ".ran"), "the signed installer was not started")
+    check(s.requests(session)[-1]["endpoint"] == "/update/DravolinSetup.exe", "the installer came from elsewhere")
+
+
+def case_update_cancel(d, s, args):
+    layout = DialogLayout("dlg_findnewversion")
+    clear_installer(d)
+    session = "cancel"
+    program, window = start_update(d, s, session, "slow,slowstep=1.5,ver=99.0.0.1,setupfile=setup-signed.exe")
+    click_control(d, window, layout, "btnUpdate")
+    folder, setup, _ = installer_state(d)
+    deadline = time.time() + 30
+    while not os.path.exists(setup + ".upd") and time.time() < deadline:
+        time.sleep(0.1)
+    check(os.path.exists(setup + ".upd"), "the download did not start")
+    d.screenshot("downloading")
+    click_control(d, window, layout, "btnCancle")
+    check(wait_exit(program, 60, "the new-version dialog after cancel") == 0, "the probe ended with an error")
+    check(not os.path.exists(setup), "a cancelled download left an installer")
+    check(not os.path.exists(setup + ".upd"), "a cancelled download left its partial file")
+    _, _, flagged = installer_state(d)
+    check(not flagged, "a cancelled download set HasNewInstaller")
+
+
+def case_decoder(d, s, args):
+    trust_authority(d, args.build)
+    probe = subprocess.run(["winepath", "-u", "C:\\Program Files (x86)\\LAV Filters\\x86\\LAVVideo.ax"],
+                           env=d.env, capture_output=True)
+    decoder = probe.stdout.decode().strip()
+    if decoder and os.path.exists(decoder):
+        os.remove(decoder)
+    program, window = open_dialog(d, "decoder", s.base("decoder", "ok,setupfile=setup-signed.exe"),
+                                  publisher_pin(args.build))
+    d.screenshot("installing")
+    check(wait_exit(program, 120, "the decoder installer") == 0, "the probe ended with an error")
+    check(decoder and os.path.exists(decoder), "the decoder's file was not created")
+    check([r["endpoint"] for r in s.requests("decoder")] == ["/decode.exe"], "the decoder's setup was not fetched once")
+
+
+CASES = {
+    "feedback": case_feedback,
+    "about": case_about,
+    "update_download": case_update_download,
+    "update_cancel": case_update_cancel,
+    "decoder": case_decoder,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    args = parser.parse_args()
+    desktop = service = None
+    try:
+        desktop = Desktop(args, "online-" + args.case)
+        service = StandIn(args.build)
+        CASES[args.case](desktop, service, args)
+    except Skip as skip:
+        print(f"skipped: {skip}")
+        return wintest.SKIPPED
+    except Failure as failure:
+        print(f"failed: {failure}")
+        return 1
+    finally:
+        if service:
+            service.close()
+        if desktop:
+            desktop.close()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
