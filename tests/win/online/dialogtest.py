@@ -236,12 +236,12 @@ def case_update_cancel(d, s, args):
 
 def case_decoder(d, s, args):
     trust_authority(d, args.build)
-    probe = subprocess.run(["winepath", "-u", "C:\\Program Files (x86)\\LAV Filters\\x86\\LAVVideo.ax"],
-                           env=d.env, capture_output=True)
-    decoder = probe.stdout.decode().strip()
+    where = d.run(d.program("DravolinOnlineProbe.exe"), "decoderfile", "-").stdout.decode("utf-8").strip()
+    check(where, "the probe does not know where the decoder goes")
+    decoder = subprocess.run(["winepath", "-u", where], env=d.env, capture_output=True).stdout.decode().strip()
     if decoder and os.path.exists(decoder):
         os.remove(decoder)
-    program, window = open_dialog(d, "decoder", s.base("decoder", "ok,setupfile=setup-signed.exe"),
+    program, window = open_dialog(d, "decoder", s.base("decoder", "slow,slowstep=0.4,setupfile=setup-signed.exe"),
                                   publisher_pin(args.build))
     d.screenshot("installing")
     check(wait_exit(program, 120, "the decoder installer") == 0, "the probe ended with an error")

@@ -1,7 +1,7 @@
 // Opens one of the online services' dialogs for the window tests, started as the program starts,
 // with the four services pointed at the stand-in: "OnlineProbe DIALOG BASE [PUBLISHER-SHA256]",
 // DIALOG one of feedback, about, update (after a manual check fills the release notes), decoder;
-// "OnlineProbe datadir -" prints the data folder; "OnlineProbe clip TEXT" puts TEXT on the clipboard.
+// "OnlineProbe datadir -" prints the data folder, "OnlineProbe decoderfile -" the decoder's file; "OnlineProbe clip TEXT" puts TEXT on the clipboard.
 #include "app/AppGlobals.h"
 #include "app/ConfigSetting.h"
 #include "app/LangTextCache.h"
@@ -13,6 +13,7 @@
 #include "online/win32/Update.h"
 
 #include <objbase.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,14 @@ int wmain(int argc, wchar_t** argv) {
         const bool put = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
         ::CloseClipboard();
         return put ? 0 : 1;
+    }
+    if (dialog == L"decoderfile") {
+        // Where the media player looks for the decoder.
+        wchar_t folder[MAX_PATH + 1] = {};
+        if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILESX86, nullptr, SHGFP_TYPE_CURRENT, folder)))
+            return 1;
+        std::printf("%s\\LAV Filters\\x86\\LAVVideo.ax\n", CString::FromW(folder).ToUtf8().c_str());
+        return 0;
     }
     if (dialog == L"datadir") {
         std::printf("%s\n", g_DataDir.ToUtf8().c_str());
