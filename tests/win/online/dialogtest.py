@@ -10,6 +10,7 @@ per step in BUILD/artifacts/online-<case>-<step>.png. Exit code 0 passed, 1 fail
 import argparse
 import hashlib
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -249,7 +250,91 @@ def case_decoder(d, s, args):
     check([r["endpoint"] for r in s.requests("decoder")] == ["/decode.exe"], "the decoder's setup was not fetched once")
 
 
+def program_folder(d, base, pin):
+    """A copy of the program with an oem.ini that points its services at base and pins pin."""
+    folder = os.path.join(d.build, "online-program")
+    if os.path.isdir(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    shutil.copy(d.program("Dravolin.exe"), folder)
+    shutil.copytree(os.path.join(d.build, "language"), os.path.join(folder, "language"))
+    with open(os.path.join(folder, "oem.ini"), "w", encoding="ascii", newline="\r\n") as f:
+        f.write(f"[Online]\nStatistics={base}\nUpdate={base}\nDownload={base}\nFeedback={base}\n")
+        if pin:
+            f.write(f"Publisher={pin}\n")
+    return folder
+
+
+def reg(d, *args):
+    subprocess.run(["wine", "reg", *args], env=d.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def wait_for(condition, timeout, what):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if condition():
+            return
+        time.sleep(0.2)
+    raise Failure(what)
+
+
+def close_program(d, program, window):
+    layout = wintest.MainFrameLayout(SOURCE)
+    d.click(*centre(window["rect"], layout.buttons["btnClose"]))
+    check(wait_exit(program, 60, "the program after its close button") == 0, "the program ended with an error")
+
+
+def case_program_daily_check(d, s, args):
+    trust_authority(d, d.build)
+    session = "program"
+    folder = program_folder(d, s.base(session, "ok,ver=99.0.0.1,patch=7.0.0.1"), publisher_pin(d.build))
+    data = data_folder(d)
+    for name in ("patch.dll", "patch.dll.loaded", "cd.dat"):
+        if os.path.exists(os.path.join(data, name)):
+            os.remove(os.path.join(data, name))
+    for value in ("UpdateDay", "patch", "DownloadedUpdateVersion"):
+        reg(d, "delete", "HKCU\\Software\\Dravolin", "/v", value, "/f")
+    reg(d, "add", "HKCU\\Software\\Dravolin", "/v", "SendInstallMessage", "/t", "REG_SZ", "/d", "1", "/f")
+    program = d.start(os.path.join(folder, "Dravolin.exe"), cwd=folder)
+    window = d.wait_window("DravolinWndClass")
+    wait_for(lambda: os.path.exists(os.path.join(data, "patch.dll.loaded")), 60, "the signed patch was not loaded")
+    wait_for(lambda: any(r["endpoint"] == "/update/newversionex.htm" for r in s.requests(session)), 60,
+             "the new version was not asked for")
+    d.screenshot("checked")
+    close_program(d, program, window)
+    hits = [r["endpoint"] for r in s.requests(session)]
+    for endpoint in ("/install.php", "/online.php", "/cd.cab", "/update/patchversion.htm", "/update/patch.dll.cab",
+                     "/update/newversionex.htm"):
+        check(hits.count(endpoint) == 1, f"{endpoint} was asked {hits.count(endpoint)} times")
+    uid = [r for r in s.requests(session) if r["endpoint"] == "/install.php"][0]["values"].get("hd", "")
+    check(len(uid) == 16 and all(c in "0123456789ABCDEF" for c in uid), f"the machine identifier is {uid!r}")
+    check(os.path.exists(os.path.join(data, "cd.dat")), "the helper list was not saved")
+    # The same day again: the program starts and checks nothing.
+    before = len(hits)
+    program = d.start(os.path.join(folder, "Dravolin.exe"), cwd=folder)
+    window = d.wait_window("DravolinWndClass")
+    time.sleep(2)
+    close_program(d, program, window)
+    check(len(s.requests(session)) == before, "a second start on the same day asked the service again")
+
+
+def case_program_offline(d, s, args):
+    # Nothing listens on the services' port: start-up stays quick and shows no message.
+    folder = program_folder(d, "http://127.0.0.1:9", None)
+    reg(d, "delete", "HKCU\\Software\\Dravolin", "/v", "UpdateDay", "/f")
+    started = time.time()
+    program = d.start(os.path.join(folder, "Dravolin.exe"), cwd=folder)
+    window = d.wait_window("DravolinWndClass")
+    check(time.time() - started < 30, "the main window took more than 30 s")
+    time.sleep(2)
+    d.screenshot("offline")
+    check(not d.windows("DravolinDlg"), "a dialog opened at start-up without a service")
+    close_program(d, program, window)
+
+
 CASES = {
+    "program_daily_check": case_program_daily_check,
+    "program_offline": case_program_offline,
     "feedback": case_feedback,
     "about": case_about,
     "update_download": case_update_download,
