@@ -332,7 +332,27 @@ def case_program_offline(d, s, args):
     close_program(d, program, window)
 
 
+def case_helpers(d, s, args):
+    trust_authority(d, d.build)
+    layout = DialogLayout("dlg_install_app")
+    reg(d, "delete", "HKLM\\SOFTWARE\\OrkuPelmoranda", "/f")
+    base = s.base("helpers", "ok,setupfile=setup-signed.exe")
+    # Not installed: the chooser downloads the setup, runs it with "/S" and opens the product.
+    program, window = open_dialog(d, "helpers", base, publisher_pin(d.build))
+    d.screenshot("chooser")
+    click_control(d, window, layout, "btnAndroid")
+    check(wait_exit(program, 120, "the helper installer") == 0, "the probe ended with an error")
+    hits = [r["endpoint"] for r in s.requests("helpers")]
+    check(hits == ["/helper/PelmorandaMasterSetup.exe"], f"the service saw {hits}")
+    # Installed: the same click opens the product at once, without a download.
+    program, window = open_dialog(d, "helpers", base, publisher_pin(d.build))
+    click_control(d, window, layout, "btnAndroid")
+    check(wait_exit(program, 60, "the helper chooser") == 0, "the probe ended with an error")
+    check(len(s.requests("helpers")) == 1, "an installed product was downloaded again")
+
+
 CASES = {
+    "helpers": case_helpers,
     "program_daily_check": case_program_daily_check,
     "program_offline": case_program_offline,
     "feedback": case_feedback,

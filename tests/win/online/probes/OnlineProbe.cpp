@@ -1,6 +1,7 @@
 // Opens one of the online services' dialogs for the window tests, started as the program starts,
 // with the four services pointed at the stand-in: "OnlineProbe DIALOG BASE [PUBLISHER-SHA256]",
-// DIALOG one of feedback, about, update (after a manual check fills the release notes), decoder;
+// DIALOG one of feedback, about, update (after a manual check fills the release notes), decoder,
+// helpers (the chooser of the two phone products, their setups on the stand-in);
 // "OnlineProbe datadir -" prints the data folder, "OnlineProbe decoderfile -" the decoder's file; "OnlineProbe clip TEXT" puts TEXT on the clipboard.
 #include "app/AppGlobals.h"
 #include "app/ConfigSetting.h"
@@ -84,6 +85,10 @@ int wmain(int argc, wchar_t** argv) {
         ShowUpdateDialog(nullptr);
     } else if (dialog == L"decoder") {
         ShowInstallAppDialog(nullptr, 3);
+    } else if (dialog == L"helpers") {
+        g_OemConfig.PelmorandaMasterUrl = base + u"/helper/PelmorandaMasterSetup.exe";
+        g_OemConfig.OstrevineMasterUrl = base + u"/helper/OstrevineMasterSetup.exe";
+        ShowInstallAppDialog(nullptr, 0);
     } else {
         return 2;
     }
