@@ -9,6 +9,7 @@
 #include "app/OemConfig.h"
 #include "app/Trace.h"
 #include "app/win32/LangMessage.h"
+#include "app/win32/SEHException.h"
 #include "app/win32/SehTranslator.h"
 #include "app/win32/WinUtils.h"
 #include "engine/ScanMessages.h"
@@ -54,6 +55,9 @@ void RunCheck(bool automatic, HWND owner, tagUpdateContext context, std::shared_
     CWindowNotifier notifier(owner);
     try {
         RunUpdateCheck(automatic, context, *findings, notifier);
+    } catch (const CSEHException& fault) {
+        TraceDebug(u"Type=%d File=%s Line=%d ExceptCode=%x Address=%x", 1, u"Update", automatic ? 338 : 498,
+                   fault.GetCode(), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(fault.GetAddress())));
     } catch (...) {
         TraceDebug(u"Type=%d File=%s Line=%d", 5, u"Update", automatic ? 339 : 498);
     }
