@@ -17,6 +17,9 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
 #include <unistd.h>
 extern char** environ;
 #else
@@ -79,6 +82,23 @@ int WaitForPort(const std::string& portFile) {
     return 0;
 }
 
+#ifndef _WIN32
+struct CServiceProcess {
+    pid_t pid = 0;
+    int input = -1;
+    std::string folder;
+    ~CServiceProcess() {
+        if (input < 0)
+            return;
+        ::close(input);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+#endif
+
 } // namespace
 
 CStandInService* CStandInService::Get(std::string* reason) {
@@ -119,8 +139,13 @@ CStandInService* CStandInService::Get(std::string* reason) {
             failure = "python3 could not be started";
             return;
         }
-        // The write end stays open for the life of the test program.
+        // The write end stays open for the life of the test program; at its end the service is
+        // told to stop, waited for, and its folder removed.
         ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+        static CServiceProcess process;
+        process.pid = pid;
+        process.input = fds[1];
+        process.folder = dir;
 #else
         // Under Wine the service runs beside the test program, started by the ctest fixture of
         // tests/win/online in this folder.
