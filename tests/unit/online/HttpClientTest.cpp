@@ -117,8 +117,8 @@ TEST(HttpClient, RefusesPlainHttpOffThisMachineAndHttpsWithoutATlsTransport) {
     EXPECT_EQ(fallback.opened, 1);
 }
 
-TEST(HttpClient, GivesUpQuicklyWhenNothingListens) {
-    // A port nobody listens on: refused at once, no wait for the time-out.
+TEST(HttpClient, AnswersNothingWhenNothingListens) {
+    // A port nobody listens on: refused, no answer.
     EXPECT_TRUE(FetchTextReply(u"http://127.0.0.1:9/online.php", false, SocketOnly()).IsEmpty());
 }
 

@@ -250,3 +250,33 @@ TEST(OnlineWin, StaysQuickAndQuietWithNoServiceReachable) {
               kDownloadFailed);
     EXPECT_FALSE(FileExists(folder.Join(u"cd.dat")));
 }
+
+TEST(OnlineWin, ManualCheckAnswersWithAMessageAndSendsNoPing) {
+    DRAVOLIN_REQUIRE_STANDIN(service);
+    const struct {
+        const char* options;
+        int newVersions;
+        const char* message;
+    } cases[] = {{"ok,ver=4.0.0.1001", 1, ""}, {"ok,ver=4.0.0.999", 0, "NotUpdate"}, {"404", 0, "NoVersion"}};
+    for (const auto& c : cases) {
+        CTempFolder data;
+        const std::string session = CStandInService::NewSession("manual");
+        const CString base = service->Base(session, c.options);
+        tagUpdateContext context;
+        context.addresses = {base, base, base, base};
+        context.appVersion = u"4.0.0.999";
+        context.helperListPath = data.Join(u"cd.dat");
+        context.patchPath = data.Join(u"patch.dll");
+        CUpdateFindings findings;
+        CRecordingNotifier notifier;
+        RunUpdateCheck(false, context, findings, notifier);
+        EXPECT_EQ(notifier.newVersions, c.newVersions) << c.options;
+        EXPECT_EQ(notifier.messages, c.message[0] ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.options;
+        std::vector<std::string> endpoints;
+        for (const tagStandInRequest& r : service->Requests(session))
+            endpoints.push_back(r.endpoint);
+        EXPECT_EQ(endpoints, (std::vector<std::string>{"/update/newversionex.htm", "/cd.cab"})) << c.options;
+        EXPECT_FALSE(FileExists(data.Join(u"patch.dll")));
+    }
+}

@@ -351,7 +351,39 @@ def case_helpers(d, s, args):
     check(len(s.requests("helpers")) == 1, "an installed product was downloaded again")
 
 
+def case_program_pending_installer(d, s, args):
+    # A downloaded installer waits: the program asks before any window; no starts the program, yes
+    # starts the signed installer and ends it.
+    trust_authority(d, d.build)
+    folder = program_folder(d, "http://127.0.0.1:9", publisher_pin(d.build))
+    data = data_folder(d)
+    os.makedirs(data, exist_ok=True)
+    setup = os.path.join(data, "DravolinSetup.exe")
+    shutil.copy(os.path.join(d.build, "testdata", "online", "setup-signed.exe"), setup)
+    if os.path.exists(setup + ".ran"):
+        os.remove(setup + ".ran")
+    with open(os.path.join(data, "Config.ini"), "w", encoding="ascii", newline="\r\n") as f:
+        f.write("[main]\nHasNewInstaller=1\n")
+    box_layout = wintest.MessageBoxLayout(SOURCE)
+    for answer, button in (("no", "btnClose"), ("yes", "btnYes")):
+        program = d.start(os.path.join(folder, "Dravolin.exe"), cwd=folder)
+        box = d.wait_window("DravolinDlg")
+        time.sleep(0.7)
+        d.screenshot(f"question-{answer}")
+        check(not d.windows("DravolinWndClass"), "the main window opened before the question")
+        d.click(*centre(box["rect"], box_layout.floats[button]))
+        if answer == "no":
+            window = d.wait_window("DravolinWndClass")
+            check(not os.path.exists(setup + ".ran"), "the installer started though the answer was no")
+            close_program(d, program, window)
+        else:
+            check(wait_exit(program, 60, "the program after yes") == 0, "the program ended with an error")
+            wait_for(lambda: os.path.exists(setup + ".ran"), 30, "the signed installer was not started")
+            check(not d.windows("DravolinWndClass"), "the main window opened though the installer runs")
+
+
 CASES = {
+    "program_pending_installer": case_program_pending_installer,
     "helpers": case_helpers,
     "program_daily_check": case_program_daily_check,
     "program_offline": case_program_offline,
