@@ -54,6 +54,9 @@ png 16x16 control/radio_sel.png -fill white -stroke '#1E8FD6' -draw "circle 8,8 
 png 12x36 control/scroll_nor.png -fill '#C9CED6' -draw "roundrectangle 2,1 9,34 3.5,3.5"
 png 12x36 control/scroll_hot.png -fill '#9AA3B0' -draw "roundrectangle 2,1 9,34 3.5,3.5"
 
+# The fill of progress bars, stretched over the bar: the primary colour.
+png 8x8 control/progress_fore.png -fill '#1E8FD6' -draw "rectangle 0,0 7,7"
+
 # The main window's caption band and logo.
 convert -size 16x74 gradient:'#2A9BE6-#1677C4' -strip -define png:exclude-chunks=date,time "PNG32:$out/frame/caption_bg.png"
 png 48x48 frame/logo.png -fill white -draw "roundrectangle 4,4 43,43 9,9" -fill '#1E8FD6' \
