@@ -219,7 +219,7 @@ def case_update_cancel(d, s, args):
     layout = DialogLayout("dlg_findnewversion")
     clear_installer(d)
     session = "cancel"
-    program, window = start_update(d, s, session, "slow,slowstep=1.5,ver=99.0.0.1,setupfile=setup-signed.exe")
+    program, window = start_update(d, s, session, "slow,slowstep=0.8,ver=99.0.0.1,setupfile=setup-signed.exe")
     click_control(d, window, layout, "btnUpdate")
     folder, setup, _ = installer_state(d)
     deadline = time.time() + 30
