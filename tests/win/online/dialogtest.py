@@ -300,7 +300,13 @@ def case_program_daily_check(d, s, args):
     wait_for(lambda: os.path.exists(os.path.join(data, "patch.dll.loaded")), 60, "the signed patch was not loaded")
     wait_for(lambda: any(r["endpoint"] == "/update/newversionex.htm" for r in s.requests(session)), 60,
              "the new version was not asked for")
-    d.screenshot("checked")
+    # The newer version is offered in the new-version dialog over the main window.
+    dialog = d.wait_window("DravolinDlg")
+    time.sleep(0.7)
+    d.screenshot("offered")
+    notes = DialogLayout("dlg_findnewversion")
+    d.click(*centre(dialog["rect"], (notes.width - 30, 0, notes.width, 30)))
+    wait_for(lambda: not d.windows("DravolinDlg"), 30, "the new-version dialog did not close")
     close_program(d, program, window)
     hits = [r["endpoint"] for r in s.requests(session)]
     for endpoint in ("/install.php", "/online.php", "/cd.cab", "/update/patchversion.htm", "/update/patch.dll.cab",
