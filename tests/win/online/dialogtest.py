@@ -10,6 +10,7 @@ per step in BUILD/artifacts/online-<case>-<step>.png. Exit code 0 passed, 1 fail
 import argparse
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -159,7 +160,18 @@ def case_feedback(d, s, args):
 def case_about(d, s, args):
     layout = DialogLayout("dlg_about")
     program, window = open_dialog(d, "about", s.base("about"))
-    d.screenshot("open")
+    shot = d.screenshot("open")
+    # The version shown is the executable's own (the probe carries the program's version resource).
+    with open(os.path.join(SOURCE, "app", "win32", "Dravolin.rc"), encoding="utf-8", errors="replace") as f:
+        expected = re.search(r'VALUE "FileVersion", "([0-9.]+)"', f.read()).group(1)
+    if shutil.which("tesseract"):
+        x1, y1, x2, y2 = layout.floats["LabelVersion"]
+        left, top = window["rect"][0], window["rect"][1]
+        crop = os.path.join(d.artifacts, "online-about-version.png")
+        subprocess.run(["convert", shot, "-crop", f"{x2 - x1}x{y2 - y1}+{left + x1}+{top + y1}", "+repage",
+                        "-resize", "400%", crop], check=True)
+        read = subprocess.run(["tesseract", crop, "-", "--psm", "7"], capture_output=True, text=True).stdout.strip()
+        check(read == expected, f"the About dialog shows the version {read!r}, expected {expected!r}")
     click_control(d, window, layout, "btnClose")
     check(wait_exit(program, 30, "the About dialog") == 0, "the probe ended with an error")
 
