@@ -413,6 +413,9 @@ CASES = {
 }
 
 
+LEAVES_INSTALLER = ("update_download", "update_cancel", "program_pending_installer")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
@@ -423,7 +426,13 @@ def main():
     try:
         desktop = Desktop(args, "online-" + args.case)
         service = StandIn(args.build)
-        CASES[args.case](desktop, service, args)
+        try:
+            CASES[args.case](desktop, service, args)
+        finally:
+            # A downloaded installer left in the prefix would be offered at every later start of the
+            # program, in this family and in the others that share the prefix.
+            if args.case in LEAVES_INSTALLER:
+                clear_installer(desktop)
     except Skip as skip:
         print(f"skipped: {skip}")
         return wintest.SKIPPED
