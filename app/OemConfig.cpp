@@ -3,7 +3,11 @@
 
 #include "platform/Profile.h"
 
-const char16_t kDefaultInstallerUrl[] = u"http://update.dravolin.com/update/DravolinSetup.exe";
+const char16_t kDefaultInstallerUrl[] = u"https://update.dravolin.com/update/DravolinSetup.exe";
+const char16_t kDefaultStatisticsService[] = u"https://stat.dravolin.com";
+const char16_t kDefaultUpdateService[] = u"https://update.dravolin.com";
+const char16_t kDefaultDownloadService[] = u"https://download.dravolin.com";
+const char16_t kDefaultFeedbackService[] = u"https://feedback.dravolin.com";
 
 COemConfig g_OemConfig;
 
@@ -16,9 +20,9 @@ constexpr uint32_t kPartnerIdCapacity = COemConfig::kPartnerIdLength + 1;
 
 /// The vendor's download addresses of the two helpers' setups, used unless "oem.ini" gives others.
 constexpr char16_t kDefaultPelmorandaSetupUrl[] =
-    u"http://download.dravolin.com/helper/PelmorandaMasterSetup.exe";
+    u"https://download.dravolin.com/helper/PelmorandaMasterSetup.exe";
 constexpr char16_t kDefaultOstrevineSetupUrl[] =
-    u"http://download.dravolin.com/helper/OstrevineMasterSetup.exe";
+    u"https://download.dravolin.com/helper/OstrevineMasterSetup.exe";
 
 /// Replaces field with the key's text only when the file gives a non-empty one.
 void ReadText(const CString& path, const char16_t* section, const char16_t* key, uint32_t capacity,
@@ -28,10 +32,19 @@ void ReadText(const CString& path, const char16_t* section, const char16_t* key,
         *field = text;
 }
 
+/// A base address as the services' requests append their paths to it.
+void ReadServiceAddress(const CString& path, const char16_t* key, CString* field) {
+    ReadText(path, u"Online", key, kTextCapacity, field);
+    while (field->EndsWith(u"/"))
+        *field = field->Left(field->GetLength() - 1);
+}
+
 } // namespace
 
 COemConfig::COemConfig()
-    : PelmorandaMasterUrl(kDefaultPelmorandaSetupUrl), OstrevineMasterUrl(kDefaultOstrevineSetupUrl) {}
+    : PelmorandaMasterUrl(kDefaultPelmorandaSetupUrl), OstrevineMasterUrl(kDefaultOstrevineSetupUrl),
+      StatisticsService(kDefaultStatisticsService), UpdateService(kDefaultUpdateService),
+      DownloadService(kDefaultDownloadService), FeedbackService(kDefaultFeedbackService) {}
 
 bool COemConfig::Load(const CString& path) {
     ReadText(path, u"Partner", u"Id", kPartnerIdCapacity, &PartnerId);
@@ -47,9 +60,14 @@ bool COemConfig::Load(const CString& path) {
     ReadText(path, u"UI", u"ProductName", kTextCapacity, &ProductName);
     ReadText(path, u"UI", u"WindowBgImage", kTextCapacity, &WindowBgImage);
     ReadText(path, u"UI", u"LineImage", kTextCapacity, &LineImage);
+    ReadServiceAddress(path, u"Statistics", &StatisticsService);
+    ReadServiceAddress(path, u"Update", &UpdateService);
+    ReadServiceAddress(path, u"Download", &DownloadService);
+    ReadServiceAddress(path, u"Feedback", &FeedbackService);
+    ReadText(path, u"Online", u"Publisher", kTextCapacity, &Publishers);
     return true;
 }
 
 CString COemConfig::GetInstallerUrl() const {
-    return UpdateUrl.StartsWith(u"http") ? UpdateUrl : CString(kDefaultInstallerUrl);
+    return UpdateUrl.StartsWith(u"http") ? UpdateUrl : UpdateService + u"/update/DravolinSetup.exe";
 }

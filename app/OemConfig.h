@@ -5,8 +5,14 @@
 
 #include <cstdint>
 
-/// The installer address taken when "oem.ini" gives none that begins with "http".
+/// The installer address taken when "oem.ini" gives none that begins with "http" (on the default
+/// update service).
 extern const char16_t kDefaultInstallerUrl[];
+/// The default base addresses of the vendor's four services.
+extern const char16_t kDefaultStatisticsService[];
+extern const char16_t kDefaultUpdateService[];
+extern const char16_t kDefaultDownloadService[];
+extern const char16_t kDefaultFeedbackService[];
 
 /// The record of "oem.ini": a partner identifier, download addresses and user-interface overrides.
 class COemConfig {
@@ -20,8 +26,8 @@ public:
     /// value (at most 259 characters). A missing file leaves every default. Always true.
     bool Load(const CString& path);
 
-    /// The [Partner] "Update" address when it begins with "http" (case-sensitive), else the default
-    /// installer address.
+    /// The [Partner] "Update" address when it begins with "http" (case-sensitive), else
+    /// "/update/DravolinSetup.exe" on the update service.
     CString GetInstallerUrl() const;
 
     CString PartnerId;             ///< [Partner] "Id", at most 15 characters; overrides the pings' partner
@@ -37,6 +43,14 @@ public:
     CString ProductName;           ///< [UI] "ProductName"; replaces the language file's product name
     CString WindowBgImage;         ///< [UI] "WindowBgImage"; nothing reads it
     CString LineImage;             ///< [UI] "LineImage"; nothing reads it
+    /// [Online] "Statistics", "Update", "Download", "Feedback": the services' base addresses, without
+    /// a trailing "/"; https unless a test points them at its stand-in on this machine.
+    CString StatisticsService;
+    CString UpdateService;
+    CString DownloadService;
+    CString FeedbackService;
+    /// [Online] "Publisher": SHA-256 values of further code-signing certificates whose downloads run.
+    CString Publishers;
 };
 
 /// The one OEM record, loaded at start-up after "Config.ini".

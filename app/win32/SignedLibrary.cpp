@@ -11,6 +11,10 @@
 #include <wintrust.h>
 
 bool VerifyAuthenticode(HANDLE file, const CString& path) {
+    return VerifyAuthenticodeSigner(file, path, false, nullptr);
+}
+
+bool VerifyAuthenticodeSigner(HANDLE file, const CString& path, bool checkRevocation, std::vector<uint8_t>* signerOut) {
     WINTRUST_FILE_INFO fileInfo = {};
     fileInfo.cbStruct = sizeof(fileInfo);
     fileInfo.pcwszFilePath = path.W();
@@ -18,12 +22,13 @@ bool VerifyAuthenticode(HANDLE file, const CString& path) {
     WINTRUST_DATA data = {};
     data.cbStruct = sizeof(data);
     data.dwUIChoice = WTD_UI_NONE;
-    // No revocation lookups: they would go to the network before the user asked for anything.
-    data.fdwRevocationChecks = WTD_REVOKE_NONE;
+    // "ext.dll" is checked without revocation lookups: they would go to the network before the user
+    // asked for anything. Downloaded code is checked with them, since it came from the network anyway.
+    data.fdwRevocationChecks = checkRevocation ? WTD_REVOKE_WHOLECHAIN : WTD_REVOKE_NONE;
     data.dwUnionChoice = WTD_CHOICE_FILE;
     data.pFile = &fileInfo;
     data.dwStateAction = WTD_STATEACTION_VERIFY;
-    data.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL;
+    data.dwProvFlags = checkRevocation ? WTD_REVOCATION_CHECK_CHAIN : WTD_CACHE_ONLY_URL_RETRIEVAL;
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     const LONG status = ::WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     bool trusted = false;
@@ -45,6 +50,15 @@ bool VerifyAuthenticode(HANDLE file, const CString& path) {
                       ::CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_BASE, signer->pChainContext, &para,
                                                          &base) &&
                       base.dwError == 0;
+            const CERT_SIMPLE_CHAIN* chain =
+                signer->pChainContext->cChain > 0 ? signer->pChainContext->rgpChain[0] : nullptr;
+            const CERT_CONTEXT* leaf =
+                chain && chain->cElement > 0 ? chain->rgpElement[0]->pCertContext : nullptr;
+            if (trusted && signerOut) {
+                trusted = leaf != nullptr;
+                if (leaf)
+                    signerOut->assign(leaf->pbCertEncoded, leaf->pbCertEncoded + leaf->cbCertEncoded);
+            }
         }
     }
     data.dwStateAction = WTD_STATEACTION_CLOSE;

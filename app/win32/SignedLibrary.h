@@ -5,9 +5,16 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 /// Whether the open file carries an Authenticode signature that verifies (WinVerifyTrust) and
 /// whose certificate chain passes the Authenticode chain policy up to a trusted root.
 bool VerifyAuthenticode(HANDLE file, const CString& path);
+
+/// The same check, with revocation lookups when checkRevocation is set; on success *signer holds
+/// the DER bytes of the signer's certificate (when signer is not null).
+bool VerifyAuthenticodeSigner(HANDLE file, const CString& path, bool checkRevocation, std::vector<uint8_t>* signer);
 
 /// Loads the library at path when its signature verifies. The file is held open from the check to
 /// the end of the load without write or delete sharing, so what was checked is what is loaded.

@@ -5,6 +5,8 @@
 #include "app/LangTextCache.h"
 #include "app/win32/CloseRequest.h"
 #include "app/win32/DialogConventions.h"
+#include "engine/ScanMessages.h"
+#include "online/win32/OnlineDialogs.h"
 
 using namespace DuiLib;
 
@@ -87,6 +89,12 @@ LRESULT CStartFrame::HandleCustomMessage(UINT message, WPARAM, LPARAM, BOOL& han
             Close();
         else
             ::SetForegroundWindow(m_hWnd);
+        return 0;
+    }
+    if (message == WM_NEW_VERSION) {
+        // The daily check found a newer version.
+        handled = TRUE;
+        ShowUpdateDialog(m_hWnd);
         return 0;
     }
     handled = FALSE;

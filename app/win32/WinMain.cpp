@@ -15,6 +15,9 @@
 #include "app/win32/SkinResource.h"
 #include "app/win32/StartFrame.h"
 #include "dui/core/PaintManagerUI.h"
+#include "online/MachineUid.h"
+#include "online/win32/PinnedSignature.h"
+#include "online/win32/Update.h"
 #include "platform/Format.h"
 
 #include <commctrl.h>
@@ -81,6 +84,9 @@ int RunApplication(const CString& commandLine, int) {
     }
     if (!EnsureSkin())
         return 0;
+    // A downloaded installer the user agrees to run replaces the program: end before any window.
+    if (g_Update.IsNoticeAllowed() && g_Update.HasDownloadedInstaller() && g_Update.RunDownloadedInstaller())
+        return 0;
     LoadExtensionLibrary();
     Gdiplus::GdiplusStartupInput gdiplusInput;
     ULONG_PTR gdiplusToken = 0;
@@ -91,6 +97,8 @@ int RunApplication(const CString& commandLine, int) {
         if (frame->Create(nullptr, g_LangTextCache.ProductName, kMainWindowStyle, 0, 0, 0, 800, 600)) {
             frame->CenterWindow();
             frame->SetIcon(IDI_APP_ICON);
+            if (!g_Update.IsChecking())
+                g_Update.CheckDaily(frame->GetHWND());
             DuiLib::CPaintManagerUI::MessageLoop();
         } else if (CStartFrame::IsAlive(frame)) {
             // No window, so no final message: nothing else would delete the frame.
@@ -114,6 +122,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int show) {
     g_ConfigSetting.Load();
     (void)g_OemConfig.Load(MakeAppPath(u"oem.ini"));
     LoadLangTextCache(g_OemConfig.ProductName);
+    (void)GetMachineUid();
+    PinPublishers(g_OemConfig.Publishers);
     const int result = RunApplication(CString::FromW(commandLine), show);
     if (SUCCEEDED(com))
         ::CoUninitialize();

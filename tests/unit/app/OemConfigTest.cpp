@@ -93,3 +93,20 @@ TEST(OemConfig, CutsLongTextsTo259Characters) {
     EXPECT_TRUE(oem.Load(WriteOem(temp, "[UI]\r\nTitleLogo=" + logo + "\r\n")));
     EXPECT_EQ(logo.substr(0, 259), oem.TitleLogo.ToUtf8());
 }
+
+TEST(OemConfig, ReadsTheServicesAddressesWithHttpsDefaults) {
+    CTempFolder temp;
+    COemConfig oem;
+    EXPECT_TRUE(oem.Load(temp.Join(u"oem.ini")));
+    for (const CString* address :
+         {&oem.StatisticsService, &oem.UpdateService, &oem.DownloadService, &oem.FeedbackService})
+        EXPECT_TRUE(address->StartsWith(u"https://")) << address->ToUtf8();
+    EXPECT_EQ(oem.UpdateService + u"/update/DravolinSetup.exe", oem.GetInstallerUrl());
+    const CString path = WriteOem(temp, "[Online]\r\nStatistics=http://127.0.0.1:8080/s//\r\nUpdate=http://127.0.0.1:8080/u\r\n"
+                                        "Publisher=ab;cd\r\n");
+    EXPECT_TRUE(oem.Load(path));
+    EXPECT_EQ("http://127.0.0.1:8080/s", oem.StatisticsService.ToUtf8()) << "trailing slashes dropped";
+    EXPECT_EQ("http://127.0.0.1:8080/u/update/DravolinSetup.exe", oem.GetInstallerUrl().ToUtf8());
+    EXPECT_TRUE(oem.DownloadService.StartsWith(u"https://"));
+    EXPECT_EQ("ab;cd", oem.Publishers.ToUtf8());
+}
