@@ -112,19 +112,21 @@ def reset_hint(d):
 
 def map_drive(d, letter, image, label, kind="hd"):
     """Shows an image to the prefix as a drive letter: the raw device is the image, the root a folder
-    of its own (with the label Wine reads from it); kind is Wine's drive type ("hd", "floppy")."""
+    of its own (with the label Wine reads from it); kind is Wine's drive type ("hd", "floppy"). Wine's
+    mount manager reads the drives when its session starts, so the session before ends first."""
     root = os.path.join(d.build, "artifacts", f"drive-{letter}")
     os.makedirs(root, exist_ok=True)
     with open(os.path.join(root, ".windows-label"), "w") as f:
         f.write(label + "\n")
+    subprocess.run(["wine", "reg", "add", r"HKLM\Software\Wine\Drives", "/v", f"{letter}:", "/d", kind, "/f"],
+                   env=d.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    d._end_session(d.env)
     devices = os.path.join(d.prefix, "dosdevices")
     for name, target in ((f"{letter}:", root), (f"{letter}::", image)):
         path = os.path.join(devices, name)
         if os.path.lexists(path):
             os.remove(path)
         os.symlink(target, path)
-    subprocess.run(["wine", "reg", "add", r"HKLM\Software\Wine\Drives", "/v", f"{letter}:", "/d", kind, "/f"],
-                   env=d.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return root
 
 
@@ -226,9 +228,9 @@ def case_main_volume_scan(d, args):
     image = os.path.join(args.build, "..", "fixtures", "ntfs-scan.img")
     if not os.path.exists(image):
         raise Skip("the fixture ntfs-scan.img is missing")
+    reset_hint(d)
     # The drive is in place before the session starts, as a disk present at boot is.
     map_drive(d, "m", os.path.abspath(image), "FIXTURE")
-    reset_hint(d)
     try:
         w = MainWindow(d)
         w.click("RecoverFileButton")
@@ -303,15 +305,27 @@ def case_main_removable(d, args):
     deadline = time.time() + 20
     while time.time() < deadline and [b for b in d.windows("DravolinDlg") if b["visible"]]:
         time.sleep(0.3)
+    w.close()
+    # Wine's mount manager learns of drives when its session starts, so the removable drive comes
+    # in between two runs, as a stick plugged in while the program is closed.
+    d._end_session(d.env)
     map_drive(d, "r", os.path.abspath(image), "STICK", kind="floppy")
     try:
-        w.click("ScanRemoveableDisk")
+        w = MainWindow(d)
+        w.click("RecoverUButton")
+        w.wait(lambda s: s["page"] == 3, "page 3 with a removable drive")
         deadline = time.time() + 30
         while time.time() < deadline and not w.visible("DiskList"):
             time.sleep(0.3)
+        check(not w.visible("DiskListEmpty"), "the empty state stays with a removable drive")
         rows, _ = w.rows("listRemoveableDisk")
         check([r for r in rows if "R:" in r["text"]], f"page 3 does not list the removable volume: {rows}")
+        time.sleep(0.3)
         d.screenshot("listed")
+        # The refresh builds the rows again from the volumes it finds, one row per volume.
+        w.click("ScanRemoveableDiskTop")
+        rows, _ = w.rows("listRemoveableDisk")
+        check(len([r for r in rows if "R:" in r["text"]]) == 1, f"the refresh doubled the rows: {rows}")
         w.close()
     finally:
         unmap_drive(d, "r")
