@@ -255,6 +255,11 @@ def case_main_volume_scan(d, args):
             w.wait(lambda s: s["page"] == page, f"page {page}")
             listed, _ = w.rows(listing)
             check([r for r in listed if "M:" in r["text"]], f"page {page} does not list the volume: {listed}")
+            if page == 6:
+                # The physical drives come first (Wine reports one), then the volumes.
+                drives = [i for i, r in enumerate(listed) if r["text"].startswith("HD")]
+                volumes = [i for i, r in enumerate(listed) if ":\\" in r["text"]]
+                check(drives and max(drives) < min(volumes), f"page 6 does not list the drives first: {listed}")
             time.sleep(0.3)
             d.screenshot(f"page{page}")
         w.click("tabDeletedFileRy")
