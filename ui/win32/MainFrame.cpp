@@ -465,6 +465,8 @@ bool CMainFrame::AddLostPartitionRow(const PartitionEntry& partition) {
         delete row;
         return false;
     }
+    // The list stands in place of the empty state once it has a row.
+    list->SetVisible(true);
     ShowWindow(u"LostPartitionHint", false);
     ShowWindow(u"LostPartitionHintTop", true);
     return true;
