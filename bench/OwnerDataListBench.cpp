@@ -31,10 +31,14 @@ public:
     void DrawBorder(const tagUIRect&, int, uint32_t) override { ++calls; }
     void DrawLine(tagUIPoint, tagUIPoint, int, uint32_t) override { ++calls; }
     bool DrawImage(const tagUIRect&, const tagImageDrawing&) override { return ++calls > 0; }
-    bool DrawBitmap(const tagUIRect&, const tagMemoryBitmapUI&, const tagUIRect&) override { return ++calls > 0; }
+    bool DrawBitmap(const tagUIRect&, const tagMemoryBitmapUI&, const tagUIRect&) override {
+        return ++calls > 0;
+    }
     bool DrawImageFrame(const tagUIRect&, const CString&, int, int) override { return ++calls > 0; }
     void DrawPlainText(const tagUIRect&, const CString&, uint32_t, int, uint32_t) override { ++calls; }
-    void DrawStyledText(const tagUIRect&, std::u16string_view, const tagHtmlStyle&, uint32_t) override { ++calls; }
+    void DrawStyledText(const tagUIRect&, std::u16string_view, const tagHtmlStyle&, uint32_t) override {
+        ++calls;
+    }
     void PushClip(const tagUIRect&) override {}
     void PopClip() override {}
     void* NativeContext() override { return nullptr; }
@@ -46,7 +50,8 @@ class CSource : public IListDataSourceUI {
 public:
     void PaintRow(CListUI&, IRenderUI& render, int row, const tagUIRect& rect, uint32_t) override {
         render.DrawPlainText(rect, FormatText(u"File%07d.jpg", row), 0xFF333333, 0, kTextLeft | kTextVCenter);
-        render.DrawPlainText(rect, FormatText(u"%d KB", row % 4096), 0xFF333333, 0, kTextRight | kTextVCenter);
+        render.DrawPlainText(rect, FormatText(u"%d KB", row % 4096), 0xFF333333, 0,
+                             kTextRight | kTextVCenter);
     }
 };
 
@@ -88,8 +93,8 @@ int main() {
             manager.UpdateLayout(kClient);
         }
     });
-    std::printf("owner data, %d rows: fill in %d slices %.1f us (%.2f us a slice with its layout)\n", kRows, slices,
-                fill * 1e6, fill * 1e6 / slices);
+    std::printf("owner data, %d rows: fill in %d slices %.1f us (%.2f us a slice with its layout)\n", kRows,
+                slices, fill * 1e6, fill * 1e6 / slices);
     // The same fill while a filter hides every other row, so that each slice rebuilds the positions.
     list.SetRowCount(0);
     list.FilterRows([](int) { return true; });
@@ -103,7 +108,8 @@ int main() {
             manager.UpdateLayout(kClient);
         }
     });
-    std::printf("owner data, %d rows, every other one hidden as it comes: fill %.1f ms\n", kRows, filteredFill * 1e3);
+    std::printf("owner data, %d rows, every other one hidden as it comes: fill %.1f ms\n", kRows,
+                filteredFill * 1e3);
     list.ShowAllRows();
     const double half = Seconds([&] {
         list.FilterRows([](int row) { return row % 2 == 0; });
@@ -114,9 +120,10 @@ int main() {
         manager.UpdateLayout(kClient);
     });
     const double selectAll = Seconds([&] { list.SelectRowRange(0, kRows - 1); });
-    std::printf("owner data: filter to half %.2f ms, back to all %.3f ms (each with its layout), select all %.3f ms "
-                "(%lld selected)\n",
-                half * 1e3, back * 1e3, selectAll * 1e3, static_cast<long long>(list.GetSelectedRows().Count()));
+    std::printf(
+        "owner data: filter to half %.2f ms, back to all %.3f ms (each with its layout), select all %.3f ms "
+        "(%lld selected)\n",
+        half * 1e3, back * 1e3, selectAll * 1e3, static_cast<long long>(list.GetSelectedRows().Count()));
 
     constexpr int kRepeats = 1000;
     for (const bool tiles : {false, true}) {
@@ -130,8 +137,9 @@ int main() {
         });
         int first = 0, last = -1;
         list.GetPositionsInView(&first, &last);
-        std::printf("owner data, %s: one layout and paint of a screen (%d rows in sight, %ld draw calls) %.1f us\n",
-                    tiles ? "tiles" : "rows", last - first + 1, calls, screen * 1e6 / kRepeats);
+        std::printf(
+            "owner data, %s: one layout and paint of a screen (%d rows in sight, %ld draw calls) %.1f us\n",
+            tiles ? "tiles" : "rows", last - first + 1, calls, screen * 1e6 / kRepeats);
     }
 
     // The same rows as one element each.
@@ -152,7 +160,8 @@ int main() {
             elements.GetItemAt(row)->SetVisible(false);
         LayoutAndPaint(elementManager, elements, &calls);
     });
-    std::printf("elements, %d rows: fill %.1f ms, one layout and paint of a screen %.1f ms, filter to half %.1f ms\n",
-                kRows, elementFill * 1e3, elementScreen * 1e3, elementFilter * 1e3);
+    std::printf(
+        "elements, %d rows: fill %.1f ms, one layout and paint of a screen %.1f ms, filter to half %.1f ms\n",
+        kRows, elementFill * 1e3, elementScreen * 1e3, elementFilter * 1e3);
     return 0;
 }

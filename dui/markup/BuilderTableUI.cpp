@@ -22,8 +22,8 @@ bool SameTag(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
 
 } // namespace
 
-const tagBuilderEntryUI* FindBuilderEntry(const tagBuilderEntryUI* table, size_t count, std::u16string_view tag,
-                                          bool ignoreCase) {
+const tagBuilderEntryUI* FindBuilderEntry(const tagBuilderEntryUI* table, size_t count,
+                                          std::u16string_view tag, bool ignoreCase) {
     for (size_t i = 0; i < count; ++i)
         if (SameTag(table[i].tag, tag, ignoreCase))
             return &table[i];

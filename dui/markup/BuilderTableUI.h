@@ -31,8 +31,8 @@ template <class T> CControlUI* MakeHostedControl(CPaintManagerUI* manager, CCont
 }
 
 /// The row of a tag in a table, or null. Tags compare exactly, or without regard to ASCII case.
-const tagBuilderEntryUI* FindBuilderEntry(const tagBuilderEntryUI* table, size_t count, std::u16string_view tag,
-                                          bool ignoreCase = false);
+const tagBuilderEntryUI* FindBuilderEntry(const tagBuilderEntryUI* table, size_t count,
+                                          std::u16string_view tag, bool ignoreCase = false);
 
 /// A builder callback that answers from a table: a new control for a tag of the table, made with
 /// the manager and parent the callback was constructed with, and null for any other tag, so that

@@ -41,10 +41,12 @@ void CPopupWindowUI::Place() {
     MONITORINFO mi = {};
     mi.cbSize = sizeof(mi);
     ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &mi);
-    const tagUIRect fitted = FitPopupRect(tagUIPoint{m_ptX, m_ptY},
-                                          tagUISize{static_cast<int>(rc.right - rc.left), static_cast<int>(rc.bottom - rc.top)},
-                                          FromRECT(mi.rcWork));
-    ::SetWindowPos(m_hWnd, nullptr, fitted.left, fitted.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const tagUIRect fitted =
+        FitPopupRect(tagUIPoint{m_ptX, m_ptY},
+                     tagUISize{static_cast<int>(rc.right - rc.left), static_cast<int>(rc.bottom - rc.top)},
+                     FromRECT(mi.rcWork));
+    ::SetWindowPos(m_hWnd, nullptr, fitted.left, fitted.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CPopupWindowUI::Choose(CControlUI* item, const char16_t* type, uintptr_t wParam, intptr_t lParam) {
@@ -73,7 +75,8 @@ LRESULT CPopupWindowUI::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         m_PaintManager.AddNotifier(this);
         const tagUISize size = m_PaintManager.GetInitSize();
         if (size.cx > 0 && size.cy > 0)
-            ::SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx, size.cy,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         OnInitPopup();
         Place();
         return 0;

@@ -14,7 +14,8 @@ class IListDataSourceUI {
 public:
     /// Draws one row (a detail row or a tile) into rect. state holds kStateSelected and kStateHot;
     /// the list has drawn its item background already.
-    virtual void PaintRow(CListUI& list, IRenderUI& render, int row, const tagUIRect& rect, uint32_t state) = 0;
+    virtual void PaintRow(CListUI& list, IRenderUI& render, int row, const tagUIRect& rect,
+                          uint32_t state) = 0;
     /// A mouse event over a row (rect is the row's); true when the owner took it (a check box zone),
     /// so that the list neither selects nor notifies for it.
     virtual bool OnRowEvent(CListUI& list, int row, const tagUIRect& rect, const tagEventUI& event) {

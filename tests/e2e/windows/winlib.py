@@ -135,11 +135,19 @@ class Desktop:
         return found
 
     def wait_window(self, window_class, timeout=60, condition=lambda w: w["visible"]):
+        """The first window of the class that meets the condition, once two reports in a row agree
+        on its place: a dialog is visible from its creation, before it is centred."""
         deadline = time.time() + timeout
+        last = None
         while time.time() < deadline:
+            found = None
             for window in self.windows(window_class):
                 if condition(window):
-                    return window
+                    found = window
+                    break
+            if found and last and found["rect"] == last["rect"]:
+                return found
+            last = found
             time.sleep(0.3)
         raise Failure(f"no window of class {window_class} within {timeout} s")
 

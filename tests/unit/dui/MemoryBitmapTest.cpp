@@ -11,7 +11,8 @@ using namespace DuiLib;
 namespace {
 
 // A packed DIB as the thumbnails keep it: header, then rows padded to four bytes.
-std::vector<uint8_t> MakeDib(int32_t width, int32_t height, uint16_t bits, size_t pixelBytes, uint32_t compression = 0) {
+std::vector<uint8_t> MakeDib(int32_t width, int32_t height, uint16_t bits, size_t pixelBytes,
+                             uint32_t compression = 0) {
     std::vector<uint8_t> dib(40 + pixelBytes, 0);
     auto put32 = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)

@@ -31,7 +31,8 @@ public:
         return true;
     }
     void Notify(tagNotifyUI& msg) override {
-        if (msg.type != notify::kWindowInit && msg.type != notify::kSetFocus && msg.type != notify::kKillFocus)
+        if (msg.type != notify::kWindowInit && msg.type != notify::kSetFocus &&
+            msg.type != notify::kKillFocus)
             seen.push_back(msg.type.ToUtf8() + ":" + std::to_string(static_cast<intptr_t>(msg.wParam)));
     }
 
@@ -46,8 +47,8 @@ struct tagListWindow {
     explicit tagListWindow(int rows, tagUIRect client = tagUIRect{0, 0, 400, 300}) {
         manager.Init(nullptr);
         CDialogBuilder builder;
-        CControlUI* root =
-            builder.CreateFromText(u"<List name='list' vscrollbar='true' header='hidden'/>", u"list.xml", nullptr, &manager);
+        CControlUI* root = builder.CreateFromText(u"<List name='list' vscrollbar='true' header='hidden'/>",
+                                                  u"list.xml", nullptr, &manager);
         EXPECT_NE(root, nullptr) << builder.GetLastError().ToUtf8();
         manager.AttachDialog(root);
         manager.AddNotifier(&source);
@@ -198,7 +199,8 @@ TEST(OwnerDataList, ClicksKeysAndTheOwnersZones) {
     w.manager.OnKeyDown(kKeyEnd, 0);
     EXPECT_EQ(list.GetCurSel(), 999);
     EXPECT_EQ(list.GetRowRect(999).bottom, 300);
-    EXPECT_EQ(w.source.seen, (std::vector<std::string>{"scroll:" + std::to_string(999 * 22 + 22 - 300), "itemselect:999"}));
+    EXPECT_EQ(w.source.seen,
+              (std::vector<std::string>{"scroll:" + std::to_string(999 * 22 + 22 - 300), "itemselect:999"}));
     w.manager.OnKeyDown(kKeyUp, kModShift);
     w.manager.OnKeyDown(kKeyUp, kModShift);
     EXPECT_EQ(list.GetSelectedRows().Count(), 3);

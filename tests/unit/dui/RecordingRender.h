@@ -23,7 +23,8 @@ public:
     void DrawBorder(const tagUIRect&, int, uint32_t) override {}
     void DrawLine(tagUIPoint, tagUIPoint, int, uint32_t) override {}
     bool DrawImage(const tagUIRect&, const tagImageDrawing&) override { return true; }
-    bool DrawBitmap(const tagUIRect& dest, const tagMemoryBitmapUI& bitmap, const tagUIRect& source) override {
+    bool DrawBitmap(const tagUIRect& dest, const tagMemoryBitmapUI& bitmap,
+                    const tagUIRect& source) override {
         if (!bitmap.IsValid())
             return false;
         bitmaps.push_back({dest, source, bitmap});

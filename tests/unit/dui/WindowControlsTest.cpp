@@ -29,7 +29,8 @@ struct tagWindow : INotifyUI {
         manager.UpdateLayout(tagUIRect{0, 0, 300, 200});
     }
     void Notify(tagNotifyUI& msg) override {
-        if (msg.type == notify::kValueChanged || msg.type == notify::kTextChanged || msg.type == notify::kScroll)
+        if (msg.type == notify::kValueChanged || msg.type == notify::kTextChanged ||
+            msg.type == notify::kScroll)
             seen.push_back(msg.type.ToUtf8() + ":" + msg.sender->GetName().ToUtf8() + "=" +
                            std::to_string(msg.wParam));
     }
@@ -78,8 +79,8 @@ TEST(Slider, MovesByPressDragAndKeysAndNotifiesOnlyChanges) {
         uint32_t key;
         int value;
     };
-    const tagKey keys[] = {{kKeyRight, 1000}, {kKeyLeft, 995}, {kKeyDown, 990}, {kKeyHome, 0},
-                           {kKeyUp, 5},       {kKeyPrior, 105}, {kKeyNext, 5},  {kKeyEnd, 1000}};
+    const tagKey keys[] = {{kKeyRight, 1000}, {kKeyLeft, 995},  {kKeyDown, 990}, {kKeyHome, 0},
+                           {kKeyUp, 5},       {kKeyPrior, 105}, {kKeyNext, 5},   {kKeyEnd, 1000}};
     Seen expected;
     for (const tagKey& k : keys) {
         w.manager.OnKeyDown(k.key, 0);
@@ -131,17 +132,15 @@ TEST(Edit, TypingKeepsToDigitsAndTheLength) {
         const char16_t* kept;
     };
     const tagCase cases[] = {
-        {u"12a3", true, 11, u"123"},
-        {u"123456789012345", true, 11, u"12345678901"},
-        {u"-5", true, 11, u"5"},
-        {u"abc", false, 2, u"ab"},
-        {u"\u4E2D\u6587", false, 255, u"\u4E2D\u6587"},
-        {u"", true, 11, u""},
+        {u"12a3", true, 11, u"123"}, {u"123456789012345", true, 11, u"12345678901"}, {u"-5", true, 11, u"5"},
+        {u"abc", false, 2, u"ab"},   {u"\u4E2D\u6587", false, 255, u"\u4E2D\u6587"}, {u"", true, 11, u""},
     };
     for (const tagCase& c : cases)
-        EXPECT_EQ(CEditUI::LimitText(c.typed, c.numberOnly, c.maxChar), CString(c.kept)) << CString(c.typed).ToUtf8();
+        EXPECT_EQ(CEditUI::LimitText(c.typed, c.numberOnly, c.maxChar), CString(c.kept))
+            << CString(c.typed).ToUtf8();
 
-    tagWindow w(u"<VerticalLayout><Edit name='beginScanPos' numberonly='true' maxchar='11'/></VerticalLayout>");
+    tagWindow w(
+        u"<VerticalLayout><Edit name='beginScanPos' numberonly='true' maxchar='11'/></VerticalLayout>");
     auto* edit = static_cast<CEditUI*>(w.manager.FindControl(u"beginScanPos"));
     EXPECT_TRUE(edit->IsNumberOnly());
     edit->OnNativeTextChanged(u"10x24");

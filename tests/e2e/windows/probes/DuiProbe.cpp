@@ -48,7 +48,8 @@ const char16_t kWindowLayout[] =
     u"   <Label name=\"volValue\" width=\"60\" text=\"60\" textcolor=\"#FF333333\"/>\n"
     u"  </HorizontalLayout>\n"
     u"  <HorizontalLayout height=\"56\" inset=\"16,12,16,12\" childpadding=\"8\">\n"
-    u"   <Button name=\"btnMenu\" width=\"100\" height=\"32\" text=\"\u83DC\u5355\" bkcolor=\"#FF1E8FD6\" hotbkcolor=\"#FF3AA0E4\"\n"
+    u"   <Button name=\"btnMenu\" width=\"100\" height=\"32\" text=\"\u83DC\u5355\" bkcolor=\"#FF1E8FD6\" "
+    u"hotbkcolor=\"#FF3AA0E4\"\n"
     u"           textcolor=\"#FFFFFFFF\"/>\n"
     u"   <Label name=\"chosen\" textcolor=\"#FF333333\"/>\n"
     u"  </HorizontalLayout>\n"
@@ -134,18 +135,21 @@ protected:
 
 class CProbeWindow : public WindowImplBase {
 public:
-    explicit CProbeWindow(const CString& folder) : m_Folder(folder), m_Controls(kProbeControls, nullptr, nullptr) {}
+    explicit CProbeWindow(const CString& folder)
+        : m_Folder(folder), m_Controls(kProbeControls, nullptr, nullptr) {}
 
 protected:
     const char16_t* GetWindowClassName() const override { return u"DravolinDuiProbe"; }
     CString GetSkinFolder() override { return m_Folder; }
     CString GetSkinFile() override { return u"dui_probe.xml"; }
-    CControlUI* CreateControl(const char16_t* className) override { return m_Controls.CreateControl(className); }
+    CControlUI* CreateControl(const char16_t* className) override {
+        return m_Controls.CreateControl(className);
+    }
 
     void Init() override {
         auto* host = dynamic_cast<CWndUI*>(FindControl(u"native"));
-        HWND child = ::CreateWindowExW(0, L"STATIC", L"native child", WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 0, 0,
-                                       m_hWnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        HWND child = ::CreateWindowExW(0, L"STATIC", L"native child", WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0,
+                                       0, 0, m_hWnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         if (host && child)
             host->Attach(child);
     }
@@ -155,8 +159,8 @@ protected:
         if (msg.type == notify::kWindowInit) {
             for (const char16_t* control : {u"picture", u"native", u"sliderVol", u"btnMenu"}) {
                 const tagUIRect r = GetControlRect(control);
-                Log("rect " + CString(control).ToUtf8() + " " + std::to_string(r.left) + " " + std::to_string(r.top) +
-                    " " + std::to_string(r.right) + " " + std::to_string(r.bottom));
+                Log("rect " + CString(control).ToUtf8() + " " + std::to_string(r.left) + " " +
+                    std::to_string(r.top) + " " + std::to_string(r.right) + " " + std::to_string(r.bottom));
             }
             auto* slider = dynamic_cast<CSliderUI*>(FindControl(u"sliderVol"));
             Log("slider thumb " + std::to_string(slider ? slider->GetThumbSize().cx : 0));
@@ -205,7 +209,8 @@ int wmain(int argc, wchar_t** argv) {
     ::GetTempPathW(MAX_PATH, temp);
     const CString folder = CString::FromW(temp) + u"DravolinDuiProbe\\";
     ::CreateDirectoryW(folder.W(), nullptr);
-    if (!WriteLayout(folder + u"dui_probe.xml", kWindowLayout) || !WriteLayout(folder + u"dui_popup.xml", kPopupLayout))
+    if (!WriteLayout(folder + u"dui_probe.xml", kWindowLayout) ||
+        !WriteLayout(folder + u"dui_popup.xml", kPopupLayout))
         return 3;
     CPaintManagerUI::SetInstance(::GetModuleHandleW(nullptr));
     CPaintManagerUI::SetResourceZip(u"");
