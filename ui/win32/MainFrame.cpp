@@ -24,6 +24,7 @@
 
 #ifdef DRAVOLIN_TEST_HOOKS
 #include "ui/win32/ControlDump.h"
+#include "ui/win32/TestVolumeApi.h"
 #endif
 
 #include <algorithm>
@@ -35,6 +36,15 @@ using namespace DuiLib;
 namespace {
 
 const CMainFrame* g_Frame = nullptr;
+
+// The volume and drive calls of the lists (the tests' build lets a fixture image stand for a drive).
+IVolumeApi& MainVolumeApi() {
+#ifdef DRAVOLIN_TEST_HOOKS
+    return GetTestVolumeApi();
+#else
+    return GetSystemVolumeApi();
+#endif
+}
 
 // The registry value that switches the close question off.
 constexpr wchar_t kHintKey[] = L"Software\\Microsoft\\Dravolin";
@@ -103,7 +113,9 @@ void SetSubText(CControlUI* row, const char16_t* name, const CString& text) {
 
 CMainFrame::CMainFrame()
     : m_TypePlugins(std::make_unique<CTypePluginRegistry>(
-          g_AppDir, [](const CString& key) { ShowLangMessage(key, nullptr, MB_ICONERROR, false); })) {
+          g_AppDir, [](const CString& key) { ShowLangMessage(key, nullptr, MB_ICONERROR, false); })),
+      m_Volumes(MainVolumeApi()),
+      m_Disks(MainVolumeApi()) {
     for (const tagMediaExtension& e : kMediaExtensions)
         m_MediaExtensions[e.m_Extension] = e.m_Kind;
     g_Frame = this;
@@ -305,7 +317,7 @@ void CMainFrame::OnWindowInit() {
         // A drive without a mounted fixed volume is not searched.
         if (!m_Volumes.GetFixedVolumesOfDisk(disk->m_DriveNumber, &volumes) || volumes.empty())
             continue;
-        if (m_PartitionScanner->QuickParsePartition(volumes) != 1)
+        if (m_PartitionScanner->QuickParsePartition(volumes, MainVolumeApi()) != 1)
             continue;
         for (const PartitionEntry& found : m_PartitionScanner->GetFoundPartitions()) {
             auto entry = std::make_unique<PartitionEntry>(found);

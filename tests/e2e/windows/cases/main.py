@@ -17,14 +17,14 @@ MODES = [  # home button, mode, its page's strip option
 class MainWindow:
     """The test build of the program, and what its control dump says."""
 
-    def __init__(self, d, drives=()):
+    def __init__(self, d, extra_env=None):
         self.d = d
         self.dump_path = os.path.join(d.artifacts, f"{d.case}-controls.txt")
         if os.path.exists(self.dump_path):
             os.remove(self.dump_path)
         windows_path = subprocess.run(["winepath", "-w", self.dump_path], env=d.env, capture_output=True,
                                       check=True).stdout.decode().strip()
-        env = dict(d.env, DRAVOLIN_CONTROL_DUMP=windows_path)
+        env = dict(d.env, DRAVOLIN_CONTROL_DUMP=windows_path, **(extra_env or {}))
         self.process = subprocess.Popen(["wine", d.program("DravolinTest.exe")], env=env, cwd=d.build,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
@@ -344,3 +344,49 @@ def case_main_removable(d, args):
         w.close()
     finally:
         unmap_drive(d, "r")
+
+
+def case_main_lost_partitions(d, args):
+    disk = os.path.join(args.build, "..", "fixtures", "lost-primary.img")
+    volume = os.path.join(args.build, "..", "fixtures", "ntfs-scan.img")
+    if not os.path.exists(disk) or not os.path.exists(volume):
+        raise Skip("the fixtures lost-primary.img and ntfs-scan.img are missing")
+    disk = os.path.abspath(disk)
+    reset_hint(d)
+    # Drive 0 is the disk whose table lost its first entry; M: is a volume on it, so the quick
+    # search runs there at start-up.
+    map_drive(d, "m", os.path.abspath(volume), "FIXTURE")
+    try:
+        windows_disk = subprocess.run(["winepath", "-w", disk], env=d.env, capture_output=True,
+                                      check=True).stdout.decode().strip()
+        w = MainWindow(d, {"DRAVOLIN_TEST_DISK0": windows_disk, "DRAVOLIN_TEST_DISK0_VOLUME": "M"})
+        w.click("PartitionLostButton")
+        w.wait(lambda s: s["page"] == 5, "page 5")
+        time.sleep(0.5)
+        rows, _ = w.rows("listLostDisk")
+        expected = subprocess.run([os.path.join(args.source, "scripts", "scanimage"), "partitions", "--quick", disk],
+                                  capture_output=True, env=dict(os.environ,
+                                                                DRAVOLIN_BUILD_ROOT=os.path.dirname(args.build)))
+        found = [l.split("\t") for l in expected.stdout.decode().splitlines() if l and not l.startswith("#")]
+        check(found, f"scanimage found no lost partition: {expected.stdout!r}")
+        check(len(rows) == len(found), f"page 5 lists {[r['text'] for r in rows]}, the quick search finds {found}")
+        for row, partition in zip(rows, found):
+            label, kind = partition[5], int(partition[4])
+            check(row["text"].startswith(label) and row["text"].endswith({7: "NTFS", 11: "FAT32", 6: "FAT",
+                                                                           -7: "exFAT"}.get(kind, "")),
+                  f"the row {row['text']!r} is not the partition {partition}")
+        check(not w.visible("LostPartitionHint") and w.visible("LostPartitionHintTop"),
+              "the page still shows its empty state")
+        d.screenshot("found")
+        # The listing of the partition runs to its end on the results page.
+        r = rows[0]["rect"]
+        d.click(r[0] + 10, (r[1] + r[3]) // 2)
+        time.sleep(0.3)
+        w.click("btnNext_HDListCtrl")
+        w.wait(lambda s: s["page"] == 9, "the results page")
+        state = w.wait(lambda s: s["scanning"] == 0, "the end of the listing", timeout=120)
+        check(state["found"] > 0, "the listing found no file on the lost partition")
+        d.screenshot("listed")
+        w.close()
+    finally:
+        unmap_drive(d, "m")
