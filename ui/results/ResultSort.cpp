@@ -111,6 +111,24 @@ bool CHeaderSortState::Sort(const CString& header, bool deepScan, std::vector<ta
                                         : (desc ? CompareHitSizeDesc : CompareHitSizeAsc);
         std::sort(rows->begin(), rows->end(),
                   [less](const tagSortRow& a, const tagSortRow& b) { return less(a.m_Hit, b.m_Hit); });
+    } else if (index == 2) {
+        // The path is made per call (the former folder or the folder), so it is made once per row
+        // here rather than twice per comparison; the order is ComparePathAsc's or ComparePathDesc's.
+        std::vector<std::pair<CString, size_t>> keyed;
+        keyed.reserve(rows->size());
+        for (size_t i = 0; i < rows->size(); ++i)
+            keyed.emplace_back((*rows)[i].m_File ? (*rows)[i].m_File->GetPath() : CString(), i);
+        std::sort(keyed.begin(), keyed.end(), [rows, desc](const auto& a, const auto& b) {
+            const bool hasA = (*rows)[a.second].m_File != nullptr, hasB = (*rows)[b.second].m_File != nullptr;
+            if (!hasA || !hasB)
+                return !hasA && hasB;
+            return desc ? b.first < a.first : a.first < b.first;
+        });
+        std::vector<tagSortRow> sorted;
+        sorted.reserve(rows->size());
+        for (const auto& entry : keyed)
+            sorted.push_back((*rows)[entry.second]);
+        rows->swap(sorted);
     } else {
         static const FileLess kLess[4][2] = {{CompareNameAsc, CompareNameDesc},
                                              {CompareSizeAsc, CompareSizeDesc},

@@ -73,6 +73,14 @@ TEST(ResultSort, FormerFolderIsThePathThatSorts) {
     moved->ReplaceFolder(u"C:\\y\\");
     const auto other = File(u"y", 1, u"C:\\y\\", u"t");
     EXPECT_TRUE(ComparePathAsc(other.get(), moved.get())); // C:\y\ before C:\z\, the former folder
+    std::vector<tagSortRow> rows = {{nullptr, other.get(), nullptr}, {}, {nullptr, moved.get(), nullptr}};
+    CHeaderSortState state;
+    ASSERT_TRUE(state.Sort(u"FilePath", false, &rows));
+    EXPECT_EQ(rows[0].m_File, nullptr);
+    EXPECT_EQ(rows[1].m_File, moved.get()); // descending: C:\z\ first
+    ASSERT_TRUE(state.Sort(u"FilePath", false, &rows));
+    EXPECT_EQ(rows[0].m_File, nullptr);
+    EXPECT_EQ(rows[1].m_File, other.get());
 }
 
 TEST(ResultSort, HitOrderingsAreStrictWithMissingRecordsFirst) {
