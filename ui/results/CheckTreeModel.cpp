@@ -115,7 +115,7 @@ void CCheckTreeModel::DeleteAllNodes() {
     // The view goes first: while it deletes its nodes it may still report them (a selection that
     // moves), and the nodes it reports must exist until it is done.
     if (m_View)
-        m_View->DeleteAllNodes();
+        m_View->DeleteAllViewNodes();
     while (m_Root.HasChildren())
         m_Root.RemoveChild(m_Root.GetFirstChild());
 }
@@ -166,3 +166,15 @@ void CCheckTreeModel::ExpandNewTopNode(CTreeCacheNode* node) {
         m_View->SelectNode(*node);
     }
 }
+
+namespace {
+
+void ForgetItems(CTreeCacheNode* node) {
+    node->m_Item = 0;
+    for (auto& entry : node->Children())
+        ForgetItems(entry.second.get());
+}
+
+} // namespace
+
+void CCheckTreeModel::ForgetViewItems() { ForgetItems(&m_Root); }

@@ -66,6 +66,8 @@ public:
     /// Empties the model and the view. The last changed, selected and caret nodes are cleared too:
     /// their handles would name deleted nodes.
     void DeleteAllNodes();
+    /// The view is gone: no node has a view handle any more.
+    void ForgetViewItems();
     /// Rewrites the labels whose counts changed since the last call (once per batch of additions).
     void FlushLabels();
 

@@ -18,5 +18,5 @@ public:
     virtual void ExpandNode(CTreeCacheNode& node) = 0;
     /// Makes the node the caret.
     virtual void SelectNode(CTreeCacheNode& node) = 0;
-    virtual void DeleteAllNodes() = 0;
+    virtual void DeleteAllViewNodes() = 0;
 };

@@ -48,7 +48,7 @@ public:
     void SetNodeCheck(CTreeCacheNode& node) override { nodes[node.m_Item].checked = node.m_Checked; }
     void ExpandNode(CTreeCacheNode& node) override { expanded.push_back(node.m_Item); }
     void SelectNode(CTreeCacheNode& node) override { selected = node.m_Item; }
-    void DeleteAllNodes() override {
+    void DeleteAllViewNodes() override {
         nodes.clear();
         top.clear();
     }
