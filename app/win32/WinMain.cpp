@@ -13,9 +13,9 @@
 #include "app/win32/SignedLibrary.h"
 #include "app/win32/SkinLostDlg.h"
 #include "app/win32/SkinResource.h"
-#include "app/win32/StartFrame.h"
 #include "dui/core/PaintManagerUI.h"
 #include "platform/Format.h"
+#include "ui/win32/MainFrame.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -86,13 +86,13 @@ int RunApplication(const CString& commandLine, int) {
     ULONG_PTR gdiplusToken = 0;
     if (Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr) != Gdiplus::Ok)
         gdiplusToken = 0;
-    auto* frame = new (std::nothrow) CStartFrame;
+    auto* frame = new (std::nothrow) CMainFrame;
     if (frame) {
         if (frame->Create(nullptr, g_LangTextCache.ProductName, kMainWindowStyle, 0, 0, 0, 800, 600)) {
             frame->CenterWindow();
             frame->SetIcon(IDI_APP_ICON);
             DuiLib::CPaintManagerUI::MessageLoop();
-        } else if (CStartFrame::IsAlive(frame)) {
+        } else if (CMainFrame::IsAlive(frame)) {
             // No window, so no final message: nothing else would delete the frame.
             delete frame;
             MSG msg;

@@ -4,8 +4,9 @@
 glyph_close=(-stroke white -strokewidth 2 -draw "line 11,10 20,19" -draw "line 20,10 11,19")
 glyph_min=(-fill white -stroke none -draw "rectangle 10,15 21,16")
 glyph_max=(-fill none -stroke white -strokewidth 1 -draw "rectangle 10,9 21,20" -draw "line 10,10 21,10")
+glyph_menu=(-fill white -stroke none -draw "rectangle 10,10 21,11" -draw "rectangle 10,15 21,16" -draw "rectangle 10,20 21,21")
 glyph_restore=(-fill none -stroke white -strokewidth 1 -draw "rectangle 10,12 18,20" -draw "polyline 13,12 13,9 21,9 21,17 18,17")
-for name in close min max restore; do
+for name in close min max restore menu; do
   glyph="glyph_$name[@]"
   png 32x30 "sys/${name}_nor.png" "${!glyph}"
   if [ "$name" = close ]; then hot='#E81123'; push='#B00C1A'; else hot='#3AA0E4'; push='#1270B0'; fi

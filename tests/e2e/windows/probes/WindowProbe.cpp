@@ -1,7 +1,8 @@
 // Reports the top-level windows of a class as the system sees them, for the window tests.
 // "WindowProbe class NAME" prints one line per window: count, title (UTF-8), iconic, foreground,
 // enabled and the window rectangle; exit code 0 when there is at least one. "WindowProbe temp" prints
-// the temporary folder.
+// the temporary folder. "WindowProbe dump NAME" asks the first window of the class (a test build) to
+// write its control dump, and waits until it has.
 #include <windows.h>
 
 #include <cstdio>
@@ -41,8 +42,18 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%s\n", Utf8(temp).c_str());
         return 0;
     }
+    if (argc >= 3 && std::wstring(argv[1]) == L"dump") {
+        HWND window = ::FindWindowW(argv[2], nullptr);
+        if (!window)
+            return 1;
+        DWORD_PTR answer = 0;
+        const UINT message = ::RegisterWindowMessageW(L"DravolinControlDump");
+        if (!::SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer) || answer != 1)
+            return 1;
+        return 0;
+    }
     if (argc < 3 || std::wstring(argv[1]) != L"class") {
-        std::fprintf(stderr, "usage: WindowProbe class NAME | temp\n");
+        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | temp\n");
         return 2;
     }
     tagSearch search{argv[2], {}};

@@ -1,0 +1,301 @@
+"""The main window of the tests' build (DravolinTest.exe, the program with its control dump): the
+home page and its five modes, the mode strips, the window buttons, Esc, the close question, the
+volume page on a fixture image shown as a drive letter, and a scan started from it."""
+
+from winlib import *  # noqa: F401,F403 (the helpers every case uses)
+
+MAIN = "DravolinWndClass"
+MODES = [  # home button, mode, its page's strip option
+    ("RecoverFileButton", 1, "tabDeletedFileRy"),
+    ("FormatHDButton", 2, "tabFormattedRy"),
+    ("RecoverUButton", 3, "tabUSBRy"),
+    ("PartitionLostButton", 5, "tabPartMissRy"),
+    ("OrkuReocverButton", 6, "tabDeepRy"),
+]
+
+
+class MainWindow:
+    """The test build of the program, and what its control dump says."""
+
+    def __init__(self, d, drives=()):
+        self.d = d
+        self.dump_path = os.path.join(d.artifacts, f"{d.case}-controls.txt")
+        if os.path.exists(self.dump_path):
+            os.remove(self.dump_path)
+        windows_path = subprocess.run(["winepath", "-w", self.dump_path], env=d.env, capture_output=True,
+                                      check=True).stdout.decode().strip()
+        env = dict(d.env, DRAVOLIN_CONTROL_DUMP=windows_path)
+        self.process = subprocess.Popen(["wine", d.program("DravolinTest.exe")], env=env, cwd=d.build,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        d.processes.append(self.process)
+        self.window = d.wait_window(MAIN)
+        self.wait(lambda s: s["page"] == 0, "the home page")
+
+    def dump(self):
+        """The state line and the controls: {name: [records]}, each record a dict."""
+        if os.path.exists(self.dump_path):
+            os.remove(self.dump_path)
+        result = self.d.run(self.d.program("DravolinWindowProbe.exe"), "dump", MAIN, timeout=60)
+        check(result.returncode == 0, "the main window did not write its control dump")
+        state, controls = {}, {}
+        with open(self.dump_path, encoding="utf-8") as f:
+            for line in f.read().splitlines():
+                if line.startswith("#state "):
+                    state = {k: int(v) for k, v in (item.split("=") for item in line.split()[1:])}
+                    continue
+                name, cls, rect, visible, enabled, text = (line.split("\t") + [""] * 6)[:6]
+                controls.setdefault(name, []).append(dict(cls=cls, rect=ints(rect), visible=visible == "1",
+                                                          enabled=enabled == "1", text=text))
+        return state, controls
+
+    def state(self):
+        return self.dump()[0]
+
+    def control(self, name, controls=None):
+        """The visible control of that name."""
+        controls = controls if controls is not None else self.dump()[1]
+        for record in controls.get(name, []):
+            if record["visible"]:
+                return record
+        raise Failure(f"no visible control named {name}")
+
+    def visible(self, name):
+        return any(r["visible"] for r in self.dump()[1].get(name, []))
+
+    def click(self, name):
+        r = self.control(name)["rect"]
+        self.d.click((r[0] + r[2]) // 2, (r[1] + r[3]) // 2)
+
+    def double_click(self, x, y):
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=self.d.env, check=True)
+        time.sleep(0.4)
+        subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"], env=self.d.env, check=True)
+
+    def wait(self, condition, what, timeout=60):
+        deadline = time.time() + timeout
+        last = {}
+        while time.time() < deadline:
+            last = self.state()
+            if condition(last):
+                return last
+            time.sleep(0.3)
+        raise Failure(f"{what}: not reached within {timeout} s (state {last})")
+
+    def rows(self, list_name):
+        """The rows of a list, as the texts of their "diskName" labels inside the list's rectangle."""
+        controls = self.dump()[1]
+        box = self.control(list_name, controls)["rect"]
+        names = [r for r in controls.get("diskName", []) if r["visible"]
+                 and box[0] <= r["rect"][0] < box[2] and box[1] <= r["rect"][1] < box[3]]
+        return names, controls
+
+    def close(self):
+        """Answers the close question yes (when it comes) and waits for the end."""
+        self.click("btnClose")
+        deadline = time.time() + 20
+        while time.time() < deadline and self.process.poll() is None:
+            boxes = [w for w in self.d.windows("DravolinDlg") if w["visible"]]
+            if boxes:
+                time.sleep(0.5)
+                layout = MessageBoxLayout(self.d.source)
+                self.d.click(*centre(boxes[0]["rect"], layout.floats["btnYes"]))
+                break
+            time.sleep(0.3)
+        check(wait_exit(self.process, 30, "the program after its close button") == 0, "the program ended with an error")
+
+
+def reset_hint(d):
+    subprocess.run(["wine", "reg", "delete", r"HKLM\Software\Microsoft\Dravolin", "/v", "hint", "/f"],
+                   env=d.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def map_drive(d, letter, image, label, kind="hd"):
+    """Shows an image to the prefix as a drive letter: the raw device is the image, the root a folder
+    of its own (with the label Wine reads from it); kind is Wine's drive type ("hd", "floppy")."""
+    root = os.path.join(d.build, "artifacts", f"drive-{letter}")
+    os.makedirs(root, exist_ok=True)
+    with open(os.path.join(root, ".windows-label"), "w") as f:
+        f.write(label + "\n")
+    devices = os.path.join(d.prefix, "dosdevices")
+    for name, target in ((f"{letter}:", root), (f"{letter}::", image)):
+        path = os.path.join(devices, name)
+        if os.path.lexists(path):
+            os.remove(path)
+        os.symlink(target, path)
+    subprocess.run(["wine", "reg", "add", r"HKLM\Software\Wine\Drives", "/v", f"{letter}:", "/d", kind, "/f"],
+                   env=d.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return root
+
+
+def unmap_drive(d, letter):
+    devices = os.path.join(d.prefix, "dosdevices")
+    for name in (f"{letter}:", f"{letter}::"):
+        path = os.path.join(devices, name)
+        if os.path.lexists(path):
+            os.remove(path)
+    subprocess.run(["wine", "reg", "delete", r"HKLM\Software\Wine\Drives", "/v", f"{letter}:", "/f"],
+                   env=d.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def case_main_navigation(d, args):
+    reset_hint(d)
+    w = MainWindow(d)
+    time.sleep(0.5)
+    d.screenshot("home")
+    state, controls = w.dump()
+    for button, _, _ in MODES:
+        record = w.control(button, controls)
+        check(record["enabled"], f"{button} is disabled")
+    check(w.control("HomeTitle", controls)["text"] == lang_text(args.source, "UI", "HomeTitle"),
+          "the home page's title is not the language file's")
+    for button, mode, option in MODES:
+        w.click(button)
+        state = w.wait(lambda s: s["page"] == mode, f"page {mode} after {button}")
+        check(state["mode"] == mode, f"mode {state['mode']} after {button}")
+        time.sleep(0.5)
+        d.screenshot(f"mode{mode}")
+        # The page's own strip marks its mode (the option is drawn selected: its text in primary blue).
+        strip = w.control(option)
+        check(strip["visible"], f"{option} is not shown on page {mode}")
+        w.click("btnPrevToHome")
+        w.wait(lambda s: s["page"] == 0, f"home after page {mode}")
+    # A mode tab of a source page opens that mode's page.
+    w.click("RecoverFileButton")
+    w.wait(lambda s: s["page"] == 1, "page 1")
+    w.click("tabDeepRy")
+    state = w.wait(lambda s: s["page"] == 6, "page 6 from the mode strip of page 1")
+    check(state["mode"] == 6, "the mode strip did not change the mode")
+    w.click("tabUSBRy")
+    w.wait(lambda s: s["page"] == 3, "page 3 from the mode strip of page 6")
+    d.screenshot("strip")
+    # Esc does nothing.
+    d.key("Escape")
+    time.sleep(1)
+    check(w.process.poll() is None and d.windows(MAIN), "Esc closed the main window")
+    check(w.state()["page"] == 3, "Esc changed the page")
+    # Maximise and restore swap their buttons.
+    w.click("btnMax")
+    deadline = time.time() + 20
+    while time.time() < deadline and not w.visible("btnRestore"):
+        time.sleep(0.3)
+    check(w.visible("btnRestore") and not w.visible("btnMax"), "maximising did not swap the buttons")
+    d.screenshot("maximised")
+    w.click("btnRestore")
+    deadline = time.time() + 20
+    while time.time() < deadline and not w.visible("btnMax"):
+        time.sleep(0.3)
+    check(w.visible("btnMax") and not w.visible("btnRestore"), "restoring did not swap the buttons")
+    w.close()
+
+
+def case_main_close_question(d, args):
+    reset_hint(d)
+    w = MainWindow(d)
+    layout = MessageBoxLayout(args.source)
+    w.click("btnClose")
+    box = d.wait_window("DravolinDlg")
+    time.sleep(0.7)
+    d.screenshot("question")
+    # Tick "DontShowAgain" and answer no: the window stays and the hint is stored.
+    d.click(*centre(box["rect"], layout.floats["checkRemainFullPath"]))
+    time.sleep(0.3)
+    d.screenshot("ticked")
+    d.click(*centre(box["rect"], layout.floats["btnClose"]))
+    deadline = time.time() + 20
+    while time.time() < deadline and [b for b in d.windows("DravolinDlg") if b["visible"]]:
+        time.sleep(0.3)
+    check(w.process.poll() is None, "answering no closed the program")
+    query = d.run("reg", "query", r"HKLM\Software\Microsoft\Dravolin", "/v", "hint")
+    check(b"0x0" in query.stdout, f"the hint was not stored: {query.stdout!r}")
+    # The next close asks nothing.
+    w.click("btnClose")
+    check(wait_exit(w.process, 30, "the program after the second close") == 0, "the program ended with an error")
+    reset_hint(d)
+
+
+def case_main_volume_scan(d, args):
+    image = os.path.join(args.build, "..", "fixtures", "ntfs-scan.img")
+    if not os.path.exists(image):
+        raise Skip("the fixture ntfs-scan.img is missing")
+    reset_hint(d)
+    map_drive(d, "m", os.path.abspath(image), "FIXTURE")
+    try:
+        w = MainWindow(d)
+        w.click("RecoverFileButton")
+        w.wait(lambda s: s["page"] == 1, "page 1")
+        rows, controls = w.rows("listDisk")
+        texts = [r["text"] for r in rows]
+        ours = [r for r in rows if "M:" in r["text"]]
+        check(ours, f"page 1 does not list the fixture volume: {texts}")
+        check("FIXTURE" in ours[0]["text"], f"the row does not show the label: {ours[0]['text']!r}")
+        infos = [r for r in controls.get("diskInfo", []) if r["visible"]
+                 and abs(r["rect"][1] - ours[0]["rect"][1]) < 40]
+        check(infos and "NTFS" in infos[0]["text"], f"the row does not show NTFS: {infos}")
+        time.sleep(0.5)
+        d.screenshot("volumes")
+        # Next without a selection: "SelectDisk".
+        w.click("btnNext_DiskListCtrl")
+        box = d.wait_window("DravolinDlg")
+        time.sleep(0.5)
+        d.screenshot("select-disk")
+        layout = MessageBoxLayout(args.source)
+        d.click(*centre(box["rect"], layout.floats["btnYes"]))
+        deadline = time.time() + 20
+        while time.time() < deadline and [b for b in d.windows("DravolinDlg") if b["visible"]]:
+            time.sleep(0.3)
+        check(w.state()["page"] == 1, "next without a selection left the page")
+        # With the row selected, next opens the results page and the scan runs to its end.
+        r = ours[0]["rect"]
+        d.click(r[0] + 10, (r[1] + r[3]) // 2)
+        time.sleep(0.3)
+        w.click("btnNext_DiskListCtrl")
+        state = w.wait(lambda s: s["page"] == 9, "the results page")
+        time.sleep(0.4)
+        d.screenshot("results")
+        state = w.wait(lambda s: s["scanning"] == 0, "the end of the scan", timeout=120)
+        expected = subprocess.run([os.path.join(args.source, "scripts", "scanimage"), "list", "--mode", "1",
+                                   os.path.abspath(image)], capture_output=True, env=dict(
+                                       os.environ, DRAVOLIN_BUILD_ROOT=os.path.dirname(args.build)))
+        found = [l for l in expected.stdout.decode().splitlines() if l.startswith("found ")]
+        check(found, f"scanimage printed no count: {expected.stdout[-300:]!r}")
+        check(state["found"] == int(found[-1].split()[1]),
+              f"the window has {state['found']} files, scanimage finds {found[-1]}")
+        check(state["frames"] > 0, "the busy picture never drew a frame")
+        d.screenshot("finished")
+        w.close()
+    finally:
+        unmap_drive(d, "m")
+
+
+def case_main_removable(d, args):
+    image = os.path.join(args.build, "..", "fixtures", "fat32.img")
+    if not os.path.exists(image):
+        raise Skip("the fixture fat32.img is missing")
+    reset_hint(d)
+    unmap_drive(d, "r")
+    w = MainWindow(d)
+    w.click("RecoverUButton")
+    w.wait(lambda s: s["page"] == 3, "page 3")
+    time.sleep(0.5)
+    check(w.visible("DiskListEmpty") and not w.visible("DiskList"), "page 3 does not show its empty state")
+    d.screenshot("empty")
+    w.click("ScanRemoveableDisk")
+    box = d.wait_window("DravolinDlg")
+    time.sleep(0.5)
+    d.screenshot("none")
+    layout = MessageBoxLayout(args.source)
+    d.click(*centre(box["rect"], layout.floats["btnYes"]))
+    time.sleep(1)
+    map_drive(d, "r", os.path.abspath(image), "STICK", kind="floppy")
+    try:
+        w.click("ScanRemoveableDisk")
+        deadline = time.time() + 30
+        while time.time() < deadline and not w.visible("DiskList"):
+            time.sleep(0.3)
+        rows, _ = w.rows("listRemoveableDisk")
+        check([r for r in rows if "R:" in r["text"]], f"page 3 does not list the removable volume: {rows}")
+        d.screenshot("listed")
+        w.close()
+    finally:
+        unmap_drive(d, "r")

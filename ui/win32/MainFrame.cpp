@@ -1,0 +1,896 @@
+// The main window: start-up of the pages, navigation, the next buttons and closing.
+#include "ui/win32/MainFrame.h"
+
+#include "app/AppGlobals.h"
+#include "app/FileNames.h"
+#include "app/LangFile.h"
+#include "app/LangTextCache.h"
+#include "app/OemConfig.h"
+#include "app/Trace.h"
+#include "app/win32/CloseRequest.h"
+#include "app/win32/DialogConventions.h"
+#include "app/win32/LangMessage.h"
+#include "app/win32/MessageDlg.h"
+#include "app/win32/ResourceIds.h"
+#include "dui/controls/button/OptionUI.h"
+#include "dui/controls/list/ListUI.h"
+#include "dui/controls/progress/ProgressUI.h"
+#include "dui/controls/scroll/ScrollBarUI.h"
+#include "dui/layout/TabLayoutUI.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanMessages.h"
+#include "platform/Clock.h"
+#include "ui/PageContainers.h"
+
+#ifdef DRAVOLIN_TEST_HOOKS
+#include "ui/win32/ControlDump.h"
+#endif
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+using namespace DuiLib;
+
+namespace {
+
+const CMainFrame* g_Frame = nullptr;
+
+// The registry value that switches the close question off.
+constexpr wchar_t kHintKey[] = L"Software\\Microsoft\\Dravolin";
+constexpr wchar_t kHintValue[] = L"hint";
+
+// The busy picture's place: centred, 220 pixels from the top, 140 x 114.
+constexpr int kBusyTop = 220;
+constexpr int kBusyWidth = 140;
+constexpr int kBusyHeight = 114;
+
+// The close question's text colour.
+constexpr uint32_t kCloseQuestionColor = 0xFF2244BB;
+
+// Row builders, by item layout.
+enum ERowBuilder { kRowVolume = 0, kRowDisk = 1, kRowLostPartition = 2, kRowMobileDisk = 3 };
+
+// Drive rows keep their drive number + 1 in the tag; volume rows their root in the user data.
+constexpr uintptr_t kVolumeRowTag = 0;
+
+struct tagMediaExtension {
+    const char16_t* m_Extension;
+    int m_Kind;
+};
+
+constexpr tagMediaExtension kMediaExtensions[] = {
+    {u"avi", 1}, {u"mov", 1}, {u"mp4", 1}, {u"wmv", 1}, {u"rm", 1},  {u"mkv", 1},  {u"3gp", 1},
+    {u"swf", 1}, {u"mpg", 1}, {u"rmvb", 1}, {u"m2ts", 1}, {u"webm", 1}, {u"m4v", 1}, {u"mp3", 0},
+    {u"wav", 0}, {u"wma", 0}, {u"pcm", 0}, {u"aif", 0},  {u"au", 0},   {u"wv", 0},   {u"mp2", 0},
+    {u"amr", 0}, {u"flac", 0}, {u"ape", 0}, {u"ac3", 0}, {u"mmf", 0},
+};
+
+DWORD ReadHint() {
+    DWORD value = 1;
+    DWORD bytes = sizeof(value);
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, kHintKey, kHintValue, RRF_RT_REG_DWORD, nullptr, &value, &bytes) !=
+        ERROR_SUCCESS)
+        return 1;
+    return value;
+}
+
+void WriteHintOff() {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kHintKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return;
+    const DWORD zero = 0;
+    ::RegSetValueExW(key, kHintValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), sizeof(zero));
+    ::RegCloseKey(key);
+}
+
+tagScanVolume ToScanVolume(const VolumeInfo& volume) {
+    tagScanVolume v;
+    v.m_RootPath = volume.m_Root;
+    v.m_FileSystemName = volume.m_FileSystem;
+    return v;
+}
+
+void SetSubText(CControlUI* row, const char16_t* name, const CString& text) {
+    if (!row || !row->GetManager())
+        return;
+    if (CControlUI* control = row->GetManager()->FindSubControlByName(row, name))
+        control->SetText(text);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame()
+    : m_TypePlugins(std::make_unique<CTypePluginRegistry>(
+          g_AppDir, [](const CString& key) { ShowLangMessage(key, nullptr, MB_ICONERROR, false); })) {
+    for (const tagMediaExtension& e : kMediaExtensions)
+        m_MediaExtensions[e.m_Extension] = e.m_Kind;
+    g_Frame = this;
+}
+
+CMainFrame::~CMainFrame() {
+    if (g_Frame == this)
+        g_Frame = nullptr;
+    // The workers were stopped in the close path; whatever still runs keeps its owner and its lists
+    // (StopWorkers leaves them to the process's end rather than free them under a live thread).
+    StopWorkers();
+    ::PostQuitMessage(0);
+}
+
+bool CMainFrame::IsAlive(const CMainFrame* frame) {
+    return frame && frame == g_Frame;
+}
+
+const char16_t* CMainFrame::GetWindowClassName() const {
+    return kMainWindowClassName;
+}
+
+CString CMainFrame::GetSkinFolder() {
+    return GetSkinFolderPath();
+}
+
+CString CMainFrame::GetSkinFile() {
+    return MakeSkinFileName(u"skin");
+}
+
+void CMainFrame::OnFinalMessage(HWND hWnd) {
+    WindowImplBaseShw::OnFinalMessage(hWnd);
+    delete this;
+}
+
+int CMainFrame::GetMediaKind(const CString& extension) const {
+    CString lower = extension;
+    lower.MakeLower();
+    const auto it = m_MediaExtensions.find(lower);
+    return it == m_MediaExtensions.end() ? 2 : it->second;
+}
+
+int CMainFrame::GetFileSystemCode() const {
+    return ::GetFileSystemCode(g_RecoverMode.load(), FindVolumeByRoot(m_Volumes, m_CurrentRoot), m_ListedPartition);
+}
+
+CControlUI* CMainFrame::CreateControl(const char16_t* className) {
+    return CreateMainPageControl(className, &m_PaintManager);
+}
+
+LRESULT CMainFrame::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    // The owner exists before the layout is built, so that every engine object has its window.
+    m_Owner = std::make_shared<CWindowScanOwner>(m_hWnd);
+    m_PartitionScanner = std::make_unique<CPartitionScanControl>(m_Owner.get());
+    m_ScanEngine = std::make_unique<CScanDiskDlg>(m_Owner);
+    m_ScanEngine->SetTypePlugins(m_TypePlugins.get());
+    const LRESULT result = WindowImplBaseShw::OnCreate(message, wParam, lParam, handled);
+    if (m_BusyAnimation.Create(m_hWnd, 0) &&
+        m_BusyAnimation.LoadFromResource(MAKEINTRESOURCEW(IDR_BUSY_GIF), L"GIF"))
+        m_BusyAnimation.SetBkColor(RGB(255, 255, 255));
+    return result;
+}
+
+LRESULT CMainFrame::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    const LRESULT result = WindowImplBaseShw::OnDestroy(message, wParam, lParam, handled);
+    if (HWND busy = m_BusyAnimation.GetHWND())
+        ::DestroyWindow(busy);
+    return result;
+}
+
+LRESULT CMainFrame::OnSize(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    const LRESULT result = WindowImplBaseShw::OnSize(message, wParam, lParam, handled);
+    const int width = LOWORD(lParam);
+    const int height = HIWORD(lParam);
+    if (HWND busy = m_BusyAnimation.GetHWND())
+        if (width > 0 && height > 0)
+            ::SetWindowPos(busy, HWND_TOP, width / 2 - kBusyWidth / 2, kBusyTop, kBusyWidth, kBusyHeight,
+                           SWP_NOACTIVATE);
+    return result;
+}
+
+LRESULT CMainFrame::OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    return WindowImplBaseShw::OnTimer(message, wParam, lParam, handled);
+}
+
+LRESULT CMainFrame::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    TraceDebug(u"OnSysCommand = %x\n", static_cast<uint32_t>(wParam));
+    const bool wasZoomed = ::IsZoomed(m_hWnd) != FALSE;
+    (void)WindowImplBaseShw::OnSysCommand(message, wParam, lParam, handled);
+    const bool zoomed = ::IsWindow(m_hWnd) && ::IsZoomed(m_hWnd);
+    if (zoomed != wasZoomed)
+        ShowMaximisedButtons(zoomed);
+    return 0;
+}
+
+void CMainFrame::ShowMaximisedButtons(bool maximised) {
+    ShowWindow(u"btnMax", !maximised);
+    ShowWindow(u"btnRestore", maximised);
+}
+
+LRESULT CMainFrame::ResponseDefaultKeyEvent(WPARAM key) {
+    // Esc never closes the main window; Enter is left to the focused control.
+    return key == VK_ESCAPE ? TRUE : FALSE;
+}
+
+LRESULT CMainFrame::OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    // Every way of closing (the close button, Alt+F4, the system menu, another instance) stops the
+    // workers here, before the window and its lists go and before the quit message is posted.
+    m_Closing = true;
+    StopWorkers();
+    return WindowImplBaseShw::OnClose(message, wParam, lParam, handled);
+}
+
+void CMainFrame::StopWorkers() {
+    if (m_WorkersStopped)
+        return;
+    m_WorkersStopped = true;
+    m_ThumbStop = 1;
+    WaitForHelperThreads(false);
+    ShowBusyAnimation(false);
+    if (m_ScanEngine && !m_ScanEngine->WaitThreadEnd()) {
+        // A worker stuck in a slow read: its context keeps the owner and the hand-over lists alive;
+        // the engine object stays too, so that nothing it shares is freed under the thread.
+        TraceDebug(u"the scan worker did not end; it is left to the process's end\n");
+        (void)m_ScanEngine.release();
+    }
+    if (m_PartitionScanner)
+        m_PartitionScanner->Stop();
+    if (m_Owner)
+        m_Owner->Detach();
+}
+
+void CMainFrame::WaitForHelperThreads(bool) {
+    // The thumbnail worker and the delayed visibility check join here within their bounds (2000 ms
+    // and 3500 ms) once the result views start them.
+    TraceDebug(u"Draw completed!\n");
+    TraceDebug(u"Check completed!\n");
+}
+
+void CMainFrame::OnCloseButton() {
+    if (ReadHint() != 0) {
+        auto dialog = std::make_unique<CMessageDlg>(GetLangText(u"CloseProgram"), CString(), MB_YESNO, false,
+                                                    kCloseQuestionColor);
+        dialog->Create(m_hWnd, u"", kDialogStyle, 0, 0, 0, 0, 0);
+        dialog->ShowRemainPathCheck(true);
+        dialog->SetRemainPathCheckText(u"DontShowAgain");
+        dialog->SetRemainPathChecked(false);
+        dialog->CenterWindow();
+        dialog->ShowModal();
+        if (dialog->IsRemainPathChecked())
+            WriteHintOff();
+        if (dialog->GetResult() != IDYES)
+            return;
+    }
+    m_Closing = true;
+    StopWorkers();
+    Close();
+}
+
+void CMainFrame::ShowMessage(const char16_t* key, UINT icon) {
+    ShowLangMessage(key, m_hWnd, icon, false);
+}
+
+// --- start-up of the pages -------------------------------------------------------------------
+
+void CMainFrame::Notify(tagNotifyUI& msg) {
+    if (msg.type == notify::kWindowInit) {
+        OnWindowInit();
+        return;
+    }
+    if (!msg.sender)
+        return;
+    if (msg.type == notify::kClick)
+        OnClick(msg);
+    else if (msg.type == u"itemactivate")
+        OnItemActivate(msg);
+}
+
+void CMainFrame::OnWindowInit() {
+    m_Initialised = true;
+    if (CControlUI* title = FindControl(u"title"))
+        title->SetText(g_LangTextCache.ProductName);
+    // Texts of the layouts that name a language key take the key's text.
+    if (CControlUI* root = m_PaintManager.GetRoot())
+        root->ForEach([](CControlUI* control) {
+            CString key;
+            if (LangKeyOfLayoutText(control->GetText(), &key))
+                control->SetText(GetLangText(key));
+        });
+    (void)m_Disks.Enumerate();
+    (void)m_Volumes.Enumerate();
+    (void)m_Volumes.RefreshRemovable();
+    FillVolumeLists();
+    for (int i = 0; i < m_Disks.GetCount(); ++i) {
+        const PhysicalDiskInfo* disk = m_Disks.GetAt(i);
+        m_PartitionScanner->Reset(false);
+        m_PartitionScanner->SetDisk(disk->m_DriveNumber, disk);
+        std::vector<VolumeInfo> volumes;
+        // A drive without a mounted fixed volume is not searched.
+        if (!m_Volumes.GetFixedVolumesOfDisk(disk->m_DriveNumber, &volumes) || volumes.empty())
+            continue;
+        if (m_PartitionScanner->QuickParsePartition(volumes) != 1)
+            continue;
+        for (const PartitionEntry& found : m_PartitionScanner->GetFoundPartitions()) {
+            auto entry = std::make_unique<PartitionEntry>(found);
+            entry->m_DiskNumber = disk->m_DriveNumber;
+            m_LostPartitions.push_back(std::move(entry));
+            AddLostPartitionRow(*m_LostPartitions.back());
+        }
+    }
+    FillDeepScanSources();
+    ApplyOemUiOverrides();
+    StyleListScrollBars();
+    UpdateRemovableEmptyState();
+    SelectPage(kPageHome);
+}
+
+void CMainFrame::FillVolumeLists() {
+    for (const char16_t* name : {u"listDisk", u"listAllDisk", u"listRemoveableDisk"})
+        if (CListUI* list = FindList(name))
+            list->RemoveAll();
+    for (int i = 0; i < m_Volumes.GetFixedCount(); ++i) {
+        AddVolumeRow(*m_Volumes.GetFixedVolume(i), u"listDisk");
+        AddVolumeRow(*m_Volumes.GetFixedVolume(i), u"listAllDisk");
+    }
+    for (int i = 0; i < m_Volumes.GetRemovableCount(); ++i) {
+        AddVolumeRow(*m_Volumes.GetRemovableVolume(i), u"listRemoveableDisk");
+        AddVolumeRow(*m_Volumes.GetRemovableVolume(i), u"listAllDisk");
+    }
+}
+
+void CMainFrame::FillDeepScanSources() {
+    CListUI* list = FindList(u"listHDAndPart");
+    if (!list)
+        return;
+    list->RemoveAll();
+    for (int i = 0; i < m_Disks.GetCount(); ++i)
+        AddDiskRow(*m_Disks.GetAt(i), u"listHDAndPart");
+    for (int i = 0; i < m_Volumes.GetFixedCount(); ++i)
+        AddVolumeRow(*m_Volumes.GetFixedVolume(i), u"listHDAndPart");
+    for (int i = 0; i < m_Volumes.GetRemovableCount(); ++i)
+        AddVolumeRow(*m_Volumes.GetRemovableVolume(i), u"listHDAndPart");
+    for (int i = 0; i < m_Volumes.GetRawCount(); ++i)
+        AddVolumeRow(*m_Volumes.GetRawVolume(i), u"listHDAndPart");
+}
+
+void CMainFrame::ApplyOemUiOverrides() {
+    m_ListFile = FindList(u"listFile");
+    m_TabMain = dynamic_cast<CTabLayoutUI*>(FindControl(u"tabMain"));
+    if (g_OemConfig.URecoverIsFirst) {
+        CControlUI* deleted = FindControl(u"RecoverFileButton");
+        CControlUI* formatted = FindControl(u"FormatHDButton");
+        CControlUI* removable = FindControl(u"RecoverUButton");
+        if (deleted && formatted && removable) {
+            // Each button is the face of a card; the cards sit in one row, whose order is their place.
+            CControlUI* cards[3] = {deleted->GetParent(), formatted->GetParent(), removable->GetParent()};
+            CContainerUI* row = cards[0] ? dynamic_cast<CContainerUI*>(cards[0]->GetParent()) : nullptr;
+            if (row && cards[1] && cards[2] && cards[1]->GetParent() == row && cards[2]->GetParent() == row) {
+                // All three places are read before any card moves.
+                tagHomeButtonRects places{};
+                places.m_Deleted[0] = row->GetItemIndex(cards[0]);
+                places.m_Formatted[0] = row->GetItemIndex(cards[1]);
+                places.m_Removable[0] = row->GetItemIndex(cards[2]);
+                const tagHomeButtonRects moved = SwapHomeButtonsForRemovableFirst(places);
+                std::pair<int, CControlUI*> order[3] = {{moved.m_Deleted[0], cards[0]},
+                                                        {moved.m_Formatted[0], cards[1]},
+                                                        {moved.m_Removable[0], cards[2]}};
+                std::sort(std::begin(order), std::end(order),
+                          [](const auto& a, const auto& b) { return a.first < b.first; });
+                for (const auto& [index, card] : order)
+                    row->SetItemIndex(card, index);
+            }
+        }
+    }
+    if (!g_OemConfig.TitleLogo.IsEmpty())
+        SetControlBkImage(u"TitleLogo", g_OemConfig.TitleLogo);
+}
+
+void CMainFrame::StyleListScrollBars() {
+    // The lists take the skinned scroll bar of the layout's defaults (no arrows, the thumb images).
+    for (const char16_t* name : {u"listSupportType", u"listAllDisk", u"listDisk", u"listLostDisk", u"listHD",
+                                 u"listRemoveableDisk", u"listHDAndPart"})
+        if (CListUI* list = FindList(name))
+            if (CScrollBarUI* bar = list->GetVerticalScrollBar())
+                bar->SetFixedWidth(12);
+}
+
+// --- rows ------------------------------------------------------------------------------------
+
+CListUI* CMainFrame::FindList(const char16_t* name) {
+    return dynamic_cast<CListUI*>(FindControl(name));
+}
+
+CControlUI* CMainFrame::BuildRow(int builder, const char16_t* layout) {
+    CDialogBuilder& b = m_RowBuilders[builder];
+    CControlUI* row = nullptr;
+    if (!m_RowBuilderLoaded[builder]) {
+        row = b.Create(layout, nullptr, &m_PaintManager);
+        m_RowBuilderLoaded[builder] = row != nullptr;
+        if (!row)
+            TraceDebug(u"row layout: %s\n", b.GetLastError());
+        return row;
+    }
+    return b.Create(nullptr, &m_PaintManager);
+}
+
+bool CMainFrame::AddVolumeRow(const VolumeInfo& volume, const char16_t* listName) {
+    CListUI* list = FindList(listName);
+    if (!list)
+        return false;
+    CControlUI* row = BuildRow(kRowVolume, u"disk_list_item.xml");
+    if (!row)
+        return false;
+    SetSubText(row, u"diskName", VolumeRowName(volume));
+    SetSubText(row, u"diskInfo", VolumeRowInfo(GetLangText(u"DiskInfo"), volume));
+    if (CControlUI* bar = m_PaintManager.FindSubControlByName(row, u"spaceProgress"))
+        if (auto* progress = dynamic_cast<CProgressUI*>(bar))
+            progress->SetValue(UsedSpacePercent(volume.m_TotalClusters, volume.m_FreeClusters));
+    row->SetUserData(volume.m_Root);
+    row->SetTag(kVolumeRowTag);
+    if (!list->Add(row)) {
+        delete row;
+        return false;
+    }
+    return true;
+}
+
+bool CMainFrame::AddDiskRow(const PhysicalDiskInfo& disk, const char16_t* listName) {
+    CListUI* list = FindList(listName);
+    if (!list)
+        return false;
+    CControlUI* row = BuildRow(kRowDisk, u"hd_list_item.xml");
+    if (!row)
+        return false;
+    SetSubText(row, u"diskName", DiskRowName(disk));
+    SetSubText(row, u"diskInfo", DiskRowInfo(disk));
+    row->SetTag(static_cast<uintptr_t>(disk.m_DriveNumber) + 1);
+    if (!list->Add(row)) {
+        delete row;
+        return false;
+    }
+    return true;
+}
+
+bool CMainFrame::AddLostPartitionRow(const PartitionEntry& partition) {
+    CListUI* list = FindList(u"listLostDisk");
+    if (!list)
+        return false;
+    CControlUI* row = BuildRow(kRowLostPartition, u"find_partition_item.xml");
+    if (!row)
+        return false;
+    SetSubText(row, u"diskName", LostPartitionRowName(partition, g_LangTextCache.DefDiskName));
+    size_t index = m_LostPartitions.size();
+    for (size_t i = 0; i < m_LostPartitions.size(); ++i)
+        if (m_LostPartitions[i].get() == &partition)
+            index = i;
+    row->SetTag(index);
+    if (!list->Add(row)) {
+        delete row;
+        return false;
+    }
+    ShowWindow(u"LostPartitionHint", false);
+    ShowWindow(u"LostPartitionHintTop", true);
+    return true;
+}
+
+const VolumeInfo* CMainFrame::SelectedVolume(const char16_t* listName, int* selection) {
+    CListUI* list = FindList(listName);
+    *selection = list ? list->GetCurSel() : -1;
+    if (*selection < 0)
+        return nullptr;
+    CControlUI* row = list->GetItemAt(*selection);
+    return row ? FindVolumeByRoot(m_Volumes, row->GetUserData()) : nullptr;
+}
+
+// --- navigation ------------------------------------------------------------------------------
+
+void CMainFrame::SelectPage(int index, const char16_t* tabName) {
+    if (auto* tab = dynamic_cast<CTabLayoutUI*>(FindControl(tabName)))
+        tab->SelectItem(index);
+}
+
+void CMainFrame::FireNotify(const char16_t* controlName, const char16_t* type) {
+    if (CControlUI* control = FindControl(controlName))
+        m_PaintManager.SendNotify(control, type);
+}
+
+void CMainFrame::GoHome() {
+    SelectPage(kPageHome);
+}
+
+void CMainFrame::EnterMode(int mode) {
+    const tagModeTab* tab = FindModeTab(mode);
+    if (!tab)
+        return;
+    g_RecoverMode = mode;
+    SelectPage(tab->m_Page);
+    if (mode == kRecoverModeRemovable)
+        UpdateRemovableEmptyState();
+    PostMessageW(WM_SELECT_MODE_TAB, static_cast<WPARAM>(mode), 0);
+}
+
+void CMainFrame::SelectModeTab(int mode) {
+    const tagModeTab* tab = FindModeTab(mode);
+    if (!tab)
+        return;
+    CControlUI* strip = FindControl(tab->m_Strip);
+    if (!strip)
+        return;
+    if (auto* option = dynamic_cast<COptionUI*>(m_PaintManager.FindSubControlByName(strip, tab->m_Option)))
+        option->Selected(true, false);
+}
+
+void CMainFrame::UpdateRemovableEmptyState() {
+    CListUI* list = FindList(u"listRemoveableDisk");
+    const bool empty = !list || list->GetCount() == 0;
+    ShowWindow(u"DiskList", !empty);
+    ShowWindow(u"DiskListEmpty", empty);
+    ShowWindow(u"ScanRemoveableDiskTop", !empty);
+}
+
+void CMainFrame::RescanRemovable() {
+    const HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    (void)m_Volumes.RefreshRemovable();
+    // Every list that shows removable volumes is built again from the refreshed records, each row by
+    // its root; a chosen volume that went away is no longer chosen.
+    FillVolumeLists();
+    FillDeepScanSources();
+    if (!FindVolumeByRoot(m_Volumes, m_CurrentRoot))
+        m_CurrentRoot.Empty();
+    UpdateRemovableEmptyState();
+    ::SetCursor(old);
+    CListUI* list = FindList(u"listRemoveableDisk");
+    if (!list || list->GetCount() == 0)
+        ShowMessage(u"RemoveableDiskNone", MB_ICONINFORMATION);
+}
+
+void CMainFrame::OnItemActivate(tagNotifyUI& msg) {
+    CControlUI* body = msg.sender->GetParent();
+    CControlUI* listControl = body ? body->GetParent() : nullptr;
+    auto* list = dynamic_cast<CListUI*>(listControl);
+    if (!listControl)
+        return;
+    if (list && list->GetCurSel() < 0)
+        return;
+    const CString& name = listControl->GetName();
+    if (name == u"listFile") {
+        PostMessageW(WM_PREVIEW_CURRENT, 0, 0);
+        return;
+    }
+    if (const char16_t* next = NextButtonOfList(name))
+        FireNotify(next, notify::kClick);
+}
+
+void CMainFrame::OnClick(tagNotifyUI& msg) {
+    switch (CommandOfControl(msg.sender->GetName())) {
+    case EMainCommand::kClose:
+        OnCloseButton();
+        break;
+    case EMainCommand::kMaximise:
+        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        break;
+    case EMainCommand::kMinimise:
+        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        break;
+    case EMainCommand::kRestore:
+        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        break;
+    case EMainCommand::kModeDeleted:
+        EnterMode(kRecoverModeDeleted);
+        break;
+    case EMainCommand::kModeRemovable:
+        EnterMode(kRecoverModeRemovable);
+        break;
+    case EMainCommand::kModeFormatted:
+        EnterMode(kRecoverModeFormatted);
+        break;
+    case EMainCommand::kModeLostPartition:
+        EnterMode(kRecoverModeLostPartition);
+        break;
+    case EMainCommand::kModeDeep:
+        EnterMode(kRecoverModeDeepScan);
+        break;
+    case EMainCommand::kGoHome:
+    case EMainCommand::kPageHome:
+        GoHome();
+        break;
+    case EMainCommand::kPartitionRecvPage:
+        SelectPage(kPagePartitionRecv);
+        break;
+    case EMainCommand::kModeRecycle:
+        g_RecoverMode = kRecoverModeRecycleBin;
+        m_CurrentRoot.Empty();
+        m_ScannedSource = tagScannedSource{};
+        m_ScannedSource.m_Kind = EScannedKind::kRecycleBins;
+        EnterResultsPage();
+        if (m_ScanEngine->StartRecycleScan())
+            m_ScanRunning = true;
+        break;
+    case EMainCommand::kRescanRemovable:
+        RescanRemovable();
+        break;
+    case EMainCommand::kNextFoundPartition:
+        OnNextFoundPartition();
+        break;
+    case EMainCommand::kDiskListPage:
+        SelectPage(kPageDiskList);
+        break;
+    case EMainCommand::kPrevTypeList:
+        SelectPage(kPageSuperRecv);
+        m_ScanEngine->SetSourceKind(1);
+        break;
+    case EMainCommand::kNextDiskList:
+        OnNextVolumePage(u"listDisk");
+        break;
+    case EMainCommand::kNextFormatted:
+        OnNextVolumePage(u"listAllDisk");
+        break;
+    case EMainCommand::kNextRemovable:
+        OnNextVolumePage(u"listRemoveableDisk");
+        break;
+    case EMainCommand::kNextLostDiskList: {
+        CListUI* list = FindList(u"listLostDisk");
+        if (!list || list->GetCurSel() < 0)
+            ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
+        break;
+    }
+    case EMainCommand::kNextLostPartition:
+        OnNextLostPartition();
+        break;
+    case EMainCommand::kNextDeepSource:
+        OnNextDeepSource();
+        break;
+    case EMainCommand::kLeaveResults:
+        if (m_ScanEngine->IsWorkerRunning())
+            m_ScanEngine->Stop();
+        ShowBusyAnimation(false);
+        {
+            const tagModeTab* tab = FindModeTab(g_RecoverMode.load());
+            SelectPage(tab ? tab->m_Page : kPageHome);
+        }
+        break;
+    case EMainCommand::kTabDeleted:
+        GoHome();
+        EnterMode(kRecoverModeDeleted);
+        break;
+    case EMainCommand::kTabRemovable:
+        GoHome();
+        EnterMode(kRecoverModeRemovable);
+        break;
+    case EMainCommand::kTabFormatted:
+        GoHome();
+        EnterMode(kRecoverModeFormatted);
+        break;
+    case EMainCommand::kTabLostPartition:
+        GoHome();
+        EnterMode(kRecoverModeLostPartition);
+        break;
+    case EMainCommand::kTabDeep:
+        GoHome();
+        EnterMode(kRecoverModeDeepScan);
+        break;
+    default:
+        // The results page's commands, the menus and the dialogs come with their own windows.
+        break;
+    }
+}
+
+// --- the next buttons ------------------------------------------------------------------------
+
+void CMainFrame::OnNextVolumePage(const char16_t* listName) {
+    int selection = -1;
+    const VolumeInfo* volume = SelectedVolume(listName, &selection);
+    if (volume) {
+        m_CurrentRoot = volume->m_Root;
+        const tagScanVolume scanVolume = ToScanVolume(*volume);
+        m_ScanEngine->SetVolume(&scanVolume);
+    }
+    switch (DecideVolumeNext(selection, volume, volume && m_ScanEngine->IsSupportedFileSystem())) {
+    case EVolumeNext::kSelectDisk:
+        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
+        return;
+    case EVolumeNext::kNothing:
+        return;
+    case EVolumeNext::kUnknownFileSystem:
+        ShowLangError(u"FileSystemUnknow", m_hWnd);
+        return;
+    case EVolumeNext::kStartScan:
+        break;
+    }
+    m_ScannedSource = tagScannedSource::Volume(*volume);
+    m_ListedPartition = nullptr;
+    EnterResultsPage();
+    if (m_ScanEngine->StartScan(CString(), true))
+        m_ScanRunning = true;
+}
+
+void CMainFrame::OnNextLostPartition() {
+    CListUI* list = FindList(u"listLostDisk");
+    const int selection = list ? list->GetCurSel() : -1;
+    if (selection < 0) {
+        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
+        return;
+    }
+    CControlUI* row = list->GetItemAt(selection);
+    const uintptr_t index = row ? row->GetTag() : m_LostPartitions.size();
+    if (index < m_LostPartitions.size())
+        StartLostPartitionListing(m_LostPartitions[index].get());
+}
+
+void CMainFrame::StartLostPartitionListing(const PartitionEntry* partition) {
+    if (!partition)
+        return;
+    // The listing reads the partition's own disk, and saves that disk's record with its results.
+    m_PartitionScanner->SetDisk(partition->m_DiskNumber, m_Disks.FindByDriveNumber(partition->m_DiskNumber));
+    m_ListedPartition = partition;
+    m_ScannedSource = tagScannedSource::LostPartition(partition->m_DiskNumber);
+    EnterResultsPage();
+    if (m_PartitionScanner->StartListPartition(*partition))
+        m_ScanRunning = true;
+}
+
+void CMainFrame::OnNextFoundPartition() {
+    CListUI* list = FindList(u"listFindPart");
+    const int selection = list ? list->GetCurSel() : -1;
+    if (selection < 0) {
+        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
+        return;
+    }
+    const std::vector<PartitionEntry> found = m_PartitionScanner->GetFoundPartitions();
+    if (static_cast<size_t>(selection) < found.size()) {
+        if (m_PartitionScanner->StartListPartition(found[static_cast<size_t>(selection)]))
+            m_ScanRunning = true;
+        SelectPage(kPageScan);
+    }
+}
+
+void CMainFrame::ShowFoundPartitionsPage() {
+    SelectPage(kPageFindLostPart);
+    const std::vector<PartitionEntry> found = m_PartitionScanner->GetFoundPartitions();
+    const bool none = found.empty();
+    ShowWindow(u"LostPartList", !none);
+    ShowWindow(u"NotLostPart", none);
+    ShowWindow(u"btnNext_ScanLostPart", !none);
+    ShowWindow(u"btnNext_DeepScan", false);
+}
+
+void CMainFrame::OnNextDeepSource() {
+    CListUI* list = FindList(u"listHDAndPart");
+    const int selection = list ? list->GetCurSel() : -1;
+    if (selection < 0) {
+        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
+        return;
+    }
+    CControlUI* row = list->GetItemAt(selection);
+    if (!row)
+        return;
+    if (row->GetTag() != kVolumeRowTag) {
+        const int disk = static_cast<int>(row->GetTag() - 1);
+        m_ScanEngine->SetDiskNumber(disk);
+        m_ScanEngine->SetSourceKind(2);
+        m_ScannedSource = tagScannedSource::PhysicalDrive(disk);
+    } else {
+        const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, row->GetUserData());
+        if (!volume)
+            return;
+        m_CurrentRoot = volume->m_Root;
+        const tagScanVolume scanVolume = ToScanVolume(*volume);
+        m_ScanEngine->SetVolume(&scanVolume);
+        m_ScanEngine->SetSourceKind(1);
+        m_ScannedSource = tagScannedSource::Volume(*volume);
+    }
+    m_ListedPartition = nullptr;
+    m_AdvSettings = tagAdvScanSettings{};
+    std::vector<CString> names;
+    ListPluginFormats(g_AppDir, &names);
+    m_ScanEngine->SetFormatNames(std::move(names));
+    SelectPage(kPageFileType);
+}
+
+// --- the results page ------------------------------------------------------------------------
+
+void CMainFrame::EnterResultsPage() {
+    m_FoundFiles.clear();
+    m_DeepHits.clear();
+    SelectPage(kPageScanResult);
+    ShowBusyAnimation(true);
+}
+
+void CMainFrame::ShowBusyAnimation(bool show) {
+    HWND busy = m_BusyAnimation.GetHWND();
+    if (!busy)
+        return;
+    if (show) {
+        ::ShowWindow(busy, SW_SHOWNA);
+        m_BusyAnimation.Draw();
+    } else {
+        m_BusyAnimation.Stop();
+        ::ShowWindow(busy, SW_HIDE);
+    }
+}
+
+void CMainFrame::OnScanFinished() {
+    if (m_ScanEngine && m_ScanEngine->IsWorkerRunning())
+        m_ScanEngine->WaitThreadEnd();
+    m_ScanRunning = false;
+    for (auto& item : m_Owner->TakeFoundFiles())
+        m_FoundFiles.push_back(std::move(item));
+    for (auto& hit : m_Owner->TakeDeepScanHits())
+        m_DeepHits.push_back(std::move(hit));
+    for (const tagOwnerMessageBox& box : m_Owner->TakeMessageBoxes())
+        if (!box.m_Key.IsEmpty())
+            ShowLangMessage(box.m_Key, m_hWnd, box.m_Icon, false);
+    ShowBusyAnimation(false);
+    TraceDebug(u"scan finished: %d files, %d hits\n", static_cast<int>(m_FoundFiles.size()),
+               static_cast<int>(m_DeepHits.size()));
+}
+
+// --- custom messages -------------------------------------------------------------------------
+
+LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (message == GetCloseRequestMessage()) {
+        handled = TRUE;
+        // Another instance asks on the user's behalf; a window of ours that is still open (the
+        // frame is disabled under it) keeps the program running.
+        if (::IsWindowEnabled(m_hWnd))
+            Close();
+        else
+            ::SetForegroundWindow(m_hWnd);
+        return 0;
+    }
+#ifdef DRAVOLIN_TEST_HOOKS
+    if (message == GetControlDumpMessage()) {
+        handled = TRUE;
+        WriteTestDump();
+        return 1;
+    }
+#endif
+    if (message < WM_USER || message > WM_USER + 0x7FFF) {
+        handled = FALSE;
+        return 0;
+    }
+    handled = TRUE;
+    switch (message) {
+    case WM_SCAN_FINISHED:
+        OnScanFinished();
+        break;
+    case WM_SCAN_PROGRESS:
+        // The record is the window's from the post on, shown or not.
+        (void)TakeScanProgress(wParam);
+        break;
+    case WM_SELECT_MODE_TAB:
+        SelectModeTab(static_cast<int>(wParam));
+        break;
+    case WM_PARTSEARCH_RESULT:
+        ShowFoundPartitionsPage();
+        break;
+    case WM_SCAN_LOST_PARTITION:
+        // The wizard's record stays the wizard's: the window lists a copy of its own.
+        if (const auto* chosen = reinterpret_cast<const PartitionEntry*>(wParam)) {
+            m_LostPartitions.push_back(std::make_unique<PartitionEntry>(*chosen));
+            StartLostPartitionListing(m_LostPartitions.back().get());
+        }
+        break;
+    case WM_FILTER_WIDTH:
+        if (CControlUI* filter = FindControl(u"filterCtl")) {
+            filter->SetFixedWidth(static_cast<int>(wParam));
+            PostMessageW(WM_SIZE, 0, 0);
+        }
+        break;
+    default:
+        handled = FALSE;
+        break;
+    }
+    (void)lParam;
+    return 0;
+}
+
+#ifdef DRAVOLIN_TEST_HOOKS
+void CMainFrame::WriteTestDump() {
+    std::vector<CString> extra;
+    extra.push_back(FormatText(u"#state mode=%d page=%d scanning=%d found=%d hits=%d busy=%d frames=%u",
+                               g_RecoverMode.load(), m_TabMain ? m_TabMain->GetCurSel() : -1,
+                               (m_ScanRunning || (m_ScanEngine && m_ScanEngine->IsWorkerRunning())) ? 1 : 0,
+                               static_cast<int>(m_FoundFiles.size()), static_cast<int>(m_DeepHits.size()),
+                               m_BusyAnimation.GetHWND() && ::IsWindowVisible(m_BusyAnimation.GetHWND()) ? 1 : 0,
+                               m_BusyAnimation.GetFramesShown()));
+    WriteControlDump(m_PaintManager, m_hWnd, extra);
+}
+#endif

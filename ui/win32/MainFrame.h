@@ -1,0 +1,150 @@
+// CMainFrame: the program's one top-level window: its pages, the source lists, and the engine
+// objects the pages drive.
+#pragma once
+
+#include "app/win32/WindowImplBaseShw.h"
+#include "disk/PartitionEntry.h"
+#include "disk/PhysicalDiskList.h"
+#include "disk/VolumeList.h"
+#include "dui/markup/DialogBuilder.h"
+#include "engine/AdvScanSettings.h"
+#include "engine/DeepScanHit.h"
+#include "engine/FileItem.h"
+#include "engine/PartitionScanControl.h"
+#include "engine/ScanDiskDlg.h"
+#include "engine/TypePluginRegistry.h"
+#include "engine/win32/WindowScanOwner.h"
+#include "ui/MainPages.h"
+#include "ui/win32/PictureExWnd.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace DuiLib {
+class CListUI;
+class CTabLayoutUI;
+} // namespace DuiLib
+
+/// The main window, of class "DravolinWndClass", laid out by "skin.xml" with the eleven pages of
+/// "tabMain". Everything here runs on the user-interface thread; workers reach it only through the
+/// owner (posted messages and the hand-over lists). The object deletes itself after its window's
+/// final message, and its destruction ends the message loop.
+class CMainFrame : public WindowImplBaseShw {
+public:
+    /// Loads the format plug-ins; the window does not exist yet.
+    CMainFrame();
+    ~CMainFrame() override;
+
+    /// Whether the frame object is still alive (its window's end deletes it).
+    static bool IsAlive(const CMainFrame* frame);
+
+    void Notify(DuiLib::tagNotifyUI& msg) override;
+    DuiLib::CControlUI* CreateControl(const char16_t* className) override;
+    LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnSize(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT ResponseDefaultKeyEvent(WPARAM key) override;
+
+    /// The lower-case extension's media kind: 1 video, 0 audio, 2 neither.
+    int GetMediaKind(const CString& extension) const;
+    /// The file-system code of what the current scan reads (the recoverers are chosen by it).
+    int GetFileSystemCode() const;
+    /// What the last scan read; a recovery destination is judged against it.
+    const tagScannedSource& GetScannedSource() const { return m_ScannedSource; }
+
+protected:
+    const char16_t* GetWindowClassName() const override;
+    CString GetSkinFolder() override;
+    CString GetSkinFile() override;
+    void OnFinalMessage(HWND hWnd) override;
+
+private:
+    // Start-up of the pages ("windowinit").
+    void OnWindowInit();
+    void ApplyOemUiOverrides();
+    void StyleListScrollBars();
+
+    // Navigation.
+    void OnClick(DuiLib::tagNotifyUI& msg);
+    void OnItemActivate(DuiLib::tagNotifyUI& msg);
+    void SelectPage(int index, const char16_t* tabName = u"tabMain");
+    void FireNotify(const char16_t* controlName, const char16_t* type);
+    void EnterMode(int mode);
+    void SelectModeTab(int mode);
+    void GoHome();
+    void UpdateRemovableEmptyState();
+    void RescanRemovable();
+
+    // The source lists.
+    DuiLib::CListUI* FindList(const char16_t* name);
+    DuiLib::CControlUI* BuildRow(int builder, const char16_t* layout);
+    bool AddVolumeRow(const VolumeInfo& volume, const char16_t* listName);
+    bool AddDiskRow(const PhysicalDiskInfo& disk, const char16_t* listName);
+    bool AddLostPartitionRow(const PartitionEntry& partition);
+    void FillVolumeLists();
+    void FillDeepScanSources();
+    /// The volume the selected row of a list stands for, by the root its row keeps; null when the
+    /// list has no selection or the volume has gone.
+    const VolumeInfo* SelectedVolume(const char16_t* listName, int* selection);
+
+    // The next buttons.
+    void OnNextVolumePage(const char16_t* listName);
+    void OnNextLostPartition();
+    void OnNextDeepSource();
+    void OnNextFoundPartition();
+    void ShowFoundPartitionsPage();
+    void StartLostPartitionListing(const PartitionEntry* partition);
+
+    // The results page (entered here; filled by the result code).
+    void EnterResultsPage();
+    void OnScanFinished();
+    void ShowBusyAnimation(bool show);
+
+    // Closing.
+    void OnCloseButton();
+    /// Stops every worker of the window before it goes: the helpers within their bounds, the scan
+    /// engine and the lost-partition listing. A worker that does not end keeps what it uses alive.
+    void StopWorkers();
+    void WaitForHelperThreads(bool pump);
+    void ShowMaximisedButtons(bool maximised);
+
+    void ShowMessage(const char16_t* key, UINT icon);
+
+#ifdef DRAVOLIN_TEST_HOOKS
+    void WriteTestDump();
+#endif
+
+    std::unique_ptr<CTypePluginRegistry> m_TypePlugins;
+    std::map<CString, int> m_MediaExtensions;
+    std::vector<std::unique_ptr<CFileItem>> m_FoundFiles;
+    std::vector<std::unique_ptr<tagDeepScanHit>> m_DeepHits;
+    CVolumeList m_Volumes;
+    CPhysicalDiskList m_Disks;
+    /// The root of the volume last chosen on a volume list; a root, not a record, so that a refresh of
+    /// the lists never leaves it dangling.
+    CString m_CurrentRoot;
+    std::shared_ptr<CWindowScanOwner> m_Owner;
+    std::unique_ptr<CPartitionScanControl> m_PartitionScanner;
+    std::unique_ptr<CScanDiskDlg> m_ScanEngine;
+    int m_FilterKind = 0;
+    tagAdvScanSettings m_AdvSettings;
+    int m_ThumbStop = 0;
+    /// The lost partitions listed on page 5, in row order (each row's tag is its index).
+    std::vector<std::unique_ptr<PartitionEntry>> m_LostPartitions;
+    const PartitionEntry* m_ListedPartition = nullptr;
+    tagScannedSource m_ScannedSource;
+    CPictureExWnd m_BusyAnimation;
+    DuiLib::CListUI* m_ListFile = nullptr;
+    DuiLib::CDialogBuilder m_RowBuilders[7];
+    bool m_RowBuilderLoaded[7] = {};
+    bool m_Initialised = false;
+    DuiLib::CTabLayoutUI* m_TabMain = nullptr;
+    bool m_Closing = false;
+    bool m_WorkersStopped = false;
+    bool m_ScanRunning = false;
+};
