@@ -142,6 +142,34 @@ CTreeCacheNode* CCheckTreeCtrl::NodeOf(HTREEITEM item) const {
     return reinterpret_cast<CTreeCacheNode*>(tv.lParam);
 }
 
+bool CCheckTreeCtrl::GetNodeScreenPlaces(const CTreeCacheNode* node, POINT* box, RECT* label) const {
+    if (!m_hWnd || !node || !node->m_Item || !::IsWindowVisible(m_hWnd))
+        return false;
+    const HTREEITEM item = reinterpret_cast<HTREEITEM>(node->m_Item);
+    RECT text;
+    RECT client;
+    if (!TreeView_GetItemRect(m_hWnd, item, &text, TRUE) || !::GetClientRect(m_hWnd, &client))
+        return false;
+    if (text.bottom <= client.top || text.top >= client.bottom)
+        return false;
+    const int middle = (text.top + text.bottom) / 2;
+    // The box is left of the label and its picture: the first point there that hits the box.
+    POINT found = {-1, middle};
+    for (int x = text.left - 1; x >= 0 && found.x < 0; --x) {
+        TVHITTESTINFO hit = {};
+        hit.pt = {x, middle};
+        if (TreeView_HitTest(m_hWnd, &hit) == item && (hit.flags & TVHT_ONITEMSTATEICON))
+            found.x = x - 6 >= 0 ? x - 6 : x;
+    }
+    if (found.x < 0)
+        return false;
+    *box = found;
+    ::ClientToScreen(m_hWnd, box);
+    *label = text;
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(label), 2);
+    return true;
+}
+
 CTreeCacheNode* CCheckTreeCtrl::GetCaretNode() const {
     return m_hWnd ? NodeOf(TreeView_GetSelection(m_hWnd)) : m_Model->GetCaret();
 }

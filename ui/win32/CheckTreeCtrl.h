@@ -48,6 +48,9 @@ public:
     bool GetLastChangedKey(CString* key) const { return m_Model->GetLastChangedKey(key); }
     /// Empties the tree (model and view).
     void DeleteAllNodes();
+    /// Where a shown node's box and label are on the screen (for the window tests' dump); false when
+    /// the node is not shown (collapsed, scrolled away or without a view item).
+    bool GetNodeScreenPlaces(const CTreeCacheNode* node, POINT* box, RECT* label) const;
     /// The node of a view item, or null.
     CTreeCacheNode* NodeOf(HTREEITEM item) const;
 

@@ -71,3 +71,123 @@ def case_results_trees(d, args):
     check(posted[5].startswith("message 29 ") and " checked C:\\根目录|C:\\Photos\\2014\\ " in posted[5],
           f"after the space key: {posted[5]}")
     d.screenshot("space")
+
+
+def _manifest(image):
+    """The deleted files of a fixture image: (folder with backslashes, name, size, day)."""
+    files = []
+    with open(image + ".manifest", encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            fields = line.split("\t")
+            if len(fields) < 5 or fields[3] != "deleted":
+                continue
+            folder, _, name = fields[0].rpartition("/")
+            day = [x for x in fields[4:] if x.startswith("time=")][0][5:]
+            files.append((folder.replace("/", "\\"), name, int(fields[1]), day))
+    return files
+
+
+def _nodes(w):
+    """The shown tree's nodes from the control dump: {key or label: (kind, checked, box, label rect, label)}."""
+    nodes = {}
+    with open(w.dump_path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if line.startswith("#node\t"):
+                _, kind, rect, checked, box, label, key = (line.split("\t") + [""] * 7)[:7]
+                nodes[key or label] = dict(kind=int(kind), checked=checked == "1", box=tuple(ints(box)),
+                                          rect=ints(rect), label=label)
+    return nodes
+
+
+def _count_of(label):
+    return int(label.rsplit("(", 1)[1].rstrip(")"))
+
+
+def case_results_page(d, args):
+    from cases.main import MainWindow, map_drive, reset_hint, unmap_drive
+    image = os.path.abspath(os.path.join(args.build, "..", "fixtures", "ntfs-results.img"))
+    if not os.path.exists(image):
+        raise Skip("the fixture ntfs-results.img is missing")
+    files = _manifest(image)
+    # The drive first: the Wine session reads the drive letters when it starts, at the first wine
+    # command of the case.
+    map_drive(d, "n", image, "RESULTS")
+    reset_hint(d)
+    try:
+        w = MainWindow(d)
+        w.click("RecoverFileButton")
+        w.wait(lambda s: s["page"] == 1, "page 1")
+        rows, controls = w.rows("listDisk")
+        ours = [r for r in rows if "N:" in r["text"]]
+        check(ours, f"page 1 does not list the fixture volume: {[r['text'] for r in rows]}")
+        r = ours[0]["rect"]
+        d.click(r[0] + 10, (r[1] + r[3]) // 2)
+        time.sleep(0.3)
+        w.click("btnNext_DiskListCtrl")
+        w.wait(lambda s: s["page"] == 9, "the results page")
+        state = w.wait(lambda s: s["scanning"] == 0 and s["filling"] == 0 and s["listed"] == s["found"],
+                       "the end of the scan and of the fill", timeout=180)
+        time.sleep(0.5)
+        d.screenshot("filled")
+        expected = subprocess.run([os.path.join(args.source, "scripts", "scanimage"), "list", "--mode", "1", image],
+                                  capture_output=True, env=dict(os.environ, DRAVOLIN_BUILD_ROOT=os.path.dirname(args.build)))
+        found = [l for l in expected.stdout.decode().splitlines() if l.startswith("found ")]
+        check(found and state["found"] == int(found[-1].split()[1]),
+              f"the window lists {state['found']} files, scanimage finds {found[-1:]}")
+        check(state["found"] == len(files), f"the window lists {state['found']} of {len(files)} deleted files")
+        check(state["visible"] == state["found"], f"{state['visible']} of {state['found']} rows shown")
+
+        # The folder tree is shown first; the type and date trees' counts add up to the found count.
+        w.click("optTypeFilter")
+        time.sleep(0.5)
+        w.dump()
+        nodes = _nodes(w)
+        tops = [n for n in nodes.values() if n["kind"] == 0 and n["label"].startswith(lang_text(args.source, "UI", "AllType"))]
+        check(tops and _count_of(tops[0]["label"]) == state["found"], f"the type tree's top node: {tops}")
+        categories = [n for k, n in nodes.items() if n["kind"] == 0 and n not in tops and k in
+                      {lang_text(args.source, "UI", c) for c in ("Picture", "Audio", "Document", "Vedio", "Email", "Other")}]
+        check(sum(_count_of(n["label"]) for n in categories) == state["found"],
+              f"the categories count {[n['label'] for n in categories]}")
+        d.screenshot("types")
+
+        w.click("optTimeFilter")
+        time.sleep(0.5)
+        w.dump()
+        nodes = _nodes(w)
+        years = {k: n for k, n in nodes.items() if n["kind"] == 2 and len(k) == 4 and k.isdigit()}
+        check(sum(_count_of(n["label"]) for n in years.values()) == state["found"], f"the years count {years}")
+        # Selecting a year shows only that year's files.
+        year = "2015"
+        rect = years[year]["rect"]
+        d.click(rect[0] + 4, (rect[1] + rect[3]) // 2)
+        want = sum(1 for f in files if f[3].startswith(year))
+        state = w.wait(lambda s: s["visible"] == want, f"only the files of {year} ({want}) shown", timeout=30)
+        d.screenshot("year")
+
+        # A name filter shows only the matching rows; clearing it shows every row.
+        w.click("NameFilter")
+        d.key("ctrl+a")
+        subprocess.run(["xdotool", "type", "--delay", "60", "file12"], env=d.env, check=True)
+        want = sum(1 for f in files if "file12" in f[1])
+        state = w.wait(lambda s: s["visible"] == want, f"the {want} rows named file12*", timeout=30)
+        d.screenshot("name-filter")
+        for _ in range(6):
+            d.key("BackSpace")
+        state = w.wait(lambda s: s["visible"] == s["found"], "every row again", timeout=30)
+
+        # Ticking a folder checks exactly the files under it, and the status line counts them.
+        w.click("optPathFilter")
+        time.sleep(0.5)
+        w.dump()
+        nodes = _nodes(w)
+        key = "N:\\Docs\\"
+        check(key in nodes, f"the folder tree shows no {key}: {sorted(nodes)[:12]}")
+        d.click(*nodes[key]["box"])
+        under = [f for f in files if (f[0] + "\\").startswith("Docs\\")]
+        state = w.wait(lambda s: s["checked"] == len(under), f"the {len(under)} files under Docs checked", timeout=30)
+        status = w.control("BottomStatus")["text"]
+        check(f" {len(under)} " in status, f"the status line says {status!r}")
+        d.screenshot("folder-ticked")
+        w.close()
+    finally:
+        unmap_drive(d, "n")
