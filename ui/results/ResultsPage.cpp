@@ -218,6 +218,13 @@ void CResultsPage::OnScanFinished(bool fromFile) {
 }
 
 void CResultsPage::OnFillTimer() {
+    // The layout places "filterCtl" when it paints; the trees follow it when it has moved since.
+    if (CControlUI* place = Find(u"filterCtl")) {
+        const tagUIRect pos = place->GetPos();
+        if (pos.left != m_TreePlace.left || pos.top != m_TreePlace.top || pos.right != m_TreePlace.right ||
+            pos.bottom != m_TreePlace.bottom)
+            LayoutTrees(0, 0);
+    }
     if (!m_Model.IsProducerEnded() && m_ScanFinished && !m_Host.IsScanRunning())
         m_Model.SetProducerEnded(true); // a worker that outlived the end's wait has ended since
     IResultListSink* sink = m_Host.GetSink();
@@ -457,6 +464,7 @@ void CResultsPage::LayoutTrees(int width, int height) {
     int x = 1, top = kTreeTop, treeWidth = kDefaultTreeWidth, treeHeight = 0;
     CControlUI* place = Find(u"filterCtl");
     const tagUIRect pos = place ? place->GetPos() : tagUIRect{};
+    m_TreePlace = pos;
     if (place && pos.right > pos.left && pos.bottom > pos.top) {
         // The trees lie inside the place the layout keeps for them, within its border.
         x = pos.left + 1;

@@ -95,6 +95,8 @@ private:
     bool m_Filling = false;
     bool m_ScanFinished = true;
     bool m_FirstItemsShown = false;
+    /// The rectangle of "filterCtl" the trees were last laid into.
+    DuiLib::tagUIRect m_TreePlace;
     CUpdateThrottle m_ProgressThrottle;
     CUpdateThrottle m_StatusThrottle;
 };
