@@ -23,6 +23,9 @@ UINT CMessageDlg::GetClassStyle() const {
 }
 
 LRESULT CMessageDlg::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
+    // The opener reads the check box after the run, when the controls are gone with the window.
+    if (auto* check = dynamic_cast<COptionUI*>(FindControl(u"checkRemainFullPath")))
+        m_RemainPathChecked = check->IsSelected();
     ::DestroyWindow(m_hWnd);
     handled = TRUE;
     return 0;
@@ -111,13 +114,15 @@ void CMessageDlg::SetRemainPathCheckText(const CString& uiKey) {
 }
 
 void CMessageDlg::SetRemainPathChecked(bool checked) {
+    m_RemainPathChecked = checked;
     if (auto* check = dynamic_cast<COptionUI*>(FindControl(u"checkRemainFullPath")))
         check->Selected(checked, false);
 }
 
 bool CMessageDlg::IsRemainPathChecked() {
-    auto* check = dynamic_cast<COptionUI*>(FindControl(u"checkRemainFullPath"));
-    return check && check->IsSelected();
+    if (auto* check = dynamic_cast<COptionUI*>(FindControl(u"checkRemainFullPath")))
+        return check->IsSelected();
+    return m_RemainPathChecked;
 }
 
 void CMessageDlg::ShowRadioGroup(bool show) {

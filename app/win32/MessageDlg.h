@@ -23,7 +23,7 @@ public:
     /// The check box's text becomes the "UI" language text of the key.
     void SetRemainPathCheckText(const CString& uiKey);
     void SetRemainPathChecked(bool checked);
-    /// False when the check box is missing.
+    /// The check box's state; after the run, its state when the dialog closed.
     bool IsRemainPathChecked();
     void ShowRadioGroup(bool show);
     DuiLib::CControlUI* FindControl(const CString& name) { return m_PaintManager.FindControl(name); }
@@ -51,4 +51,5 @@ private:
     UINT m_Flags;
     bool m_Html;
     int m_PathOption = 0;
+    bool m_RemainPathChecked = false; ///< the check box's state when the dialog closed
 };

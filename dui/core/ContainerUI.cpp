@@ -293,6 +293,10 @@ void CContainerUI::SetScrollPos(tagUISize pos) {
     OnScrollChanged();
 }
 
+void CContainerUI::OnScrollChanged() {
+    Notify(notify::kScroll, static_cast<uintptr_t>(GetScrollPos().cy));
+}
+
 int CContainerUI::LineStep() const {
     if (m_ScrollStep > 0)
         return m_ScrollStep;

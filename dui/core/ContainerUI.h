@@ -70,8 +70,8 @@ protected:
     /// Shows or hides the scroll bars for content of the given size inside content, and places them.
     /// True when the visibility of a bar changed, so the caller lays out once more.
     bool ProcessScrollBar(const tagUIRect& content, int cxRequired, int cyRequired);
-    /// Called after the scroll position changed.
-    virtual void OnScrollChanged() {}
+    /// Called after the scroll position changed; notifies "scroll" (wParam the vertical position).
+    virtual void OnScrollChanged();
     int LineStep() const;
     void ReleaseChild(CControlUI* control);
 

@@ -25,6 +25,18 @@ public:
     tagUISize MeasureImage(const CString& file, int frames) override;
     void BeginEdit(CEditUI* edit) override { m_Editing = edit; }
     void ControlRemoved(CControlUI* control) override;
+    bool IsNativeWindow(void* window) override { return window && m_Windows.count(window) != 0; }
+    void PlaceNativeWindow(void* window, const tagUIRect& rect, bool visible) override {
+        m_Windows[window] = tagPlacement{rect, visible};
+    }
+
+    /// A stand-in native window: a handle the host then counts as a window.
+    struct tagPlacement {
+        tagUIRect rect;
+        bool visible = false;
+    };
+    void AddNativeWindow(void* window) { m_Windows[window]; }
+    const std::map<void*, tagPlacement>& NativeWindows() const { return m_Windows; }
 
     /// The running timers: host id to interval.
     const std::map<uint32_t, uint32_t>& Timers() const { return m_Timers; }
@@ -40,6 +52,7 @@ private:
     int m_Wakes = 0;
     int m_Invalidations = 0;
     CEditUI* m_Editing = nullptr;
+    std::map<void*, tagPlacement> m_Windows;
 };
 
 } // namespace DuiLib

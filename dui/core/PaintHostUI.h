@@ -30,6 +30,11 @@ public:
     virtual tagUISize MeasureImage(const CString& file, int frames) = 0;
     /// Puts a native edit box over an edit control so that the user can type.
     virtual void BeginEdit(CEditUI* edit) = 0;
+    /// Whether a native handle is a window of the system (an HWND on Windows).
+    virtual bool IsNativeWindow(void* window) = 0;
+    /// Moves a native child window to rect (client coordinates) and shows or hides it, without
+    /// changing its z-order or activating it.
+    virtual void PlaceNativeWindow(void* window, const tagUIRect& rect, bool visible) = 0;
     /// A control is going away: forget whatever refers to it.
     virtual void ControlRemoved(CControlUI* control) = 0;
 };

@@ -1,14 +1,11 @@
-// The paint manager's portable part: the control tree and its names, notifications, the routing of
-// mouse and key input, timers, fonts, defaults and the skin resources.
+// The paint manager's portable part: the control tree and its names, the routing of mouse and key
+// input, focus, timers, option groups, layout and painting.
 #include "dui/core/PaintManagerUI.h"
 
 #include "dui/core/ContainerUI.h"
 #include "dui/core/HeadlessHostUI.h"
-#include "dui/core/ZipArchive.h"
 #include "platform/Clock.h"
-#include "platform/FileOps.h"
 #include "platform/Mutex.h"
-#include "platform/System.h"
 
 #include <algorithm>
 
@@ -16,29 +13,14 @@ namespace DuiLib {
 
 namespace {
 
-// The skin files are read once per archive and kept: every window of the run reads the same archive.
-struct tagResourceState {
-    CMutex lock;
-    void* instance = nullptr;
-    CPaintManagerUI::HostFactory factory = nullptr;
-    CString path;
-    CString zip;
-    std::map<CString, std::shared_ptr<CZipArchive>> archives;
-};
-
-tagResourceState& Resources() {
-    static tagResourceState state;
-    return state;
+CPaintManagerUI::HostFactory& Factory() {
+    static CPaintManagerUI::HostFactory factory = nullptr;
+    return factory;
 }
 
-// Skin files are read whole; nothing in a skin is near this size.
-constexpr uint64_t kMaxResourceFile = 64u << 20;
-
-CString NativePath(const CString& path) {
-    CString p = path;
-    if (PathSeparator() != u'\\')
-        p.Replace(u'\\', PathSeparator());
-    return p;
+CMutex& FactoryLock() {
+    static CMutex lock;
+    return lock;
 }
 
 } // namespace
@@ -46,95 +28,24 @@ CString NativePath(const CString& path) {
 CPaintManagerUI::CPaintManagerUI() = default;
 
 CPaintManagerUI::~CPaintManagerUI() {
-    for (CControlUI* c : m_DelayedCleanup)
-        delete c;
-    m_DelayedCleanup.clear();
+    m_Dispatch.FlushDelayedCleanup();
     CControlUI* root = m_Root;
     m_Root = nullptr;
     delete root;
     m_Timers.clear();
 }
 
-void CPaintManagerUI::SetInstance(void* instance) {
-    CMutexLock hold(Resources().lock);
-    Resources().instance = instance;
-}
-
-void* CPaintManagerUI::GetInstance() {
-    CMutexLock hold(Resources().lock);
-    return Resources().instance;
-}
-
-void CPaintManagerUI::SetResourcePath(const CString& folder) {
-    CMutexLock hold(Resources().lock);
-    CString path = folder;
-    if (!path.IsEmpty() && !path.EndsWith(u"\\") && !path.EndsWith(u"/"))
-        path += PathSeparator();
-    Resources().path = path;
-}
-
-CString CPaintManagerUI::GetResourcePath() {
-    CMutexLock hold(Resources().lock);
-    return Resources().path;
-}
-
-void CPaintManagerUI::SetResourceZip(const CString& zipName) {
-    CMutexLock hold(Resources().lock);
-    Resources().zip = zipName;
-}
-
-CString CPaintManagerUI::GetResourceZip() {
-    CMutexLock hold(Resources().lock);
-    return Resources().zip;
-}
-
-void CPaintManagerUI::ResetResourceCache() {
-    CMutexLock hold(Resources().lock);
-    Resources().archives.clear();
-}
-
-bool CPaintManagerUI::LoadResourceFile(const CString& name, std::vector<uint8_t>* out) {
-    std::shared_ptr<CZipArchive> archive;
-    CString folder;
-    {
-        CMutexLock hold(Resources().lock);
-        tagResourceState& r = Resources();
-        folder = r.path;
-        if (!r.zip.IsEmpty()) {
-            const CString zipPath = NativePath(r.path + r.zip);
-            CString key = zipPath;
-            key.MakeLower();
-            auto it = r.archives.find(key);
-            if (it == r.archives.end()) {
-                std::vector<uint8_t> bytes;
-                auto opened = std::make_shared<CZipArchive>();
-                if (ReadWholeFile(zipPath, &bytes, kMaxResourceFile) != 0 || !opened->Open(std::move(bytes)))
-                    return false;
-                it = r.archives.emplace(key, opened).first;
-            }
-            archive = it->second;
-        }
-    }
-    if (archive)
-        return archive->ReadFile(name, out);
-    std::vector<uint8_t> bytes;
-    if (ReadWholeFile(NativePath(folder + name), &bytes, kMaxResourceFile) != 0)
-        return false;
-    *out = std::move(bytes);
-    return true;
-}
-
 void CPaintManagerUI::SetHostFactory(HostFactory factory) {
-    CMutexLock hold(Resources().lock);
-    Resources().factory = factory;
+    CMutexLock hold(FactoryLock());
+    Factory() = factory;
 }
 
 void CPaintManagerUI::Init(void* window) {
     m_Window = window;
     HostFactory factory = nullptr;
     {
-        CMutexLock hold(Resources().lock);
-        factory = Resources().factory;
+        CMutexLock hold(FactoryLock());
+        factory = Factory();
     }
     if (window && factory)
         m_Host = factory(this, window);
@@ -190,9 +101,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
             ++it;
         }
     }
-    for (tagAsyncNotify& n : m_AsyncNotify)
-        if (n.msg.sender == control)
-            n.msg.sender = nullptr;
+    m_Dispatch.ForgetSender(control);
     for (auto& [group, members] : m_OptionGroups)
         members.erase(std::remove(members.begin(), members.end(), control), members.end());
     if (!control->GetName().IsEmpty())
@@ -202,19 +111,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
 }
 
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
-    if (control)
-        m_DelayedCleanup.push_back(control);
-}
-
-void CPaintManagerUI::EndDispatch() {
-    if (--m_DispatchDepth > 0)
-        return;
-    while (!m_DelayedCleanup.empty()) {
-        std::vector<CControlUI*> pending;
-        pending.swap(m_DelayedCleanup);
-        for (CControlUI* c : pending)
-            delete c;
-    }
+    m_Dispatch.AddDelayedCleanup(control);
 }
 
 void CPaintManagerUI::RebuildNames() {
@@ -251,37 +148,31 @@ CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const CStr
     return found;
 }
 
-bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
-    if (!notifier || std::find(m_Notifiers.begin(), m_Notifiers.end(), notifier) != m_Notifiers.end())
-        return false;
-    m_Notifiers.push_back(notifier);
-    return true;
-}
-
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
-    auto it = std::find(m_Notifiers.begin(), m_Notifiers.end(), notifier);
-    if (it == m_Notifiers.end())
-        return false;
-    m_Notifiers.erase(it);
-    return true;
-}
-
 void CPaintManagerUI::SendNotify(tagNotifyUI& msg, bool async) {
     msg.timestamp = static_cast<uint32_t>(GetTickCountMs());
     msg.point = m_MousePos;
     if (async) {
-        m_AsyncNotify.push_back(tagAsyncNotify{msg});
+        m_Dispatch.Queue(msg);
         if (m_Host)
             m_Host->WakeForNotifications();
         return;
     }
-    BeginDispatch();
-    // A handler may add or remove notifiers; deliver to those present when the notification started.
-    const std::vector<INotifyUI*> notifiers = m_Notifiers;
-    for (INotifyUI* n : notifiers)
-        if (std::find(m_Notifiers.begin(), m_Notifiers.end(), n) != m_Notifiers.end())
-            n->Notify(msg);
-    EndDispatch();
+    m_Dispatch.Deliver(msg);
+}
+
+void CPaintManagerUI::PostNotifyByName(const CString& senderName, const char16_t* type, uintptr_t wParam,
+                                       intptr_t lParam) {
+    auto standIn = std::make_unique<CControlUI>();
+    standIn->SetName(senderName);
+    tagNotifyUI msg;
+    msg.type = type;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.timestamp = static_cast<uint32_t>(GetTickCountMs());
+    msg.point = m_MousePos;
+    m_Dispatch.Queue(msg, std::move(standIn));
+    if (m_Host)
+        m_Host->WakeForNotifications();
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* control, const char16_t* type, uintptr_t wParam, intptr_t lParam,
@@ -295,41 +186,7 @@ void CPaintManagerUI::SendNotify(CControlUI* control, const char16_t* type, uint
 }
 
 void CPaintManagerUI::DeliverAsyncNotifications() {
-    std::vector<tagAsyncNotify> pending;
-    pending.swap(m_AsyncNotify);
-    for (tagAsyncNotify& n : pending) {
-        // A notification whose sender went away while it waited is dropped.
-        if (!n.msg.sender)
-            continue;
-        BeginDispatch();
-        const std::vector<INotifyUI*> notifiers = m_Notifiers;
-        for (INotifyUI* notifier : notifiers) {
-            if (std::find(m_Notifiers.begin(), m_Notifiers.end(), notifier) == m_Notifiers.end())
-                continue;
-            notifier->Notify(n.msg);
-        }
-        EndDispatch();
-    }
-}
-
-void CPaintManagerUI::AddFont(int id, const tagFontStyleUI& font, bool isDefault) {
-    m_Fonts[id] = font;
-    if (isDefault)
-        m_DefaultFont = font;
-}
-
-const tagFontStyleUI& CPaintManagerUI::GetFont(int id) const {
-    auto it = m_Fonts.find(id);
-    return it == m_Fonts.end() ? m_DefaultFont : it->second;
-}
-
-void CPaintManagerUI::AddDefaultAttributeList(const CString& className, const CString& list) {
-    m_DefaultAttributes[className] = list;
-}
-
-const CString* CPaintManagerUI::GetDefaultAttributeList(const CString& className) const {
-    auto it = m_DefaultAttributes.find(className);
-    return it == m_DefaultAttributes.end() ? nullptr : &it->second;
+    m_Dispatch.DeliverQueued();
 }
 
 void CPaintManagerUI::AddOptionGroup(const CString& group, CControlUI* option) {
@@ -485,9 +342,9 @@ void CPaintManagerUI::SendEvent(CControlUI* target, tagEventUI event) {
     if (event.type != EUIEvent::kTimer && event.type != EUIEvent::kSetFocus &&
         event.type != EUIEvent::kKillFocus)
         event.point = m_MousePos;
-    BeginDispatch();
+    m_Dispatch.BeginDispatch();
     target->DoEvent(event);
-    EndDispatch();
+    m_Dispatch.EndDispatch();
 }
 
 void CPaintManagerUI::OnMouseMove(tagUIPoint pt, uint32_t keyState) {

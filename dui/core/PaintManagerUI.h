@@ -1,25 +1,21 @@
-// CPaintManagerUI: the controls of one window: the tree, names, notifications, focus, mouse routing,
-// timers, fonts, default attributes and the skin resources.
+// CPaintManagerUI: the controls of one window: the tree, names, focus, mouse routing, timers, layout
+// and painting. The skin resources (CResourceManagerUI), the notification dispatch
+// (CNotifyDispatchUI) and the window attributes of the layout (CWindowAttributesUI) have homes of
+// their own; the manager's calls of the same names reach them.
 #pragma once
 
 #include "dui/core/ControlUI.h"
+#include "dui/core/NotifyDispatchUI.h"
 #include "dui/core/PaintHostUI.h"
+#include "dui/core/ResourceManagerUI.h"
 #include "dui/core/UIDefs.h"
+#include "dui/core/WindowAttributesUI.h"
 
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace DuiLib {
-
-/// A font of the window, as the layout's <Font> element gives it.
-struct tagFontStyleUI {
-    CString face;
-    int size = 12;
-    bool bold = false;
-    bool underline = false;
-    bool italic = false;
-};
 
 /// One window's controls and their state. Everything runs on the window's thread.
 class CPaintManagerUI {
@@ -29,20 +25,17 @@ public:
     CPaintManagerUI(const CPaintManagerUI&) = delete;
     CPaintManagerUI& operator=(const CPaintManagerUI&) = delete;
 
-    // Process-wide resources.
-    /// The module whose resources the windows use (an HINSTANCE on Windows).
-    static void SetInstance(void* instance);
-    static void* GetInstance();
-    /// The folder of the skin; ends with a separator.
-    static void SetResourcePath(const CString& folder);
-    static CString GetResourcePath();
-    /// The skin archive's file name inside the resource folder; empty means plain files.
-    static void SetResourceZip(const CString& zipName);
-    static CString GetResourceZip();
-    /// The bytes of a skin file: from the archive when one is set, else from the resource folder.
-    [[nodiscard]] static bool LoadResourceFile(const CString& name, std::vector<uint8_t>* out);
-    /// Forgets the archives read so far, so that the next read opens them again.
-    static void ResetResourceCache();
+    // Process-wide resources (CResourceManagerUI).
+    static void SetInstance(void* instance) { CResourceManagerUI::SetInstance(instance); }
+    static void* GetInstance() { return CResourceManagerUI::GetInstance(); }
+    static void SetResourcePath(const CString& folder) { CResourceManagerUI::SetResourcePath(folder); }
+    static CString GetResourcePath() { return CResourceManagerUI::GetResourcePath(); }
+    static void SetResourceZip(const CString& zipName) { CResourceManagerUI::SetResourceZip(zipName); }
+    static CString GetResourceZip() { return CResourceManagerUI::GetResourceZip(); }
+    [[nodiscard]] static bool LoadResourceFile(const CString& name, std::vector<uint8_t>* out) {
+        return CResourceManagerUI::LoadFile(name, out);
+    }
+    static void ResetResourceCache() { CResourceManagerUI::ResetCache(); }
 #ifdef _WIN32
     /// Runs the window messages of the thread until the quit message.
     static void MessageLoop();
@@ -77,7 +70,7 @@ public:
     void AddDelayedCleanup(CControlUI* control);
     /// Whether an event or notification is being delivered right now.
     bool IsDispatching() const {
-        return m_DispatchDepth > 0;
+        return m_Dispatch.IsDispatching();
     }
 
     // Lookups.
@@ -92,93 +85,62 @@ public:
         m_NamesDirty = true;
     }
 
-    // Notifications.
-    bool AddNotifier(INotifyUI* notifier);
-    bool RemoveNotifier(INotifyUI* notifier);
+    // Notifications (CNotifyDispatchUI).
+    bool AddNotifier(INotifyUI* notifier) { return m_Dispatch.AddNotifier(notifier); }
+    bool RemoveNotifier(INotifyUI* notifier) { return m_Dispatch.RemoveNotifier(notifier); }
     /// Delivers a notification to every notifier; async queues it for the message loop, which
     /// delivers it after the current handler has returned.
     void SendNotify(tagNotifyUI& msg, bool async = false);
     void SendNotify(CControlUI* control, const char16_t* type, uintptr_t wParam = 0, intptr_t lParam = 0,
                     bool async = false);
+    /// Queues a notification for the message loop whose sender is a stand-in control of that name,
+    /// for a sender that may be gone when it is delivered (an item of a pop-up window that closes).
+    void PostNotifyByName(const CString& senderName, const char16_t* type, uintptr_t wParam = 0,
+                          intptr_t lParam = 0);
     /// Delivers the queued asynchronous notifications (the host calls it from the message loop).
     void DeliverAsyncNotifications();
+    CNotifyDispatchUI& GetDispatcher() { return m_Dispatch; }
 
-    // Window attributes from the layout.
-    tagUISize GetInitSize() const {
-        return m_InitSize;
-    }
-    void SetInitSize(tagUISize size) {
-        m_InitSize = size;
-    }
+    // Window attributes from the layout (CWindowAttributesUI).
+    CWindowAttributesUI& GetWindowAttributes() { return m_Attributes; }
+    const CWindowAttributesUI& GetWindowAttributes() const { return m_Attributes; }
+    tagUISize GetInitSize() const { return m_Attributes.initSize; }
+    void SetInitSize(tagUISize size) { m_Attributes.initSize = size; }
     /// The caption band: top rows for dragging; right and bottom 0 mean the full width.
-    tagUIRect GetCaptionRect() const {
-        return m_CaptionRect;
-    }
-    void SetCaptionRect(const tagUIRect& rect) {
-        m_CaptionRect = rect;
-    }
-    tagUIRect GetSizeBox() const {
-        return m_SizeBox;
-    }
-    void SetSizeBox(const tagUIRect& rect) {
-        m_SizeBox = rect;
-    }
-    tagUISize GetRoundCorner() const {
-        return m_RoundCorner;
-    }
-    void SetRoundCorner(tagUISize size) {
-        m_RoundCorner = size;
-    }
-    tagUISize GetMinInfo() const {
-        return m_MinInfo;
-    }
-    void SetMinInfo(tagUISize size) {
-        m_MinInfo = size;
-    }
-    tagUISize GetMaxInfo() const {
-        return m_MaxInfo;
-    }
-    void SetMaxInfo(tagUISize size) {
-        m_MaxInfo = size;
-    }
-    uint32_t GetDefaultFontColor() const {
-        return m_DefaultFontColor;
-    }
-    void SetDefaultFontColor(uint32_t argb) {
-        m_DefaultFontColor = argb;
-    }
-    uint32_t GetDefaultDisabledColor() const {
-        return m_DisabledFontColor;
-    }
-    void SetDefaultDisabledColor(uint32_t argb) {
-        m_DisabledFontColor = argb;
-    }
-    uint32_t GetDefaultLinkFontColor() const {
-        return m_LinkFontColor;
-    }
-    void SetDefaultLinkFontColor(uint32_t argb) {
-        m_LinkFontColor = argb;
-    }
-    uint32_t GetDefaultLinkHoverFontColor() const {
-        return m_LinkHoverFontColor;
-    }
-    void SetDefaultLinkHoverFontColor(uint32_t argb) {
-        m_LinkHoverFontColor = argb;
-    }
+    tagUIRect GetCaptionRect() const { return m_Attributes.captionRect; }
+    void SetCaptionRect(const tagUIRect& rect) { m_Attributes.captionRect = rect; }
+    tagUIRect GetSizeBox() const { return m_Attributes.sizeBox; }
+    void SetSizeBox(const tagUIRect& rect) { m_Attributes.sizeBox = rect; }
+    tagUISize GetRoundCorner() const { return m_Attributes.roundCorner; }
+    void SetRoundCorner(tagUISize size) { m_Attributes.roundCorner = size; }
+    tagUISize GetMinInfo() const { return m_Attributes.minInfo; }
+    void SetMinInfo(tagUISize size) { m_Attributes.minInfo = size; }
+    tagUISize GetMaxInfo() const { return m_Attributes.maxInfo; }
+    void SetMaxInfo(tagUISize size) { m_Attributes.maxInfo = size; }
+    uint32_t GetDefaultFontColor() const { return m_Attributes.defaultFontColor; }
+    void SetDefaultFontColor(uint32_t argb) { m_Attributes.defaultFontColor = argb; }
+    uint32_t GetDefaultDisabledColor() const { return m_Attributes.disabledFontColor; }
+    void SetDefaultDisabledColor(uint32_t argb) { m_Attributes.disabledFontColor = argb; }
+    uint32_t GetDefaultLinkFontColor() const { return m_Attributes.linkFontColor; }
+    void SetDefaultLinkFontColor(uint32_t argb) { m_Attributes.linkFontColor = argb; }
+    uint32_t GetDefaultLinkHoverFontColor() const { return m_Attributes.linkHoverFontColor; }
+    void SetDefaultLinkHoverFontColor(uint32_t argb) { m_Attributes.linkHoverFontColor = argb; }
 
     // Fonts.
     /// Adds a font under the given id (ids of a layout are 0, 1, 2 ...); the last default one is the
     /// window's default font.
-    void AddFont(int id, const tagFontStyleUI& font, bool isDefault);
+    void AddFont(int id, const tagFontStyleUI& font, bool isDefault) { m_Attributes.AddFont(id, font, isDefault); }
     /// The font of an id; -1 or an unknown id give the default font.
-    const tagFontStyleUI& GetFont(int id) const;
-    bool HasFont(int id) const {
-        return m_Fonts.count(id) != 0;
-    }
+    const tagFontStyleUI& GetFont(int id) const { return m_Attributes.GetFont(id); }
+    bool HasFont(int id) const { return m_Attributes.HasFont(id); }
 
     /// Attributes every control of a class gets before its own (the layout's <Default> elements).
-    void AddDefaultAttributeList(const CString& className, const CString& list);
-    const CString* GetDefaultAttributeList(const CString& className) const;
+    void AddDefaultAttributeList(const CString& className, const CString& list) {
+        m_Attributes.AddDefaultAttributeList(className, list);
+    }
+    const CString* GetDefaultAttributeList(const CString& className) const {
+        return m_Attributes.GetDefaultAttributeList(className);
+    }
 
     // Option groups.
     void AddOptionGroup(const CString& group, CControlUI* option);
@@ -248,41 +210,18 @@ private:
         uint32_t id;
         uint32_t hostId;
     };
-    struct tagAsyncNotify {
-        tagNotifyUI msg;
-    };
     void RebuildNames();
-    void BeginDispatch() {
-        ++m_DispatchDepth;
-    }
-    void EndDispatch();
 
     void* m_Window = nullptr;
     std::unique_ptr<IPaintHostUI> m_Host;
     CControlUI* m_Root = nullptr;
     std::map<CString, CControlUI*> m_Names;
     bool m_NamesDirty = true;
-    std::vector<INotifyUI*> m_Notifiers;
-    std::vector<tagAsyncNotify> m_AsyncNotify;
+    CNotifyDispatchUI m_Dispatch;
     std::vector<tagTimer> m_Timers;
     uint32_t m_NextHostTimer = kFirstControlTimer;
-    std::map<int, tagFontStyleUI> m_Fonts;
-    tagFontStyleUI m_DefaultFont;
-    std::map<CString, CString> m_DefaultAttributes;
     std::map<CString, std::vector<CControlUI*>> m_OptionGroups;
-    std::vector<CControlUI*> m_DelayedCleanup;
-    int m_DispatchDepth = 0;
-
-    tagUISize m_InitSize;
-    tagUIRect m_CaptionRect;
-    tagUIRect m_SizeBox;
-    tagUISize m_RoundCorner;
-    tagUISize m_MinInfo;
-    tagUISize m_MaxInfo;
-    uint32_t m_DefaultFontColor = 0xFF000000;
-    uint32_t m_DisabledFontColor = 0xFFA7A6AA;
-    uint32_t m_LinkFontColor = 0xFF0000FF;
-    uint32_t m_LinkHoverFontColor = 0xFFD3215F;
+    CWindowAttributesUI m_Attributes;
 
     tagUIRect m_Client;
     bool m_UpdateNeeded = true;

@@ -107,7 +107,9 @@ enum : uint32_t {
     kKeyNext = 0x22,
     kKeyEnd = 0x23,
     kKeyHome = 0x24,
+    kKeyLeft = 0x25,
     kKeyUp = 0x26,
+    kKeyRight = 0x27,
     kKeyDown = 0x28,
 };
 

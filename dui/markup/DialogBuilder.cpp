@@ -1,6 +1,8 @@
 // Building control trees from layouts: tags to classes, attributes to setters, errors to file and line.
 #include "dui/markup/DialogBuilder.h"
 
+#include "dui/markup/BuilderTableUI.h"
+
 #include "dui/controls/button/ButtonUI.h"
 #include "dui/controls/button/CheckBoxUI.h"
 #include "dui/core/ContainerUI.h"
@@ -16,94 +18,50 @@
 #include "dui/controls/button/OptionUI.h"
 #include "dui/core/PaintManagerUI.h"
 #include "dui/controls/progress/ProgressUI.h"
+#include "dui/controls/slider/SliderUI.h"
 #include "dui/controls/scroll/ScrollBarUI.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/controls/text/TextUI.h"
 #include "dui/layout/VerticalLayoutUI.h"
 #include "platform/Format.h"
 
+#include <iterator>
 #include <memory>
 
 namespace DuiLib {
 
 namespace {
 
-// Window attributes of a layout's <Window> element.
-enum class EWindowAttribute {
-    kSize,
-    kMinInfo,
-    kMaxInfo,
-    kCaption,
-    kSizeBox,
-    kRoundCorner,
-    kFlag,
-    kAlpha,
-    kColor
-};
-
-struct tagWindowAttribute {
-    std::u16string_view name;
-    EWindowAttribute kind;
-};
-
-constexpr tagWindowAttribute kWindowAttributes[] = {
-    {u"size", EWindowAttribute::kSize},
-    {u"mininfo", EWindowAttribute::kMinInfo},
-    {u"maxinfo", EWindowAttribute::kMaxInfo},
-    {u"caption", EWindowAttribute::kCaption},
-    {u"sizebox", EWindowAttribute::kSizeBox},
-    {u"roundcorner", EWindowAttribute::kRoundCorner},
-    {u"bktrans", EWindowAttribute::kFlag},
-    {u"showdirty", EWindowAttribute::kFlag},
-    {u"alpha", EWindowAttribute::kAlpha},
-    {u"defaultfontcolor", EWindowAttribute::kColor},
-    {u"disabledfontcolor", EWindowAttribute::kColor},
-    {u"linkfontcolor", EWindowAttribute::kColor},
-    {u"linkhoverfontcolor", EWindowAttribute::kColor},
+// The library's own controls.
+const tagBuilderEntryUI kStandardControls[] = {
+    {u"Control", &MakePlainControl<CControlUI>},
+    {u"Container", &MakePlainControl<CContainerUI>},
+    {u"VerticalLayout", &MakePlainControl<CVerticalLayoutUI>},
+    {u"HorizontalLayout", &MakePlainControl<CHorizontalLayoutUI>},
+    {u"TabLayout", &MakePlainControl<CTabLayoutUI>},
+    {u"Label", &MakePlainControl<CLabelUI>},
+    {u"Text", &MakePlainControl<CTextUI>},
+    {u"Button", &MakePlainControl<CButtonUI>},
+    {u"Option", &MakePlainControl<COptionUI>},
+    {u"CheckBox", &MakePlainControl<CCheckBoxUI>},
+    {u"Edit", &MakePlainControl<CEditUI>},
+    {u"Progress", &MakePlainControl<CProgressUI>},
+    {u"Slider", &MakePlainControl<CSliderUI>},
+    {u"ScrollBar", &MakePlainControl<CScrollBarUI>},
+    {u"List", &MakePlainControl<CListUI>},
+    {u"ListHeader", &MakePlainControl<CListHeaderUI>},
+    {u"ListHeaderItem", &MakePlainControl<CListHeaderItemUI>},
+    {u"ListLabelElement", &MakePlainControl<CListLabelElementUI>},
+    {u"ListTextElement", &MakePlainControl<CListTextElementUI>},
+    {u"ListContainerElement", &MakePlainControl<CListContainerElementUI>},
 };
 
 } // namespace
 
 CControlUI* CreateStandardControl(std::u16string_view tag) {
-    if (tag == u"Control")
-        return new CControlUI;
-    if (tag == u"Container")
-        return new CContainerUI;
-    if (tag == u"VerticalLayout")
-        return new CVerticalLayoutUI;
-    if (tag == u"HorizontalLayout")
-        return new CHorizontalLayoutUI;
-    if (tag == u"TabLayout")
-        return new CTabLayoutUI;
-    if (tag == u"Label")
-        return new CLabelUI;
-    if (tag == u"Text")
-        return new CTextUI;
-    if (tag == u"Button")
-        return new CButtonUI;
-    if (tag == u"Option")
-        return new COptionUI;
-    if (tag == u"CheckBox")
-        return new CCheckBoxUI;
-    if (tag == u"Edit")
-        return new CEditUI;
-    if (tag == u"Progress")
-        return new CProgressUI;
-    if (tag == u"ScrollBar")
-        return new CScrollBarUI;
-    if (tag == u"List")
-        return new CListUI;
-    if (tag == u"ListHeader")
-        return new CListHeaderUI;
-    if (tag == u"ListHeaderItem")
-        return new CListHeaderItemUI;
-    if (tag == u"ListLabelElement")
-        return new CListLabelElementUI;
-    if (tag == u"ListTextElement")
-        return new CListTextElementUI;
-    if (tag == u"ListContainerElement")
-        return new CListContainerElementUI;
-    return nullptr;
+    const tagBuilderEntryUI* entry =
+        FindBuilderEntry(kStandardControls, std::size(kStandardControls), tag);
+    return entry ? entry->make(nullptr, nullptr) : nullptr;
 }
 
 bool CDialogBuilder::Fail(int line, const CString& message) {
@@ -178,69 +136,18 @@ CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* callback, CPaintManage
 }
 
 bool CDialogBuilder::ApplyWindow(const tagMarkupNode& window, CPaintManagerUI* manager) {
+    CWindowAttributesUI scratch;
+    CWindowAttributesUI& attributes = manager ? manager->GetWindowAttributes() : scratch;
     for (const tagMarkupAttribute& a : window.attributes) {
-        const tagWindowAttribute* known = nullptr;
-        for (const tagWindowAttribute& w : kWindowAttributes)
-            if (a.name.View() == w.name)
-                known = &w;
-        if (!known)
+        switch (attributes.Apply(a.name.View(), a.value)) {
+        case CWindowAttributesUI::EApply::kOk:
+            break;
+        case CWindowAttributesUI::EApply::kUnknownAttribute:
             return Fail(a.line, FormatText(u"<Window> has no attribute '%s'", a.name));
-        tagUISize size;
-        tagUIRect rect;
-        uint32_t color = 0;
-        int number = 0;
-        bool flag = false;
-        bool ok = true;
-        switch (known->kind) {
-        case EWindowAttribute::kSize:
-        case EWindowAttribute::kMinInfo:
-        case EWindowAttribute::kMaxInfo:
-        case EWindowAttribute::kRoundCorner:
-            ok = ParseUISize(a.value, &size) && size.cx >= 0 && size.cy >= 0;
-            if (ok && manager) {
-                if (known->kind == EWindowAttribute::kSize)
-                    manager->SetInitSize(size);
-                else if (known->kind == EWindowAttribute::kMinInfo)
-                    manager->SetMinInfo(size);
-                else if (known->kind == EWindowAttribute::kMaxInfo)
-                    manager->SetMaxInfo(size);
-                else
-                    manager->SetRoundCorner(size);
-            }
-            break;
-        case EWindowAttribute::kCaption:
-        case EWindowAttribute::kSizeBox:
-            ok = ParseUIRect(a.value, &rect);
-            if (ok && manager) {
-                if (known->kind == EWindowAttribute::kCaption)
-                    manager->SetCaptionRect(rect);
-                else
-                    manager->SetSizeBox(rect);
-            }
-            break;
-        case EWindowAttribute::kFlag:
-            ok = ParseUIBool(a.value, &flag);
-            break;
-        case EWindowAttribute::kAlpha:
-            ok = ParseUIInt(a.value, &number) && number >= 0 && number <= 255;
-            break;
-        case EWindowAttribute::kColor:
-            ok = ParseUIColor(a.value, &color);
-            if (ok && manager) {
-                if (a.name == u"defaultfontcolor")
-                    manager->SetDefaultFontColor(color);
-                else if (a.name == u"disabledfontcolor")
-                    manager->SetDefaultDisabledColor(color);
-                else if (a.name == u"linkfontcolor")
-                    manager->SetDefaultLinkFontColor(color);
-                else
-                    manager->SetDefaultLinkHoverFontColor(color);
-            }
-            break;
-        }
-        if (!ok)
+        case CWindowAttributesUI::EApply::kBadAttributeValue:
             return Fail(a.line,
                         FormatText(u"bad value '%s' for attribute '%s' of <Window>", a.value, a.name));
+        }
     }
     int nextFontId = 0;
     for (const tagMarkupNode& child : window.children) {

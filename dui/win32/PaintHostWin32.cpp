@@ -142,6 +142,8 @@ void CPaintHostWin32::BeginEdit(CEditUI* edit) {
     DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_LEFT;
     if (edit->IsPasswordMode())
         style |= ES_PASSWORD;
+    if (edit->IsNumberOnly())
+        style |= ES_NUMBER;
     m_Edit = ::CreateWindowExW(0, L"EDIT", edit->GetText().W(), style, rc.left, rc.top, rc.Width(),
                                rc.Height(), m_Window, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)),
                                ::GetModuleHandleW(nullptr), nullptr);
@@ -177,6 +179,18 @@ void CPaintHostWin32::ControlRemoved(CControlUI* control) {
         EndEdit(false);
     if (control == m_ToolTipControl)
         m_ToolTipControl = nullptr;
+}
+
+bool CPaintHostWin32::IsNativeWindow(void* window) {
+    return window && ::IsWindow(static_cast<HWND>(window));
+}
+
+void CPaintHostWin32::PlaceNativeWindow(void* window, const tagUIRect& rect, bool visible) {
+    HWND child = static_cast<HWND>(window);
+    if (!::IsWindow(child))
+        return;
+    ::SetWindowPos(child, nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 void CPaintHostWin32::AddMessageFilter(IMessageFilterUI* filter) {
@@ -356,7 +370,15 @@ bool CPaintHostWin32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
                 std::u16string text(static_cast<size_t>(length) + 1, u'\0');
                 ::GetWindowTextW(m_Edit, reinterpret_cast<LPWSTR>(&text[0]), length + 1);
                 text.resize(static_cast<size_t>(length));
-                m_EditControl->OnNativeTextChanged(CString(text));
+                CEditUI* control = m_EditControl;
+                control->OnNativeTextChanged(CString(text));
+                // A paste can bring what typing cannot (letters in a number-only box, too much
+                // text): the box shows what the control kept.
+                if (m_EditControl == control && control->GetText() != CString(text)) {
+                    ::SetWindowTextW(m_Edit, control->GetText().W());
+                    const int end = control->GetText().GetLength();
+                    ::SendMessageW(m_Edit, EM_SETSEL, static_cast<WPARAM>(end), end);
+                }
             } else if (HIWORD(wParam) == EN_KILLFOCUS) {
                 EndEdit(true);
             }

@@ -38,6 +38,8 @@ public:
     tagUISize MeasureImage(const CString& file, int frames) override;
     void BeginEdit(CEditUI* edit) override;
     void ControlRemoved(CControlUI* control) override;
+    bool IsNativeWindow(void* window) override;
+    void PlaceNativeWindow(void* window, const tagUIRect& rect, bool visible) override;
 
     /// Handles a window message; true when it was handled, with its result.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

@@ -160,6 +160,60 @@ bool CRenderGdi::DrawImage(const tagUIRect& controlRect, const tagImageDrawing& 
     return true;
 }
 
+bool CRenderGdi::DrawBitmap(const tagUIRect& dest, const tagMemoryBitmapUI& bitmap, const tagUIRect& source) {
+    if (!bitmap.IsValid() || dest.IsEmpty())
+        return false;
+    tagUIRect src = source.IsEmpty() ? tagUIRect{0, 0, bitmap.width, bitmap.height} : source;
+    if (src.left < 0 || src.top < 0 || src.right > bitmap.width || src.bottom > bitmap.height || src.IsEmpty())
+        return false;
+    // The part drawn goes through a 32-bit top-down section of its own: any row order, depth and
+    // stride of the caller's pixels, and a bitmap GDI can stretch or blend.
+    const int w = src.Width(), h = src.Height();
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP section = ::CreateDIBSection(m_DC, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section || !bits) {
+        if (section)
+            ::DeleteObject(section);
+        return false;
+    }
+    const int bytesPerPixel = bitmap.bitsPerPixel / 8;
+    for (int y = 0; y < h; ++y) {
+        const int row = src.top + y;
+        const int memoryRow = bitmap.bottomUp ? bitmap.height - 1 - row : row;
+        const uint8_t* from = bitmap.pixels + static_cast<size_t>(memoryRow) * static_cast<size_t>(bitmap.stride) +
+                              static_cast<size_t>(src.left) * static_cast<size_t>(bytesPerPixel);
+        uint8_t* to = static_cast<uint8_t*>(bits) + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        for (int x = 0; x < w; ++x, from += bytesPerPixel, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = bytesPerPixel == 4 && bitmap.alpha ? from[3] : 0xFF;
+        }
+    }
+    HDC mem = ::CreateCompatibleDC(m_DC);
+    HGDIOBJ old = ::SelectObject(mem, section);
+    if (bitmap.alpha) {
+        Blend(mem, RECT{0, 0, w, h}, ToRECT(dest), 255);
+    } else {
+        const int oldMode = ::SetStretchBltMode(m_DC, HALFTONE);
+        POINT origin;
+        ::SetBrushOrgEx(m_DC, 0, 0, &origin);
+        ::StretchBlt(m_DC, dest.left, dest.top, dest.Width(), dest.Height(), mem, 0, 0, w, h, SRCCOPY);
+        ::SetBrushOrgEx(m_DC, origin.x, origin.y, nullptr);
+        ::SetStretchBltMode(m_DC, oldMode);
+    }
+    ::SelectObject(mem, old);
+    ::DeleteDC(mem);
+    ::DeleteObject(section);
+    return true;
+}
+
 bool CRenderGdi::DrawImageFrame(const tagUIRect& rect, const CString& file, int frames, int frame) {
     const tagImageWin32* picture = m_Host.Images().Get(file);
     if (!picture || frames < 1 || frame < 0 || frame >= frames)

@@ -22,6 +22,7 @@ public:
     void DrawBorder(const tagUIRect& rect, int size, uint32_t argb) override;
     void DrawLine(tagUIPoint from, tagUIPoint to, int size, uint32_t argb) override;
     bool DrawImage(const tagUIRect& controlRect, const tagImageDrawing& image) override;
+    bool DrawBitmap(const tagUIRect& dest, const tagMemoryBitmapUI& bitmap, const tagUIRect& source) override;
     bool DrawImageFrame(const tagUIRect& rect, const CString& file, int frames, int frame) override;
     void DrawPlainText(const tagUIRect& rect, const CString& text, uint32_t color, int font,
                        uint32_t flags) override;

@@ -35,7 +35,7 @@ page_button() { # name, fill, border
 page_button primary_nor '#1E8FD6' '#1E8FD6'
 page_button primary_hot '#3AA0E4' '#3AA0E4'
 page_button primary_push '#1270B0' '#1270B0'
-page_button primary_dis '#B8BFCA' '#B8BFCA'
+page_button primary_dis '#E6EBF1' '#DDE3EA'
 page_button secondary_nor '#FFFFFF' '#DDE3EA'
 page_button secondary_hot '#EAF3FC' '#3AA0E4'
 page_button secondary_push '#D6E8F8' '#1270B0'

@@ -54,8 +54,10 @@ void COptionUI::Selected(bool selected, bool sendNotify) {
 bool COptionUI::Activate() {
     if (!CControlUI::Activate())
         return false;
-    Selected(m_Group.IsEmpty() ? !m_Selected : true);
+    // Handlers of the click see the state before it changes ("the edits follow the option as it
+    // becomes checked" reads the old state and inverts it).
     Notify(notify::kClick);
+    Selected(m_Group.IsEmpty() ? !m_Selected : true);
     return true;
 }
 

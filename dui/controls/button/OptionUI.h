@@ -6,7 +6,8 @@
 namespace DuiLib {
 
 /// An option. In a group a click selects it and clears the others of the group; without a group a
-/// click toggles it (a check box). A change of state notifies "selectchanged", the click "click".
+/// click toggles it (a check box). The click notifies "click" first, while the state is still the
+/// old one, then the change of state "selectchanged".
 class COptionUI : public CButtonUI {
 public:
     ~COptionUI() override;

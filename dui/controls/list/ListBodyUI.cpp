@@ -4,6 +4,7 @@
 #include "dui/controls/list/ListUI.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace DuiLib {
 
@@ -23,6 +24,11 @@ void CListBodyUI::SetTileMode(bool tiles) {
 }
 
 void CListBodyUI::SetPos(const tagUIRect& rect) {
+    if (m_Owner && m_Owner->IsOwnerData()) {
+        CControlUI::SetPos(rect);
+        LayoutOwnerData();
+        return;
+    }
     if (!m_TileMode) {
         CVerticalLayoutUI::SetPos(rect);
         return;
@@ -74,7 +80,116 @@ void CListBodyUI::LayoutTiles() {
     }
 }
 
+int CListBodyUI::LineHeight() const {
+    if (!m_TileMode)
+        return std::max(1, m_Owner->GetRowHeight());
+    return std::max(1, m_Owner->GetTileSize().cy) + m_ChildPadding;
+}
+
+int CListBodyUI::Columns() const {
+    if (!m_TileMode || !m_Owner)
+        return 1;
+    const int w = std::max(1, m_Owner->GetTileSize().cx) + m_ChildPadding;
+    return std::max(1, (GetContentRect().Width() + m_ChildPadding) / w);
+}
+
+void CListBodyUI::LayoutOwnerData() {
+    // Two passes: a scroll bar that appears narrows the view, which may change the tiles per line.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int shown = m_Owner->GetRows().GetShownCount();
+        const int columns = Columns();
+        const int64_t lines = (static_cast<int64_t>(shown) + columns - 1) / columns;
+        int64_t needed = lines * LineHeight();
+        if (m_TileMode && lines > 0)
+            needed -= m_ChildPadding;
+        const int cy = static_cast<int>(std::min<int64_t>(needed, INT32_MAX / 2));
+        if (!ProcessScrollBar(m_Pos.Deflate(m_Inset), 0, cy))
+            break;
+    }
+}
+
+tagUIRect CListBodyUI::PositionRect(int position) const {
+    const tagUIRect view = GetContentRect();
+    const int columns = Columns();
+    const int line = position / columns, column = position % columns;
+    const int top = view.top + line * LineHeight() - GetScrollPos().cy;
+    if (!m_TileMode)
+        return tagUIRect{view.left, top, view.right, top + m_Owner->GetRowHeight()};
+    const tagUISize tile = m_Owner->GetTileSize();
+    const int left = view.left + column * (tile.cx + m_ChildPadding);
+    return tagUIRect{left, top, left + tile.cx, top + tile.cy};
+}
+
+int CListBodyUI::PositionAt(tagUIPoint pt) const {
+    const tagUIRect view = GetContentRect();
+    if (!view.Contains(pt))
+        return -1;
+    const int y = pt.y - view.top + GetScrollPos().cy;
+    const int line = y / LineHeight();
+    int column = 0;
+    if (m_TileMode) {
+        const tagUISize tile = m_Owner->GetTileSize();
+        column = (pt.x - view.left) / (tile.cx + m_ChildPadding);
+        if (column >= Columns())
+            return -1;
+    }
+    const int64_t position = static_cast<int64_t>(line) * Columns() + column;
+    if (position >= m_Owner->GetRows().GetShownCount())
+        return -1;
+    // Between tiles (the padding) is no tile.
+    if (!PositionRect(static_cast<int>(position)).Contains(pt))
+        return -1;
+    return static_cast<int>(position);
+}
+
+void CListBodyUI::PositionsInView(int* first, int* last) const {
+    const tagUIRect view = GetContentRect();
+    const int shown = m_Owner->GetRows().GetShownCount();
+    const int columns = Columns();
+    const int firstLine = GetScrollPos().cy / LineHeight();
+    const int lastLine = (GetScrollPos().cy + std::max(0, view.Height() - 1)) / LineHeight();
+    *first = std::min(shown, firstLine * columns);
+    *last = std::min(shown - 1, (lastLine + 1) * columns - 1);
+}
+
+void CListBodyUI::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
+    if (!m_Owner || !m_Owner->IsOwnerData()) {
+        CVerticalLayoutUI::DoPaint(render, paintRect);
+        return;
+    }
+    if (!paintRect.Intersects(m_Pos))
+        return;
+    CControlUI::DoPaint(render, paintRect);
+    const tagUIRect content = GetContentRect();
+    render.PushClip(content.Intersect(paintRect));
+    int first = 0, last = -1;
+    PositionsInView(&first, &last);
+    for (int p = first; p <= last; ++p) {
+        const tagUIRect rect = PositionRect(p);
+        if (!rect.Intersects(paintRect))
+            continue;
+        m_Owner->PaintRowAt(render, m_Owner->GetRows().RowAt(p), rect);
+    }
+    render.PopClip();
+    for (CScrollBarUI* bar : {m_VScroll, m_HScroll})
+        if (bar && bar->IsVisible())
+            bar->DoPaint(render, paintRect);
+}
+
+CControlUI* CListBodyUI::FindControlAt(tagUIPoint pt) {
+    if (!m_Owner || !m_Owner->IsOwnerData())
+        return CVerticalLayoutUI::FindControlAt(pt);
+    if (!IsVisible() || !m_Pos.Contains(pt))
+        return nullptr;
+    for (CScrollBarUI* bar : {m_VScroll, m_HScroll})
+        if (bar && bar->IsVisible() && bar->GetPos().Contains(pt))
+            return bar->FindControlAt(pt);
+    return this;
+}
+
 void CListBodyUI::DoEvent(tagEventUI& event) {
+    if (m_Owner && m_Owner->IsOwnerData() && m_Owner->OnRowsEvent(event))
+        return;
     if (event.type == EUIEvent::kKeyDown && m_Owner) {
         m_Owner->DoListEvent(event);
         return;
@@ -84,7 +199,7 @@ void CListBodyUI::DoEvent(tagEventUI& event) {
 
 void CListBodyUI::OnScrollChanged() {
     if (m_Owner)
-        m_Owner->Notify(notify::kScroll);
+        m_Owner->Notify(notify::kScroll, static_cast<uintptr_t>(GetScrollPos().cy));
 }
 
 } // namespace DuiLib

@@ -2,6 +2,7 @@
 #include "dui/controls/list/ListUI.h"
 
 #include "dui/controls/list/ListHeaderItemUI.h"
+#include "dui/controls/list/ListItemBaseUI.h"
 #include "dui/core/PaintManagerUI.h"
 
 #include <algorithm>
@@ -125,9 +126,28 @@ bool CListUI::RemoveAt(int index) {
 void CListUI::RemoveAll() {
     m_CurSel = -1;
     m_Body->RemoveAll();
+    if (m_Source) {
+        // Emptying the list empties its rows too, so that a window that clears the list by its
+        // element calls works in both modes.
+        m_Rows = CListRowSetUI{};
+        m_Caret = m_Anchor = m_HotRow = m_PressedRow = -1;
+        NeedUpdate();
+    }
 }
 
 bool CListUI::SelectItem(int index, bool takeFocus) {
+    if (m_Source) {
+        if (index < 0) {
+            ClearRowSelection();
+            return false;
+        }
+        if (!m_Rows.IsRowShown(index))
+            return false;
+        MoveCaret(index, false, false);
+        if (takeFocus)
+            SetFocus();
+        return true;
+    }
     if (index == m_CurSel)
         return true;
     const int old = m_CurSel;
@@ -153,10 +173,17 @@ bool CListUI::SelectItem(int index, bool takeFocus) {
 }
 
 void CListUI::EnsureVisible(int index) {
-    CControlUI* control = m_Body->GetItemAt(index);
-    if (!control)
-        return;
-    const tagUIRect item = control->GetPos();
+    tagUIRect item;
+    if (m_Source) {
+        item = GetRowRect(index);
+        if (item.IsEmpty())
+            return;
+    } else {
+        CControlUI* control = m_Body->GetItemAt(index);
+        if (!control)
+            return;
+        item = control->GetPos();
+    }
     const tagUIRect view = m_Body->GetPos().Deflate(m_Body->GetInset());
     if (view.IsEmpty())
         return;
@@ -204,6 +231,10 @@ void CListUI::SetPos(const tagUIRect& rect) {
 }
 
 void CListUI::DoListEvent(tagEventUI& event) {
+    if (m_Source && event.type == EUIEvent::kKeyDown) {
+        DoRowListEvent(event);
+        return;
+    }
     if (event.type == EUIEvent::kKeyDown) {
         const int count = m_Body->GetCount();
         int target = m_CurSel;
@@ -337,10 +368,253 @@ EAttributeResult CListUI::SetAttribute(std::u16string_view name, const CString& 
         if (!ParseUIInt(value, &number))
             return R::kBadValue;
         m_Body->SetChildPadding(number);
+    } else if (name == u"rowheight") {
+        if (!ParseUIInt(value, &number) || number <= 0)
+            return R::kBadValue;
+        SetRowHeight(number);
+    } else if (name == u"tilesize") {
+        tagUISize size;
+        if (!ParseUISize(value, &size) || size.cx <= 0 || size.cy <= 0)
+            return R::kBadValue;
+        SetTileSize(size);
     } else {
         return CVerticalLayoutUI::SetAttribute(name, value);
     }
     return R::kOk;
+}
+
+void CListUI::SetOwnerData(IListDataSourceUI* source) {
+    if (source && m_Body->GetCount() > 0)
+        m_Body->RemoveAll();
+    m_Source = source;
+    m_Rows = CListRowSetUI{};
+    m_CurSel = m_Caret = m_Anchor = m_HotRow = m_PressedRow = -1;
+    m_Body->SetScrollPos(tagUISize{});
+    NeedUpdate();
+    Invalidate();
+}
+
+void CListUI::RowsChanged() {
+    if (m_Caret >= 0 && !m_Rows.IsRowShown(m_Caret))
+        m_Caret = -1;
+    if (m_Anchor >= 0 && !m_Rows.IsRowShown(m_Anchor))
+        m_Anchor = -1;
+    if (m_HotRow >= 0 && !m_Rows.IsRowShown(m_HotRow))
+        m_HotRow = -1;
+    // The next layout pass measures the rows again; until then painting clamps to the rows there are.
+    // A change costs nothing more, so that rows hidden one by one stay cheap.
+    NeedUpdate();
+    Invalidate();
+}
+
+void CListUI::SetRowCount(int count) {
+    m_Rows.SetRowCount(count);
+    RowsChanged();
+}
+
+void CListUI::SetRowShown(int row, bool shown) {
+    m_Rows.SetRowShown(row, shown);
+    RowsChanged();
+}
+
+void CListUI::ShowAllRows() {
+    m_Rows.ShowAllRows();
+    RowsChanged();
+}
+
+void CListUI::SetRowHeight(int height) {
+    if (height <= 0 || height == m_RowHeight)
+        return;
+    m_RowHeight = height;
+    NeedUpdate();
+    Invalidate();
+}
+
+void CListUI::SetTileSize(tagUISize size) {
+    if (size.cx <= 0 || size.cy <= 0)
+        return;
+    m_TileSize = size;
+    NeedUpdate();
+    Invalidate();
+}
+
+void CListUI::ClearRowSelection() {
+    const int old = m_Caret;
+    m_Rows.ClearSelection();
+    m_Caret = m_Anchor = -1;
+    Invalidate();
+    if (old >= 0)
+        Notify(notify::kItemSelect, static_cast<uintptr_t>(-1), old);
+}
+
+void CListUI::SelectRowRange(int fromRow, int toRow, bool add) {
+    const int a = m_Rows.PositionOf(fromRow), b = m_Rows.PositionOf(toRow);
+    if (a < 0 || b < 0)
+        return;
+    if (!add)
+        m_Rows.ClearSelection();
+    m_Rows.SelectPositions(a, b);
+    const int old = m_Caret;
+    m_Anchor = fromRow;
+    m_Caret = toRow;
+    Invalidate();
+    if (old != m_Caret)
+        Notify(notify::kItemSelect, static_cast<uintptr_t>(m_Caret), old);
+}
+
+void CListUI::MoveCaret(int row, bool extend, bool toggle) {
+    const int old = m_Caret;
+    if (toggle) {
+        m_Rows.SelectRow(row, !m_Rows.IsSelected(row));
+        m_Anchor = row;
+    } else if (extend && m_Anchor >= 0) {
+        m_Rows.ClearSelection();
+        m_Rows.SelectPositions(m_Rows.PositionOf(m_Anchor), m_Rows.PositionOf(row));
+    } else {
+        m_Rows.ClearSelection();
+        m_Rows.SelectRow(row, true);
+        m_Anchor = row;
+    }
+    m_Caret = row;
+    EnsureVisible(row);
+    Invalidate();
+    if (old != m_Caret)
+        Notify(notify::kItemSelect, static_cast<uintptr_t>(m_Caret), old);
+}
+
+tagUIRect CListUI::GetRowRect(int row) const {
+    const int position = m_Rows.PositionOf(row);
+    return position < 0 ? tagUIRect{} : m_Body->PositionRect(position);
+}
+
+int CListUI::RowAtPoint(tagUIPoint pt) const {
+    if (!m_Source)
+        return -1;
+    return m_Rows.RowAt(m_Body->PositionAt(pt));
+}
+
+void CListUI::InvalidateRow(int row) {
+    const tagUIRect rect = GetRowRect(row).Intersect(m_Body->GetPos());
+    if (m_Manager && IsVisible() && !rect.IsEmpty())
+        m_Manager->Invalidate(rect);
+}
+
+void CListUI::PaintRowAt(IRenderUI& render, int row, const tagUIRect& rect) {
+    if (row < 0)
+        return;
+    uint32_t state = 0;
+    if (m_Rows.IsSelected(row))
+        state |= kStateSelected;
+    if (row == m_HotRow)
+        state |= kStateHot;
+    PaintListItemBk(render, rect, this, (state & kStateSelected) != 0, state, IsEnabled());
+    m_Source->PaintRow(*this, render, row, rect, state);
+}
+
+bool CListUI::OnRowsEvent(tagEventUI& event) {
+    switch (event.type) {
+    case EUIEvent::kMouseMove:
+    case EUIEvent::kMouseEnter: {
+        const int row = RowAtPoint(event.point);
+        if (row != m_HotRow) {
+            InvalidateRow(m_HotRow);
+            m_HotRow = IsEnabled() ? row : -1;
+            InvalidateRow(m_HotRow);
+            m_Body->SetToolTip(m_HotRow >= 0 ? m_Source->GetRowToolTip(m_HotRow) : CString());
+        }
+        if (row >= 0)
+            m_Source->OnRowEvent(*this, row, GetRowRect(row), event);
+        return true;
+    }
+    case EUIEvent::kMouseLeave:
+        InvalidateRow(m_HotRow);
+        m_HotRow = -1;
+        return true;
+    case EUIEvent::kButtonDown:
+    case EUIEvent::kRightButtonDown:
+    case EUIEvent::kDoubleClick: {
+        if (!IsEnabled())
+            return true;
+        SetFocus();
+        const int row = RowAtPoint(event.point);
+        m_PressedRow = row;
+        if (row < 0)
+            return true;
+        if (m_Source->OnRowEvent(*this, row, GetRowRect(row), event))
+            return true;
+        if (event.type == EUIEvent::kDoubleClick) {
+            Notify(notify::kItemActivate, static_cast<uintptr_t>(row));
+            return true;
+        }
+        if (event.type == EUIEvent::kRightButtonDown) {
+            if (!m_Rows.IsSelected(row))
+                MoveCaret(row, false, false);
+        } else {
+            MoveCaret(row, (event.keyState & kModShift) != 0, (event.keyState & kModControl) != 0);
+        }
+        Notify(notify::kItemClick, static_cast<uintptr_t>(row));
+        return true;
+    }
+    case EUIEvent::kButtonUp: {
+        const int row = RowAtPoint(event.point);
+        const int pressed = m_PressedRow;
+        m_PressedRow = -1;
+        if (row >= 0 && row == pressed)
+            m_Source->OnRowEvent(*this, row, GetRowRect(row), event);
+        return true;
+    }
+    case EUIEvent::kContextMenu:
+        DoEvent(event);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CListUI::DoRowListEvent(tagEventUI& event) {
+    const int shown = m_Rows.GetShownCount();
+    if (shown == 0)
+        return;
+    const int current = m_Caret >= 0 ? m_Rows.PositionOf(m_Caret) : -1;
+    int first = 0, last = -1;
+    m_Body->PositionsInView(&first, &last);
+    const int page = std::max(1, (last - first + 1) - m_Body->Columns());
+    const int columns = m_Body->Columns();
+    int target = current;
+    switch (event.key) {
+    case kKeyUp:
+        target = current - columns;
+        break;
+    case kKeyDown:
+        target = current < 0 ? 0 : current + columns;
+        break;
+    case kKeyLeft:
+        target = current - 1;
+        break;
+    case kKeyRight:
+        target = current + 1;
+        break;
+    case kKeyHome:
+        target = 0;
+        break;
+    case kKeyEnd:
+        target = shown - 1;
+        break;
+    case kKeyPrior:
+        target = current - page;
+        break;
+    case kKeyNext:
+        target = current + page;
+        break;
+    case kKeyReturn:
+        if (m_Caret >= 0)
+            Notify(notify::kItemActivate, static_cast<uintptr_t>(m_Caret));
+        return;
+    default:
+        return;
+    }
+    target = std::clamp(target, 0, shown - 1);
+    MoveCaret(m_Rows.RowAt(target), (event.keyState & kModShift) != 0, false);
 }
 
 } // namespace DuiLib

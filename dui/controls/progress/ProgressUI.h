@@ -27,7 +27,7 @@ public:
     void PaintStatusImage(IRenderUI& render) override;
     EAttributeResult SetAttribute(std::u16string_view name, const CString& value) override;
 
-private:
+protected:
     bool m_Horizontal = true;
     int m_Min = 0;
     int m_Max = 100;

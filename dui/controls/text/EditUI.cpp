@@ -28,10 +28,25 @@ void CEditUI::SetText(const CString& text) {
     CLabelUI::SetText(m_MaxChar > 0 && text.GetLength() > m_MaxChar ? text.Left(m_MaxChar) : text);
 }
 
+CString CEditUI::LimitText(const CString& text, bool numberOnly, int maxChar) {
+    CString kept;
+    if (numberOnly) {
+        for (int i = 0; i < text.GetLength(); ++i)
+            if (text[i] >= u'0' && text[i] <= u'9')
+                kept += text[i];
+    } else {
+        kept = text;
+    }
+    if (maxChar > 0 && kept.GetLength() > maxChar)
+        kept = kept.Left(maxChar);
+    return kept;
+}
+
 void CEditUI::OnNativeTextChanged(const CString& text) {
-    if (text == m_Text)
+    const CString kept = LimitText(text, m_NumberOnly, m_MaxChar);
+    if (kept == m_Text)
         return;
-    m_Text = text;
+    m_Text = kept;
     Notify(notify::kTextChanged);
 }
 
@@ -91,6 +106,10 @@ EAttributeResult CEditUI::SetAttribute(std::u16string_view name, const CString& 
         if (!ParseUIInt(value, &number) || number <= 0)
             return EAttributeResult::kBadValue;
         SetMaxChar(number);
+    } else if (name == u"numberonly") {
+        if (!ParseUIBool(value, &flag))
+            return EAttributeResult::kBadValue;
+        SetNumberOnly(flag);
     } else if (name == u"nativebkcolor") {
         return ParseUIColor(value, &m_NativeBkColor) ? EAttributeResult::kOk : EAttributeResult::kBadValue;
     } else if (name == u"normalimage") {

@@ -98,21 +98,22 @@ TEST(ControlEvents, OptionsOfAGroupExcludeEachOtherAndCheckBoxesToggle) {
     auto* same = static_cast<COptionUI*>(w.manager.FindControl(u"OnSamePath"));
     auto* check = static_cast<CCheckBoxUI*>(w.manager.FindControl(u"check"));
     EXPECT_TRUE(remain->IsSelected());
+    std::vector<bool> stateAtClick;
     w.onNotify = [&](tagNotifyUI& msg) {
-        // The state has changed by the time the click arrives.
-        if (msg.type == notify::kClick && msg.sender == same) {
-            EXPECT_TRUE(same->IsSelected());
-        }
+        // The click arrives before the state changes.
+        if (msg.type == notify::kClick)
+            stateAtClick.push_back(static_cast<COptionUI*>(msg.sender)->IsSelected());
     };
     w.Click(u"OnSamePath");
     EXPECT_FALSE(remain->IsSelected());
     EXPECT_TRUE(same->IsSelected());
-    EXPECT_EQ(w.Take(), (Seen{"setfocus:OnSamePath", "selectchanged:RemainPath", "selectchanged:OnSamePath",
-                              "click:OnSamePath"}));
+    EXPECT_EQ(w.Take(), (Seen{"setfocus:OnSamePath", "click:OnSamePath", "selectchanged:RemainPath",
+                              "selectchanged:OnSamePath"}));
     w.Click(u"OnSamePath");
     EXPECT_TRUE(same->IsSelected());
     w.Click(u"check");
     EXPECT_FALSE(check->GetCheck());
+    EXPECT_EQ(stateAtClick, (std::vector<bool>{false, true, true}));
     w.Click(u"check");
     EXPECT_TRUE(check->GetCheck());
 }
@@ -218,4 +219,23 @@ TEST(ControlEvents, EditOpensTheNativeBoxAndReportsTyping) {
     EXPECT_EQ(w.Take(), (Seen{"textchanged:filter"}));
     edit->SetText(u"abcdef");
     EXPECT_EQ(edit->GetText(), u"abcd");
+}
+
+TEST(ControlEvents, AChoiceByNameArrivesAfterItsSenderIsGone) {
+    // A menu item's choice goes to the owner's window while the menu closes: by the time it is
+    // delivered, the item is gone, and the notification names it through a stand-in.
+    CWindowFixture owner(u"<VerticalLayout><Button name='btnMenu'/></VerticalLayout>");
+    std::string sender;
+    owner.onNotify = [&](tagNotifyUI& msg) { sender = msg.sender->GetName().ToUtf8(); };
+    {
+        CControlUI menuItem;
+        menuItem.SetName(u"menuAbout");
+        owner.manager.PostNotifyByName(menuItem.GetName(), notify::kItemClick, 7);
+    }
+    EXPECT_TRUE(owner.Take().empty()) << "nothing before the message loop";
+    EXPECT_EQ(static_cast<CHeadlessHostUI*>(owner.manager.GetHost())->Wakes(), 1);
+    owner.manager.DeliverAsyncNotifications();
+    EXPECT_EQ(owner.Take(), (Seen{"itemclick:menuAbout"}));
+    EXPECT_EQ(sender, "menuAbout");
+    EXPECT_EQ(owner.manager.GetDispatcher().QueuedCount(), 0u);
 }

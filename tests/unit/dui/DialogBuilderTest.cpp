@@ -1,6 +1,9 @@
 // Building control trees from layouts: the tags, the callback, the errors and the lookups by name.
 #include "dui/core/ContainerUI.h"
+#include "dui/markup/BuilderTableUI.h"
 #include "dui/markup/DialogBuilder.h"
+#include "dui/markup/PageContainerUI.h"
+#include "support/TestSupport.h"
 #include "dui/controls/text/LabelUI.h"
 #include "dui/controls/button/OptionUI.h"
 #include "dui/core/PaintManagerUI.h"
@@ -156,4 +159,86 @@ TEST(PaintManager, FindsTheLaterOfTwoControlsWithOneName) {
     added->SetName(u"bar");
     body->Add(added);
     EXPECT_EQ(manager.FindControl(u"bar"), added);
+}
+
+namespace {
+
+// A page container as the main window's pages are: it builds a layout of its own into itself.
+class CFuncTabPage : public CPageContainerUI {
+public:
+    CFuncTabPage(CPaintManagerUI* manager, CControlUI* parent)
+        : CPageContainerUI(manager, parent, u"FuncTabCtrl.xml") {}
+};
+class CMissingPage : public CPageContainerUI {
+public:
+    CMissingPage(CPaintManagerUI* manager, CControlUI* parent)
+        : CPageContainerUI(manager, parent, u"NoSuchPage.xml") {}
+};
+
+const tagBuilderEntryUI kPageTags[] = {
+    {u"FuncTabCtrl", &MakeHostedControl<CFuncTabPage>},
+    {u"MobileImageCtrl", &MakeHostedControl<CMissingPage>},
+};
+
+// The skin folder of a test: plain layout files, no archive.
+class CLayoutFolder {
+public:
+    CLayoutFolder() : m_OldPath(CPaintManagerUI::GetResourcePath()), m_OldZip(CPaintManagerUI::GetResourceZip()) {
+        CPaintManagerUI::SetResourcePath(m_Folder.Path());
+        CPaintManagerUI::SetResourceZip(u"");
+    }
+    ~CLayoutFolder() {
+        CPaintManagerUI::SetResourcePath(m_OldPath);
+        CPaintManagerUI::SetResourceZip(m_OldZip);
+    }
+    void Write(const char16_t* name, const char* text) {
+        const std::string s(text);
+        ASSERT_TRUE(WriteBytes(m_Folder.Join(name), std::vector<uint8_t>(s.begin(), s.end())));
+    }
+
+private:
+    CTempFolder m_Folder;
+    CString m_OldPath, m_OldZip;
+};
+
+} // namespace
+
+TEST(BuilderTable, PageCallbacksAnswerFromATableAndUnknownTagsStillFail) {
+    CLayoutFolder skin;
+    skin.Write(u"FuncTabCtrl.xml", "<HorizontalLayout name='stripRoot'><Option name='tabDeepRy' group='MainFunction'/>"
+                                   "</HorizontalLayout>");
+    skin.Write(u"page.xml", "<VerticalLayout>\n<FuncTabCtrl name='PAGE_SUPERRECV'/>\n"
+                            "<MobileImageCtrl name='mobile'/>\n</VerticalLayout>");
+    CPaintManagerUI manager;
+    manager.Init(nullptr);
+    CBuilderCallbackTableUI callback(kPageTags, &manager, nullptr);
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(u"page.xml", &callback, &manager);
+    ASSERT_NE(root, nullptr) << builder.GetLastError().ToUtf8();
+    manager.AttachDialog(root);
+    // The strip's own layout is inside it, and found below it by name.
+    CControlUI* strip = manager.FindControl(u"PAGE_SUPERRECV");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_NE(manager.FindSubControlByName(strip, u"tabDeepRy"), nullptr);
+    // A page whose layout is missing stays an empty container.
+    auto* mobile = dynamic_cast<CContainerUI*>(manager.FindControl(u"mobile"));
+    ASSERT_NE(mobile, nullptr);
+    EXPECT_EQ(mobile->GetCount(), 0);
+
+    // Tags compare exactly unless the table says otherwise; a tag of no table fails with file and line.
+    EXPECT_EQ(callback.CreateControl(u"functabctrl"), nullptr);
+    CBuilderCallbackTableUI loose(kPageTags, &manager, nullptr, true);
+    std::unique_ptr<CControlUI> made(loose.CreateControl(u"functabctrl"));
+    EXPECT_NE(dynamic_cast<CFuncTabPage*>(made.get()), nullptr);
+    EXPECT_EQ(BuildError(u"<VerticalLayout>\n<FuncTabCtrl/>\n<ScanCtrl/></VerticalLayout>", &callback),
+              "dlg_test.xml:3: unknown tag <ScanCtrl>");
+}
+
+TEST(BuilderTable, TheLibrarysOwnTagsAreOneTable) {
+    for (const char16_t* tag : {u"Control", u"List", u"ListContainerElement", u"Slider", u"Progress"}) {
+        std::unique_ptr<CControlUI> c(CreateStandardControl(tag));
+        ASSERT_NE(c, nullptr) << CString(tag).ToUtf8();
+        EXPECT_EQ(c->GetClass(), std::u16string_view(tag));
+    }
+    EXPECT_EQ(CreateStandardControl(u"list"), nullptr) << "library tags are case-sensitive";
 }

@@ -2,7 +2,9 @@
 // "WindowProbe class NAME" prints one line per window: count, title (UTF-8), iconic, foreground,
 // enabled and the window rectangle; exit code 0 when there is at least one. "WindowProbe temp" prints
 // the temporary folder. "WindowProbe dump NAME" asks the first window of the class (a test build) to
-// write its control dump, and waits until it has.
+// write its control dump, and waits until it has. "WindowProbe restore NAME" sends the first window
+// of the class the system's restore command (a maximised window whose X window kept its size has
+// its restore button outside what the X server shows).
 #include <windows.h>
 
 #include <cstdio>
@@ -52,8 +54,15 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         return 0;
     }
+    if (argc >= 3 && std::wstring(argv[1]) == L"restore") {
+        HWND window = ::FindWindowW(argv[2], nullptr);
+        DWORD_PTR answer = 0;
+        return window && ::SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, 20000, &answer)
+                   ? 0
+                   : 1;
+    }
     if (argc < 3 || std::wstring(argv[1]) != L"class") {
-        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | temp\n");
+        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | restore NAME | temp\n");
         return 2;
     }
     tagSearch search{argv[2], {}};

@@ -1,5 +1,5 @@
-// List elements: selection, events and the item background.
-#include "dui/controls/list/ListElementUI.h"
+// What the list elements share: their events, background and text colour.
+#include "dui/controls/list/ListItemBaseUI.h"
 
 #include "dui/core/PaintManagerUI.h"
 
@@ -71,64 +71,20 @@ void PaintListItemBk(IRenderUI& render, const tagUIRect& rect, IListOwnerUI* own
                         info.lineColor);
 }
 
-bool CListElementUI::Select(bool select) {
-    if (!IsEnabled() && select)
-        return false;
-    if (m_Selected == select)
-        return true;
-    m_Selected = select;
-    Invalidate();
-    return true;
-}
-
-bool CListElementUI::Activate() {
-    if (!CControlUI::Activate())
-        return false;
-    Notify(notify::kItemActivate);
-    return true;
-}
-
-void CListElementUI::SetVisible(bool visible) {
-    CControlUI::SetVisible(visible);
-    if (!IsVisible() && m_Selected && m_Owner)
-        m_Owner->SelectItem(-1);
-}
-
-void CListElementUI::DoEvent(tagEventUI& event) {
-    bool handled = false;
-    HandleListElementEvent(this, this, &m_ButtonState, event, &handled);
-    if (!handled)
-        CControlUI::DoEvent(event);
-}
-
-void CListElementUI::DrawItemBk(IRenderUI& render, const tagUIRect& rect) {
-    PaintListItemBk(render, rect, m_Owner, m_Selected, m_ButtonState, IsEnabled());
-}
-
-uint32_t CListElementUI::ItemTextColor() const {
-    if (!m_Owner)
-        return m_Manager ? m_Manager->GetDefaultFontColor() : 0xFF000000;
-    const tagListInfoUI& info = m_Owner->GetListInfo();
+uint32_t ListItemTextColor(const CControlUI* self, IListOwnerUI* owner, bool selected, uint32_t state) {
+    CPaintManagerUI* manager = self->GetManager();
+    const uint32_t fallback = manager ? manager->GetDefaultFontColor() : 0xFF000000;
+    if (!owner)
+        return fallback;
+    const tagListInfoUI& info = owner->GetListInfo();
     uint32_t color = info.textColor;
-    if (!IsEnabled())
+    if (!self->IsEnabled())
         color = info.disabledTextColor;
-    else if (m_Selected && info.selectedTextColor)
+    else if (selected && info.selectedTextColor)
         color = info.selectedTextColor;
-    else if ((m_ButtonState & kStateHot) && info.hotTextColor)
+    else if ((state & kStateHot) && info.hotTextColor)
         color = info.hotTextColor;
-    if (!color)
-        color = m_Manager ? m_Manager->GetDefaultFontColor() : 0xFF000000;
-    return color;
-}
-
-void CListElementUI::DrawItemText(IRenderUI&, const tagUIRect&) {}
-
-void CListElementUI::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
-    if (!paintRect.Intersects(m_Pos))
-        return;
-    DrawItemBk(render, m_Pos);
-    CControlUI::DoPaint(render, paintRect);
-    DrawItemText(render, m_Pos);
+    return color ? color : fallback;
 }
 
 } // namespace DuiLib
