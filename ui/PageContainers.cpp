@@ -21,7 +21,7 @@ std::vector<CString>& LayoutErrors() {
 struct tagNoCallback {};
 
 template <class TCallback>
-std::unique_ptr<CPageBuilderCallback> MakeCallback(CPaintManagerUI* manager, CControlUI* parent) {
+std::unique_ptr<CBuilderCallbackTableUI> MakeCallback(CPaintManagerUI* manager, CControlUI* parent) {
     if constexpr (std::is_same_v<TCallback, tagNoCallback>)
         return nullptr;
     else
@@ -30,7 +30,7 @@ std::unique_ptr<CPageBuilderCallback> MakeCallback(CPaintManagerUI* manager, CCo
 
 } // namespace
 
-CPageContainerUI::CPageContainerUI(CPaintManagerUI* manager, CControlUI* parent, const char16_t* layoutName,
+CLayoutPageUI::CLayoutPageUI(CPaintManagerUI* manager, CControlUI* parent, const char16_t* layoutName,
                                    IDialogBuilderCallback* callback) {
     const CString file = MakeSkinFileName(layoutName);
     std::vector<uint8_t> bytes;
@@ -50,20 +50,20 @@ CPageContainerUI::CPageContainerUI(CPaintManagerUI* manager, CControlUI* parent,
     TraceDebug(u"page layout: %s\n", builder.GetLastError());
 }
 
-CPageContainerUI::~CPageContainerUI() = default;
+CLayoutPageUI::~CLayoutPageUI() = default;
 
-const std::vector<CString>& CPageContainerUI::GetLayoutErrors() {
+const std::vector<CString>& CLayoutPageUI::GetLayoutErrors() {
     return LayoutErrors();
 }
 
-void CPageContainerUI::ClearLayoutErrors() {
+void CLayoutPageUI::ClearLayoutErrors() {
     LayoutErrors().clear();
 }
 
 namespace {
 
 template <class TCallback>
-std::unique_ptr<CPageBuilderCallback> CallbackFor(CPaintManagerUI* manager, CControlUI* parent) {
+std::unique_ptr<CBuilderCallbackTableUI> CallbackFor(CPaintManagerUI* manager, CControlUI* parent) {
     return MakeCallback<TCallback>(manager, parent);
 }
 
@@ -71,7 +71,7 @@ std::unique_ptr<CPageBuilderCallback> CallbackFor(CPaintManagerUI* manager, CCon
 
 #define DRAVOLIN_PAGE_CONTAINER_BODY(ClassName, Layout, Callback)                                             \
     ClassName::ClassName(CPaintManagerUI* manager, CControlUI* parent)                                       \
-        : CPageContainerUI(manager, parent, Layout, CallbackFor<Callback>(manager, parent).get()) {}          \
+        : CLayoutPageUI(manager, parent, Layout, CallbackFor<Callback>(manager, parent).get()) {}          \
     ClassName::~ClassName() = default;
 
 DRAVOLIN_PAGE_CONTAINER_BODY(CHomeUI, u"HomeCtrl", tagNoCallback)
@@ -102,50 +102,32 @@ DRAVOLIN_PAGE_CONTAINER_BODY(CMobileScanSQLiteResultCtrl, u"MobileScanSQLiteResu
 
 namespace {
 
-using PageFactory = CControlUI* (*)(CPaintManagerUI*, CControlUI*);
-
-struct tagPageTag {
-    std::u16string_view m_Tag;
-    PageFactory m_Make;
-};
-
 template <class T> CControlUI* Make(CPaintManagerUI* manager, CControlUI* parent) {
-    return new T(manager, parent);
+    return MakeHostedControl<T>(manager, parent);
 }
 
-CControlUI* FindAndMake(const tagPageTag* begin, const tagPageTag* end, const char16_t* className,
-                        CPaintManagerUI* manager, CControlUI* parent) {
-    if (!className)
-        return nullptr;
-    const std::u16string_view tag(className);
-    for (const tagPageTag* entry = begin; entry != end; ++entry)
-        if (entry->m_Tag == tag)
-            return entry->m_Make(manager, parent);
-    return nullptr;
-}
+constexpr tagBuilderEntryUI kFuncTabTags[] = {{u"FuncTabCtrl", &Make<CFuncTabCtrl>}};
 
-constexpr tagPageTag kFuncTabTags[] = {{u"FuncTabCtrl", &Make<CFuncTabCtrl>}};
-
-constexpr tagPageTag kRecoverFileTags[] = {
+constexpr tagBuilderEntryUI kRecoverFileTags[] = {
     {u"DiskListCtrl", &Make<CDiskList>},
     {u"ScanCtrl", &Make<CScanCtrl>},
     {u"ScanResultCtrl", &Make<CScanResultCtrl>},
     {u"SuperScanResultCtrl", &Make<CSuperScanResultCtrl>},
 };
 
-constexpr tagPageTag kRecoverRemoveableTags[] = {
+constexpr tagBuilderEntryUI kRecoverRemoveableTags[] = {
     {u"RemoveableDiskList", &Make<CRemoveableDiskList>},
     {u"ScanCtrl", &Make<CScanCtrl>},
     {u"ScanResultCtrl", &Make<CScanResultCtrl>},
     {u"SuperScanResultCtrl", &Make<CSuperScanResultCtrl>},
 };
 
-constexpr tagPageTag kPartitionRecvTags[] = {
+constexpr tagBuilderEntryUI kPartitionRecvTags[] = {
     {u"LostDiskList", &Make<CLostDiskList>},
     {u"FuncTabCtrl", &Make<CFuncTabCtrl>},
 };
 
-constexpr tagPageTag kMainTags[] = {
+constexpr tagBuilderEntryUI kMainTags[] = {
     {u"HomeCtrl", &Make<CHomeUI>},
     {u"DiskListCtrl", &Make<CDiskList>},
     {u"PartitionFormated", &Make<CAllDiskList>},
@@ -171,24 +153,22 @@ constexpr tagPageTag kMainTags[] = {
 
 } // namespace
 
-CControlUI* CFuncTabBuilderCallbackEx::CreateControl(const char16_t* className) {
-    return FindAndMake(std::begin(kFuncTabTags), std::end(kFuncTabTags), className, m_Manager, m_Parent);
-}
+CFuncTabBuilderCallbackEx::CFuncTabBuilderCallbackEx(CPaintManagerUI* manager, CControlUI* parent)
+    : CBuilderCallbackTableUI(kFuncTabTags, manager, parent) {}
 
-CControlUI* CRecoverFileBuilderCallbackEx::CreateControl(const char16_t* className) {
-    return FindAndMake(std::begin(kRecoverFileTags), std::end(kRecoverFileTags), className, m_Manager, m_Parent);
-}
+CRecoverFileBuilderCallbackEx::CRecoverFileBuilderCallbackEx(CPaintManagerUI* manager, CControlUI* parent)
+    : CBuilderCallbackTableUI(kRecoverFileTags, manager, parent) {}
 
-CControlUI* CRecoverRemoveableBuilderCallbackEx::CreateControl(const char16_t* className) {
-    return FindAndMake(std::begin(kRecoverRemoveableTags), std::end(kRecoverRemoveableTags), className, m_Manager,
-                       m_Parent);
-}
+CRecoverRemoveableBuilderCallbackEx::CRecoverRemoveableBuilderCallbackEx(CPaintManagerUI* manager,
+                                                                         CControlUI* parent)
+    : CBuilderCallbackTableUI(kRecoverRemoveableTags, manager, parent) {}
 
-CControlUI* CPartitionRecvBuilderCallbackEx::CreateControl(const char16_t* className) {
-    return FindAndMake(std::begin(kPartitionRecvTags), std::end(kPartitionRecvTags), className, m_Manager,
-                       m_Parent);
-}
+CPartitionRecvBuilderCallbackEx::CPartitionRecvBuilderCallbackEx(CPaintManagerUI* manager, CControlUI* parent)
+    : CBuilderCallbackTableUI(kPartitionRecvTags, manager, parent) {}
 
 CControlUI* CreateMainPageControl(const char16_t* className, CPaintManagerUI* manager) {
-    return FindAndMake(std::begin(kMainTags), std::end(kMainTags), className, manager, nullptr);
+    if (!className)
+        return nullptr;
+    const tagBuilderEntryUI* entry = FindBuilderEntry(kMainTags, std::size(kMainTags), className);
+    return entry ? entry->make(manager, nullptr) : nullptr;
 }

@@ -4,17 +4,18 @@
 
 #include "dui/core/ContainerUI.h"
 #include "dui/core/PaintManagerUI.h"
+#include "dui/markup/BuilderTableUI.h"
 
 #include <vector>
 
 /// A plain container whose only child is the root of its layout. A layout missing from the skin
 /// leaves it empty; a layout that is there but does not build leaves it empty too, and its error
 /// ("file:line: message") is kept for the skin's tests and traced.
-class CPageContainerUI : public DuiLib::CContainerUI {
+class CLayoutPageUI : public DuiLib::CContainerUI {
 public:
-    CPageContainerUI(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent, const char16_t* layoutName,
+    CLayoutPageUI(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent, const char16_t* layoutName,
                      DuiLib::IDialogBuilderCallback* callback);
-    ~CPageContainerUI() override;
+    ~CLayoutPageUI() override;
 
     /// The errors of layouts that were present and did not build, since the last ClearLayoutErrors.
     static const std::vector<CString>& GetLayoutErrors();
@@ -22,7 +23,7 @@ public:
 };
 
 #define DRAVOLIN_PAGE_CONTAINER(ClassName)                                                                    \
-    class ClassName : public CPageContainerUI {                                                               \
+    class ClassName : public CLayoutPageUI {                                                               \
     public:                                                                                                   \
         ClassName(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent);                              \
         ~ClassName() override;                                                                                \
@@ -54,44 +55,28 @@ DRAVOLIN_PAGE_CONTAINER(CMobileScanSQLiteResultCtrl);
 
 #undef DRAVOLIN_PAGE_CONTAINER
 
-/// A callback that answers its tags with page containers made with its manager and parent.
-class CPageBuilderCallback : public DuiLib::IDialogBuilderCallback {
-public:
-    CPageBuilderCallback(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent)
-        : m_Manager(manager), m_Parent(parent) {}
-    virtual ~CPageBuilderCallback() = default;
-
-protected:
-    DuiLib::CPaintManagerUI* m_Manager;
-    DuiLib::CControlUI* m_Parent;
-};
-
 /// "FuncTabCtrl": the mode strip.
-class CFuncTabBuilderCallbackEx : public CPageBuilderCallback {
+class CFuncTabBuilderCallbackEx : public DuiLib::CBuilderCallbackTableUI {
 public:
-    using CPageBuilderCallback::CPageBuilderCallback;
-    DuiLib::CControlUI* CreateControl(const char16_t* className) override;
+    CFuncTabBuilderCallbackEx(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent);
 };
 
 /// "DiskListCtrl", "ScanCtrl", "ScanResultCtrl", "SuperScanResultCtrl".
-class CRecoverFileBuilderCallbackEx : public CPageBuilderCallback {
+class CRecoverFileBuilderCallbackEx : public DuiLib::CBuilderCallbackTableUI {
 public:
-    using CPageBuilderCallback::CPageBuilderCallback;
-    DuiLib::CControlUI* CreateControl(const char16_t* className) override;
+    CRecoverFileBuilderCallbackEx(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent);
 };
 
 /// "RemoveableDiskList", "ScanCtrl", "ScanResultCtrl", "SuperScanResultCtrl".
-class CRecoverRemoveableBuilderCallbackEx : public CPageBuilderCallback {
+class CRecoverRemoveableBuilderCallbackEx : public DuiLib::CBuilderCallbackTableUI {
 public:
-    using CPageBuilderCallback::CPageBuilderCallback;
-    DuiLib::CControlUI* CreateControl(const char16_t* className) override;
+    CRecoverRemoveableBuilderCallbackEx(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent);
 };
 
 /// "LostDiskList", "FuncTabCtrl".
-class CPartitionRecvBuilderCallbackEx : public CPageBuilderCallback {
+class CPartitionRecvBuilderCallbackEx : public DuiLib::CBuilderCallbackTableUI {
 public:
-    using CPageBuilderCallback::CPageBuilderCallback;
-    DuiLib::CControlUI* CreateControl(const char16_t* className) override;
+    CPartitionRecvBuilderCallbackEx(DuiLib::CPaintManagerUI* manager, DuiLib::CControlUI* parent);
 };
 
 /// The main window's own tags (the pages of "skin.xml" and the containers no layout uses), made

@@ -158,12 +158,26 @@ bool CPictureExWnd::PrepareSurface() {
     if (m_Window)
         ::SetWindowPos(m_Window, nullptr, 0, 0, m_PictureSize.cx, m_PictureSize.cy,
                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    HDC windowDC = ::GetDC(m_Window);
-    m_MemDC = ::CreateCompatibleDC(windowDC);
-    m_MemBitmap = ::CreateCompatibleBitmap(windowDC, m_PictureSize.cx, m_PictureSize.cy);
-    ::ReleaseDC(m_Window, windowDC);
-    if (!m_MemDC || !m_MemBitmap)
+    // A 32-bit surface of its own, so that drawing does not depend on the window's device.
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = m_PictureSize.cx;
+    info.bmiHeader.biHeight = -m_PictureSize.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_MemDC = ::CreateCompatibleDC(nullptr);
+    m_MemBitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!m_MemDC || !m_MemBitmap) {
+        if (m_MemBitmap)
+            ::DeleteObject(m_MemBitmap);
+        if (m_MemDC)
+            ::DeleteDC(m_MemDC);
+        m_MemDC = nullptr;
+        m_MemBitmap = nullptr;
         return false;
+    }
     m_OldBitmap = ::SelectObject(m_MemDC, m_MemBitmap);
     m_BkColor = ::GetSysColor(COLOR_BTNFACE);
     const RECT all = {0, 0, m_PictureSize.cx, m_PictureSize.cy};

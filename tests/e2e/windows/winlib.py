@@ -235,6 +235,20 @@ class MainFrameLayout:
             x += width
 
 
+def close_main_window(d, window_rect, process):
+    """Presses the main window's close button and answers its question (when it asks) yes."""
+    layout = MainFrameLayout(d.source)
+    d.click(*centre(window_rect, layout.buttons["btnClose"]))
+    deadline = time.time() + 20
+    while time.time() < deadline and process.poll() is None:
+        boxes = [w for w in d.windows("DravolinDlg") if w["visible"]]
+        if boxes:
+            time.sleep(0.5)
+            d.click(*centre(boxes[0]["rect"], MessageBoxLayout(d.source).floats["btnYes"]))
+            break
+        time.sleep(0.3)
+
+
 def centre(window_rect, client_rect):
     return (window_rect[0] + (client_rect[0] + client_rect[2]) // 2,
             window_rect[1] + (client_rect[1] + client_rect[3]) // 2)

@@ -36,12 +36,12 @@ protected:
         CPaintManagerUI::SetResourcePath(BuildPath("skin"));
         CPaintManagerUI::SetResourceZip(u"SKIN.zip");
         CPaintManagerUI::ResetResourceCache();
-        CPageContainerUI::ClearLayoutErrors();
+        CLayoutPageUI::ClearLayoutErrors();
     }
     void TearDown() override {
         CPaintManagerUI::SetResourceZip(CString());
         CPaintManagerUI::ResetResourceCache();
-        CPageContainerUI::ClearLayoutErrors();
+        CLayoutPageUI::ClearLayoutErrors();
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(SkinArchive, MainWindowHasElevenPagesAndFiveModeStrips) {
     CControlUI* root = builder.Create(u"skin.xml", &tags, &manager);
     ASSERT_NE(root, nullptr) << builder.GetLastError().ToUtf8();
     manager.AttachDialog(root);
-    for (const CString& error : CPageContainerUI::GetLayoutErrors())
+    for (const CString& error : CLayoutPageUI::GetLayoutErrors())
         ADD_FAILURE() << error.ToUtf8();
     auto* tab = dynamic_cast<CTabLayoutUI*>(manager.FindControl(u"tabMain"));
     ASSERT_NE(tab, nullptr);
@@ -71,7 +71,7 @@ TEST_F(SkinArchive, MainWindowHasElevenPagesAndFiveModeStrips) {
     for (int i = 0; i < tab->GetCount(); ++i) {
         auto* page = dynamic_cast<CContainerUI*>(tab->GetItemAt(i));
         ASSERT_NE(page, nullptr) << i;
-        if (dynamic_cast<CPageContainerUI*>(page)) {
+        if (dynamic_cast<CLayoutPageUI*>(page)) {
             ++containers;
             EXPECT_EQ(page->GetCount(), 1) << "page " << i << " holds its layout's root";
         } else {
@@ -128,22 +128,22 @@ TEST(PageContainers, AMissingLayoutLeavesTheContainerEmptyAndABrokenOneNamesItsL
     CPaintManagerUI::SetResourcePath(CString::FromUtf8(folder.string() + "/"));
     CPaintManagerUI::SetResourceZip(CString());
     CPaintManagerUI::ResetResourceCache();
-    CPageContainerUI::ClearLayoutErrors();
+    CLayoutPageUI::ClearLayoutErrors();
     CPaintManagerUI manager;
     manager.Init(nullptr);
     {
         CScanCtrl missing(&manager, nullptr);
         EXPECT_EQ(missing.GetCount(), 0);
-        EXPECT_TRUE(CPageContainerUI::GetLayoutErrors().empty());
+        EXPECT_TRUE(CLayoutPageUI::GetLayoutErrors().empty());
     }
     {
         CHomeUI broken(&manager, nullptr);
         EXPECT_EQ(broken.GetCount(), 0);
-        ASSERT_EQ(CPageContainerUI::GetLayoutErrors().size(), 1u);
-        EXPECT_NE(CPageContainerUI::GetLayoutErrors()[0].Find(u"HomeCtrl.xml:3:"), -1)
-            << CPageContainerUI::GetLayoutErrors()[0].ToUtf8();
+        ASSERT_EQ(CLayoutPageUI::GetLayoutErrors().size(), 1u);
+        EXPECT_NE(CLayoutPageUI::GetLayoutErrors()[0].Find(u"HomeCtrl.xml:3:"), -1)
+            << CLayoutPageUI::GetLayoutErrors()[0].ToUtf8();
     }
-    CPageContainerUI::ClearLayoutErrors();
+    CLayoutPageUI::ClearLayoutErrors();
     CPaintManagerUI::ResetResourceCache();
     std::filesystem::remove_all(folder);
 }

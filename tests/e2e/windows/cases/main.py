@@ -249,6 +249,21 @@ def case_main_volume_scan(d, args):
         check(infos and "NTFS" in infos[0]["text"], f"the row does not show NTFS: {infos}")
         time.sleep(0.5)
         d.screenshot("volumes")
+        # The other pages that list volumes: page 2 (every volume) and page 6 (drives, then volumes).
+        for tab, page, listing in (("tabFormattedRy", 2, "listAllDisk"), ("tabDeepRy", 6, "listHDAndPart")):
+            w.click(tab)
+            w.wait(lambda s: s["page"] == page, f"page {page}")
+            listed, _ = w.rows(listing)
+            check([r for r in listed if "M:" in r["text"]], f"page {page} does not list the volume: {listed}")
+            if page == 6:
+                # The physical drives come first (Wine reports one), then the volumes.
+                drives = [i for i, r in enumerate(listed) if r["text"].startswith("HD")]
+                volumes = [i for i, r in enumerate(listed) if ":\\" in r["text"]]
+                check(drives and max(drives) < min(volumes), f"page 6 does not list the drives first: {listed}")
+            time.sleep(0.3)
+            d.screenshot(f"page{page}")
+        w.click("tabDeletedFileRy")
+        w.wait(lambda s: s["page"] == 1, "page 1 again")
         # Next without a selection: "SelectDisk".
         w.click("btnNext_DiskListCtrl")
         box = d.wait_window("DravolinDlg")

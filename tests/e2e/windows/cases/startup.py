@@ -25,14 +25,14 @@ def case_program_starts(d, args):
     written = os.stat(skin_zip).st_mtime_ns
     time.sleep(0.5)
     d.screenshot("main")
-    d.click(*centre(rect, layout.buttons["btnClose"]))
+    close_main_window(d, rect, program)
     check(wait_exit(program, 30, "the program after its close button") == 0, "the program ended with an error")
     # A second run finds the same archive and writes nothing.
     program = d.start(d.program("Dravolin.exe"))
     window = d.wait_window("DravolinWndClass")
     check(os.stat(skin_zip).st_mtime_ns == written, "the skin archive was written again though it was right")
     d.screenshot("again")
-    d.click(*centre(window["rect"], layout.buttons["btnClose"]))
+    close_main_window(d, window["rect"], program)
     wait_exit(program, 30, "the program after its close button")
 
 
@@ -52,7 +52,7 @@ def case_second_start(d, args):
     check(first.poll() is None, "the first instance ended")
     time.sleep(0.5)
     d.screenshot("restored")
-    d.click(*centre(window["rect"], layout.buttons["btnClose"]))
+    close_main_window(d, window["rect"], first)
     wait_exit(first, 30, "the first instance after its close button")
 
 
