@@ -2,6 +2,7 @@
 #include "ui/win32/MainFrame.h"
 
 #include "app/AppGlobals.h"
+#include "app/ConfigSetting.h"
 #include "app/FileNames.h"
 #include "app/LangFile.h"
 #include "app/LangTextCache.h"
@@ -195,10 +196,25 @@ LRESULT CMainFrame::OnSize(UINT message, WPARAM wParam, LPARAM lParam, BOOL& han
         if (width > 0 && height > 0)
             ::SetWindowPos(busy, HWND_TOP, width / 2 - kBusyWidth / 2, kBusyTop, kBusyWidth, kBusyHeight,
                            SWP_NOACTIVATE);
+    if (m_Results && m_Initialised) {
+        // The trees lie in "filterCtl": the layout places it at the next paint, and the trees follow.
+        if (m_PaintManager.IsUpdateNeeded()) {
+            RECT client;
+            ::GetClientRect(m_hWnd, &client);
+            m_PaintManager.UpdateLayout({client.left, client.top, client.right, client.bottom});
+        }
+        m_Results->LayoutTrees(width, height);
+    }
     return result;
 }
 
 LRESULT CMainFrame::OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (wParam == CResultsPage::kFillTimerId) {
+        if (m_Results)
+            m_Results->OnFillTimer();
+        handled = TRUE;
+        return 0;
+    }
     return WindowImplBaseShw::OnTimer(message, wParam, lParam, handled);
 }
 
@@ -293,6 +309,8 @@ void CMainFrame::Notify(tagNotifyUI& msg) {
         OnClick(msg);
     else if (msg.type == u"itemactivate")
         OnItemActivate(msg);
+    else if (msg.type == notify::kTextChanged && msg.sender->GetName() == u"NameFilter" && m_Results)
+        m_Results->OnTextChanged(msg.sender->GetText());
 }
 
 void CMainFrame::OnWindowInit() {
@@ -331,7 +349,26 @@ void CMainFrame::OnWindowInit() {
     ApplyOemUiOverrides();
     StyleListScrollBars();
     UpdateRemovableEmptyState();
+    CreateResultsPage();
     SelectPage(kPageHome);
+}
+
+void CMainFrame::CreateResultsPage() {
+    CMainResultsHost::tagParts parts;
+    parts.m_Window = m_hWnd;
+    parts.m_ListFile = m_ListFile;
+    parts.m_Owner = m_Owner.get();
+    parts.m_ScanEngine = m_ScanEngine.get();
+    parts.m_PartitionScanner = m_PartitionScanner.get();
+    parts.m_Busy = &m_BusyAnimation;
+    parts.m_WaitForHelpers = [this] {
+        m_ThumbStop = 1;
+        WaitForHelperThreads(true);
+    };
+    m_ResultsHost = std::make_unique<CMainResultsHost>(parts);
+    m_Results = std::make_unique<CResultsPage>(*m_ResultsHost, m_ResultsHost->Trees());
+    m_Results->Attach(&m_PaintManager);
+    m_Results->ShowFilterTree(3);
 }
 
 void CMainFrame::FillVolumeLists() {
@@ -653,12 +690,42 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
         OnNextDeepSource();
         break;
     case EMainCommand::kLeaveResults:
-        if (m_ScanEngine->IsWorkerRunning())
-            m_ScanEngine->Stop();
-        ShowBusyAnimation(false);
-        {
-            const tagModeTab* tab = FindModeTab(g_RecoverMode.load());
-            SelectPage(tab ? tab->m_Page : kPageHome);
+        if (m_Results) {
+            const int page = m_Results->LeaveResultsPage();
+            m_ScanRunning = false;
+            if (g_RecoverMode.load() == kRecoverModeRecycleBin)
+                m_PartitionScanner->Reset(false);
+            SelectPage(page);
+        }
+        break;
+    case EMainCommand::kPause:
+        if (m_Results)
+            m_Results->OnPauseButton();
+        break;
+    case EMainCommand::kResume:
+        if (m_Results)
+            m_Results->OnResumeButton();
+        break;
+    case EMainCommand::kStop:
+        if (m_Results)
+            m_Results->OnStopButton();
+        break;
+    case EMainCommand::kPauseScanPage:
+        if (m_Results)
+            m_Results->OnPauseScanButton();
+        break;
+    case EMainCommand::kCheckSelectAll:
+        if (m_Results)
+            m_Results->OnCheckSelectAll();
+        break;
+    case EMainCommand::kFilterType:
+    case EMainCommand::kFilterPath:
+    case EMainCommand::kFilterTime:
+        if (m_Results) {
+            const EMainCommand command = CommandOfControl(msg.sender->GetName());
+            m_Results->OnFilterOption(command == EMainCommand::kFilterType   ? EFilterKind::kType
+                                      : command == EMainCommand::kFilterPath ? EFilterKind::kFolder
+                                                                             : EFilterKind::kDate);
         }
         break;
     case EMainCommand::kTabDeleted:
@@ -802,10 +869,10 @@ void CMainFrame::OnNextDeepSource() {
 // --- the results page ------------------------------------------------------------------------
 
 void CMainFrame::EnterResultsPage() {
-    m_FoundFiles.clear();
-    m_DeepHits.clear();
+    m_ThumbStop = 0;
     SelectPage(kPageScanResult);
-    ShowBusyAnimation(true);
+    if (m_Results)
+        m_Results->EnterResultsPage(g_RecoverMode.load(), g_ConfigSetting.ViewMode);
 }
 
 void CMainFrame::ShowBusyAnimation(bool show) {
@@ -821,20 +888,18 @@ void CMainFrame::ShowBusyAnimation(bool show) {
     }
 }
 
-void CMainFrame::OnScanFinished() {
-    if (m_ScanEngine && m_ScanEngine->IsWorkerRunning())
-        m_ScanEngine->WaitThreadEnd();
-    m_ScanRunning = false;
-    for (auto& item : m_Owner->TakeFoundFiles())
-        m_FoundFiles.push_back(std::move(item));
-    for (auto& hit : m_Owner->TakeDeepScanHits())
-        m_DeepHits.push_back(std::move(hit));
+void CMainFrame::OnScanFinished(bool fromFile) {
     for (const tagOwnerMessageBox& box : m_Owner->TakeMessageBoxes())
         if (!box.m_Key.IsEmpty())
             ShowLangMessage(box.m_Key, m_hWnd, box.m_Icon, false);
+    // The page joins the worker, takes its last items and restores the buttons.
+    if (m_Results)
+        m_Results->OnScanFinished(fromFile);
+    else if (m_ScanEngine && m_ScanEngine->IsWorkerRunning())
+        m_ScanEngine->WaitThreadEnd();
+    m_ScanRunning = false;
     ShowBusyAnimation(false);
-    TraceDebug(u"scan finished: %d files, %d hits\n", static_cast<int>(m_FoundFiles.size()),
-               static_cast<int>(m_DeepHits.size()));
+    TraceDebug(u"scan finished: %d items\n", m_Results ? static_cast<int>(m_Results->Model().GetSize()) : 0);
 }
 
 // --- custom messages -------------------------------------------------------------------------
@@ -864,11 +929,26 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
     handled = TRUE;
     switch (message) {
     case WM_SCAN_FINISHED:
-        OnScanFinished();
+        OnScanFinished(lParam != 0);
         break;
-    case WM_SCAN_PROGRESS:
+    case WM_SCAN_PROGRESS: {
         // The record is the window's from the post on, shown or not.
-        (void)TakeScanProgress(wParam);
+        std::unique_ptr<tagScanProgress> record = TakeScanProgress(wParam);
+        if (m_Results)
+            m_Results->ShowScanProgress(std::move(record), lParam);
+        break;
+    }
+    case WM_TREE_SELECT:
+        if (m_Results)
+            m_Results->OnTreeSelect();
+        break;
+    case WM_TREE_CHECK:
+        if (m_Results)
+            m_Results->OnTreeCheck();
+        break;
+    case WM_SET_CHECK_ALL:
+        if (m_Results)
+            m_Results->OnSetCheckAll(wParam != 0);
         break;
     case WM_SELECT_MODE_TAB:
         SelectModeTab(static_cast<int>(wParam));
@@ -904,12 +984,38 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
 #ifdef DRAVOLIN_TEST_HOOKS
 void CMainFrame::WriteTestDump() {
     std::vector<CString> extra;
-    extra.push_back(FormatText(u"#state mode=%d page=%d scanning=%d found=%d hits=%d busy=%d frames=%u",
+    extra.push_back(FormatText(u"#state mode=%d page=%d scanning=%d found=%d hits=%d busy=%d frames=%u listed=%d "
+                               u"visible=%d checked=%d filling=%d",
                                g_RecoverMode.load(), m_TabMain ? m_TabMain->GetCurSel() : -1,
                                (m_ScanRunning || (m_ScanEngine && m_ScanEngine->IsWorkerRunning())) ? 1 : 0,
-                               static_cast<int>(m_FoundFiles.size()), static_cast<int>(m_DeepHits.size()),
+                               m_Results && !m_Results->Model().IsDeepScan() ? static_cast<int>(m_Results->Model().GetSize()) : 0,
+                               m_Results && m_Results->Model().IsDeepScan() ? static_cast<int>(m_Results->Model().GetSize()) : 0,
                                m_BusyAnimation.GetHWND() && ::IsWindowVisible(m_BusyAnimation.GetHWND()) ? 1 : 0,
-                               m_BusyAnimation.GetFramesShown()));
+                               m_BusyAnimation.GetFramesShown(),
+                               m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().GetRowCount()) : 0,
+                               m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().CountVisible()) : 0,
+                               m_Results ? static_cast<int>(m_Results->Model().GetCheckedCount()) : 0,
+                               m_Results && !m_Results->Model().IsProducerEnded() ? 1 : 0));
+    // The shown tree's nodes: kind, label rectangle, check state, box point, label.
+    if (m_ResultsHost)
+        for (EFilterKind kind : {EFilterKind::kType, EFilterKind::kFolder, EFilterKind::kDate}) {
+            CCheckTreeCtrl* tree = m_ResultsHost->TreeOf(kind);
+            std::vector<const CTreeCacheNode*> pending = {&tree->Model().GetRootNode()};
+            while (!pending.empty()) {
+                const CTreeCacheNode* node = pending.back();
+                pending.pop_back();
+                for (auto& child : node->Children())
+                    pending.push_back(child.second.get());
+                POINT box;
+                RECT label;
+                if (node != &tree->Model().GetRootNode() && tree->GetNodeScreenPlaces(node, &box, &label))
+                    extra.push_back(FormatText(u"#node\t%d\t%d,%d,%d,%d\t%d\t%d,%d\t%s\t%s", static_cast<int>(kind),
+                                               static_cast<int>(label.left), static_cast<int>(label.top),
+                                               static_cast<int>(label.right), static_cast<int>(label.bottom),
+                                               node->m_Checked ? 1 : 0, static_cast<int>(box.x),
+                                               static_cast<int>(box.y), node->GetLabel(), node->m_Key));
+            }
+        }
     WriteControlDump(m_PaintManager, m_hWnd, extra);
 }
 #endif

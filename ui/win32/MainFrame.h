@@ -15,6 +15,8 @@
 #include "engine/TypePluginRegistry.h"
 #include "engine/win32/WindowScanOwner.h"
 #include "ui/MainPages.h"
+#include "ui/results/ResultsPage.h"
+#include "ui/win32/MainResultsHost.h"
 #include "ui/win32/PictureExWnd.h"
 
 #include <map>
@@ -102,7 +104,8 @@ private:
 
     // The results page (entered here; filled by the result code).
     void EnterResultsPage();
-    void OnScanFinished();
+    void OnScanFinished(bool fromFile);
+    void CreateResultsPage();
     void ShowBusyAnimation(bool show);
 
     // Closing.
@@ -121,8 +124,6 @@ private:
 
     std::unique_ptr<CTypePluginRegistry> m_TypePlugins;
     std::map<CString, int> m_MediaExtensions;
-    std::vector<std::unique_ptr<CFileItem>> m_FoundFiles;
-    std::vector<std::unique_ptr<tagDeepScanHit>> m_DeepHits;
     CVolumeList m_Volumes;
     CPhysicalDiskList m_Disks;
     /// The root of the volume last chosen on a volume list; a root, not a record, so that a refresh of
@@ -147,4 +148,7 @@ private:
     bool m_Closing = false;
     bool m_WorkersStopped = false;
     bool m_ScanRunning = false;
+    /// The results page: its window side (trees, rows) and its logic, which holds the found items.
+    std::unique_ptr<CMainResultsHost> m_ResultsHost;
+    std::unique_ptr<CResultsPage> m_Results;
 };
