@@ -131,8 +131,15 @@ int CPhoneEngine::StartExport(IPhoneOwner* owner, std::vector<tagPhoneExportHead
 }
 
 void CPhoneEngine::Cancel() {
-    // The flag first: a shell made after the shells are read below sees it and closes itself.
-    m_Cancelled = true;
+    // The flag first: a shell made after the shells are read below sees it and closes itself. It
+    // is set under the worker's lock, so a task the worker has not taken yet never starts, and one
+    // it has taken sees the flag (the worker clears it when it takes a task, under the same lock).
+    {
+        std::lock_guard<std::mutex> hold(m_WakeLock);
+        m_Cancelled = true;
+        if (!m_Running.load())
+            m_WorkPending = false;
+    }
     std::shared_ptr<IAdbChannel> shell, receiving;
     {
         std::lock_guard<std::mutex> hold(m_Lock);
@@ -189,9 +196,9 @@ void CPhoneEngine::WorkerProc() {
             m_WorkPending = false;
             task = m_TaskCode.load();
             m_Running = true;
+            // A cancel ends the task it was meant for, not the next one.
+            m_Cancelled = false;
         }
-        // A cancel ends the task it was meant for, not the next one.
-        m_Cancelled = false;
         switch (task) {
         case kPhoneTaskConnect:
             Connect();

@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "windows"))
 import wintest  # noqa: E402
-from wintest import Desktop, Failure, Skip, check, wait_exit, centre, ints  # noqa: E402
+from winlib import Desktop, Failure, Skip, check, wait_exit, centre, ints  # noqa: E402
 
 
 class DialogLayout:
