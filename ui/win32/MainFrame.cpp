@@ -21,6 +21,7 @@
 #include "engine/RecoverMode.h"
 #include "engine/ScanMessages.h"
 #include "online/win32/OnlineDialogs.h"
+#include "preview/win32/PreViewWindow.h"
 #include "platform/Clock.h"
 #include "ui/PageContainers.h"
 
@@ -748,10 +749,66 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
         GoHome();
         EnterMode(kRecoverModeDeepScan);
         break;
+    case EMainCommand::kPreview:
+        PreviewCurrentItem();
+        break;
     default:
-        // The results page's commands, the menus and the dialogs come with their own windows.
+        // The results page's other commands, the menus and the dialogs come with their own windows.
         break;
     }
+}
+
+// --- the preview -----------------------------------------------------------------------------
+
+void CMainFrame::PreviewCurrentItem() {
+    CListUI* list = FindList(u"listFile");
+    const int selection = list ? list->GetCurSel() : -1;
+    if (selection < 0 || !m_ResultsHost) {
+        ShowMessage(u"SelectFileToPreview", MB_ICONINFORMATION);
+        return;
+    }
+    const int mode = g_RecoverMode.load();
+    CResultListRows& rows = m_ResultsHost->Rows();
+    const CFileItem* file = rows.GetRowFile(static_cast<size_t>(selection));
+    const tagDeepScanHit* hit = rows.GetRowHit(static_cast<size_t>(selection));
+    auto* window = new CPreViewWindow();
+    if (mode == kRecoverModeDeepScan && hit) {
+        // The hit is read from the source the deep scan read, opened for this preview alone.
+        CString source;
+        if (const char16_t* image = m_ScanEngine->GetImagePath(); image && m_ScanEngine->GetSourceKind() == 0)
+            source = image;
+        else if (m_ScanEngine->GetSourceKind() == 2)
+            source = FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
+        else if (!m_CurrentRoot.IsEmpty())
+            source = FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
+        m_PreviewSource = std::make_unique<CRawFile>();
+        if (source.IsEmpty() || m_PreviewSource->Open(source) != 0)
+            m_PreviewSource.reset();
+        window->SetHitSource(m_PreviewSource.get(), hit, mode, m_TypePlugins.get(), m_ScanEngine->GetSourceKind() != 0);
+    } else if (file) {
+        tagScanVolume volume;
+        const VolumeInfo* info = FindVolumeByRoot(m_Volumes, m_CurrentRoot);
+        if (!info && file->GetDriveLetter())
+            info = m_Volumes.FindVolumeByLetter(file->GetDriveLetter());
+        if (info)
+            volume = ToScanVolume(*info);
+        tagPreviewPartition partition;
+        if (mode == kRecoverModeLostPartition && m_ListedPartition) {
+            const PartitionEntry& p = *m_ListedPartition;
+            const uint64_t bps = p.m_BytesPerSector ? p.m_BytesPerSector : 512;
+            const uint64_t first = p.m_StartSector + p.m_HiddenSectors;
+            partition.m_Volume.m_Drive = p.m_DiskNumber;
+            partition.m_Volume.m_StartOffset = first <= UINT64_MAX / bps ? first * bps : 0;
+            partition.m_Kind = GetFileSystemCode();
+        }
+        window->SetFileSource(file, info ? &volume : nullptr, mode, m_TypePlugins.get(),
+                              mode == kRecoverModeLostPartition ? &partition : nullptr);
+    }
+    window->Create(m_hWnd, u"", kDialogStyle, 0, 0, 0, 0, 0);
+    window->CenterWindow();
+    window->ShowModal();
+    // The window deleted itself with its window; the hit's source is the preview's alone.
+    m_PreviewSource.reset();
 }
 
 // --- the next buttons ------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "engine/ScanDiskDlg.h"
 #include "engine/TypePluginRegistry.h"
 #include "engine/win32/WindowScanOwner.h"
+#include "platform/RawFile.h"
 #include "ui/MainPages.h"
 #include "ui/results/ResultsPage.h"
 #include "ui/win32/MainResultsHost.h"
@@ -101,6 +102,8 @@ private:
     void OnNextFoundPartition();
     void ShowFoundPartitionsPage();
     void StartLostPartitionListing(const PartitionEntry* partition);
+    /// Opens the preview of the selected row of the results ("SelectFileToPreview" without one).
+    void PreviewCurrentItem();
 
     // The results page (entered here; filled by the result code).
     void EnterResultsPage();
@@ -139,6 +142,8 @@ private:
     std::vector<std::unique_ptr<PartitionEntry>> m_LostPartitions;
     const PartitionEntry* m_ListedPartition = nullptr;
     tagScannedSource m_ScannedSource;
+    /// The source a deep-scan hit's preview reads, for that preview's modal run.
+    std::unique_ptr<CRawFile> m_PreviewSource;
     CPictureExWnd m_BusyAnimation;
     DuiLib::CListUI* m_ListFile = nullptr;
     DuiLib::CDialogBuilder m_RowBuilders[7];

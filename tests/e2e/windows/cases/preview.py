@@ -177,3 +177,43 @@ def case_preview_handlers(d, args):
         run.close()
     finally:
         d.run("reg", "delete", HANDLER_KEY, "/f", "/reg:32")
+
+
+def case_preview_from_results(d, args):
+    """The results page's preview button opens the preview of the selected found file."""
+    from cases.main import MainWindow, map_drive, reset_hint, unmap_drive
+    image = os.path.join(args.fixtures, "media.img")
+    if not args.fixtures or not os.path.isfile(image):
+        raise Skip("fixture media.img is missing (tests/fixtures/make-media needs root and FUSE)")
+    map_drive(d, "m", image, "MEDIA")
+    reset_hint(d)
+    try:
+        w = MainWindow(d)
+        w.click("RecoverFileButton")
+        w.wait(lambda s: s["page"] == 1, "page 1")
+        rows, _ = w.rows("listDisk")
+        ours = [r for r in rows if "M:" in r["text"]]
+        check(ours, f"page 1 does not list the media volume: {[r['text'] for r in rows]}")
+        r = ours[0]["rect"]
+        d.click(r[0] + 10, (r[1] + r[3]) // 2)
+        time.sleep(0.3)
+        w.click("btnNext_DiskListCtrl")
+        w.wait(lambda s: s["page"] == 9 and s["scanning"] == 0 and s["filling"] == 0 and s["listed"] == s["found"],
+               "the end of the scan and of the fill", timeout=180)
+        # Without a selection the button says what to do; with one it opens the preview.
+        list_rect = w.control("listFile")["rect"]
+        d.click((list_rect[0] + list_rect[2]) // 2, list_rect[1] + 22 + 11)
+        time.sleep(0.5)
+        w.click("btnReview")
+        preview = d.wait_window("DravolinDlg", timeout=30)
+        time.sleep(1.5)
+        d.screenshot("preview")
+        check(preview["visible"], "the preview window is not shown")
+        d.key("Escape")
+        deadline = time.time() + 20
+        while time.time() < deadline and any(x["visible"] for x in d.windows("DravolinDlg")):
+            time.sleep(0.3)
+        check(not any(x["visible"] for x in d.windows("DravolinDlg")), "the preview did not close on Esc")
+        w.close()
+    finally:
+        unmap_drive(d, "m")
