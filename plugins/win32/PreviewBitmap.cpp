@@ -2,7 +2,6 @@
 #include "plugins/win32/PreviewBitmap.h"
 
 #include "plugins/MemorySource.h"
-#include "ui/DibMath.h"
 
 #include <objidl.h>
 #include <shlwapi.h>
@@ -57,21 +56,6 @@ void FitInto(int naturalWidth, int naturalHeight, int boxWidth, int boxHeight, i
     *height = std::max(1, static_cast<int>(naturalHeight * scale + 0.5));
 }
 
-/// A BMP file is a file header (14 bytes: the pixels' offset at 10) and a packed DIB. Wine's GDI+
-/// stream decoder misreads the size of such files, so they are handed over as the DIB they hold,
-/// once its header, colour table and rows are found inside the bytes.
-Gdiplus::Bitmap* BitmapOfBmpFile(CByteSpan bytes) {
-    constexpr size_t kFileHeaderBytes = 14;
-    uint32_t pixelsAt = 0;
-    tagDibHeader h;
-    if (!bytes.U32(10, &pixelsAt) || !DecodeDibHeader(bytes.From(kFileHeaderBytes), &h) || h.m_Width <= 0 ||
-        h.m_Height == 0 || h.m_Compression != 0 || kFileHeaderBytes + DibPixelsOffset(h) > pixelsAt ||
-        pixelsAt > bytes.Size() || DibImageBytes(h.m_BitCount, h.m_Width, h.m_Height) > bytes.Size() - pixelsAt)
-        return nullptr;
-    return Gdiplus::Bitmap::FromBITMAPINFO(reinterpret_cast<const BITMAPINFO*>(bytes.Data() + kFileHeaderBytes),
-                                           const_cast<uint8_t*>(bytes.Data() + pixelsAt));
-}
-
 } // namespace
 
 bool HasPreviewBitmap(const tagFormatPlugin& format) {
@@ -98,10 +82,7 @@ bool MakePreviewBitmap(const tagFormatPlugin& format, CByteSpan bytes, HBITMAP* 
         ::SHCreateMemStream(bytes.Data(), static_cast<UINT>(bytes.Size())));
     if (!stream)
         return false;
-    std::unique_ptr<Gdiplus::Bitmap> picture(std::strcmp(format.m_Library, "bmp") == 0 ? BitmapOfBmpFile(bytes)
-                                                                                      : nullptr);
-    if (!picture)
-        picture.reset(Gdiplus::Bitmap::FromStream(stream.get()));
+    std::unique_ptr<Gdiplus::Bitmap> picture(Gdiplus::Bitmap::FromStream(stream.get()));
     if (!picture || picture->GetLastStatus() != Gdiplus::Ok)
         return false;
     const int naturalWidth = static_cast<int>(picture->GetWidth());

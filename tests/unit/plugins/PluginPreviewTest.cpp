@@ -233,7 +233,8 @@ void Inspect(HBITMAP bitmap, int x, int y, int* width, int* height, COLORREF* pi
 
 TEST(PreviewBitmap, PicturesAreFittedIntoTheBoxAskedFor) {
     DRAVOLIN_REQUIRE_CARVE_SAMPLES(image, samples);
-    // The samples' own sizes (tests/fixtures/make-carve) and the thumbnail each fits into 150 x 110.
+    // The samples' own sizes (tests/fixtures/make-carve resizes within a box, keeping the proportions)
+    // and the thumbnail each fits into 150 x 110, never enlarged.
     static const struct {
         const char* m_Sample;
         int m_Width, m_Height;
@@ -242,7 +243,7 @@ TEST(PreviewBitmap, PicturesAreFittedIntoTheBoxAskedFor) {
         {"photo.jpg", 640, 480, 147, 110},     {"progressive.jpg", 640, 480, 147, 110},
         {"picture.png", 320, 240, 147, 110},   {"drawing.png", 200, 150, 147, 110},
         {"still.gif", 120, 90, 120, 90},       {"animated.gif", 96, 64, 96, 64},
-        {"picture.bmp", 203, 101, 150, 75},    {"palette.bmp", 77, 33, 77, 33},
+        {"picture.bmp", 135, 101, 135, 101},   {"palette.bmp", 44, 33, 44, 33},
     };
     size_t checked = 0;
     for (const auto& c : kCases) {
