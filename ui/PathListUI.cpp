@@ -1,6 +1,11 @@
 // The path list's node tree and the rows that show it.
 #include "ui/PathListUI.h"
 
+#include "dui/core/PaintManagerUI.h"
+
+#include <cmath>
+#include <cstdlib>
+
 using DuiLib::CControlUI;
 using DuiLib::CListLabelElementUI;
 
@@ -169,4 +174,68 @@ void CPathListUI::RemoveAll() {
     CListUI::RemoveAll();
     DeleteSubtree(m_Root);
     m_Root = new tagPathNode;
+}
+
+double CSmoothWheel::Share() const {
+    if (m_Total == 0)
+        return 0.0;
+    const double share = static_cast<double>(m_StepsLeft) / m_Total;
+    return share * share;
+}
+
+void CSmoothWheel::Wheel(bool up) {
+    const int residual = m_StepsLeft > 0 ? static_cast<int>(Share() * m_Delta) : 0;
+    if (up)
+        m_Delta = residual + (m_Delta < 0 ? 12 : 8);
+    else
+        m_Delta = residual - (m_Delta > 0 ? 12 : 8);
+    if (m_Delta > 100)
+        m_Delta = 100;
+    if (m_Delta < -100)
+        m_Delta = -100;
+    m_Total = 5 * static_cast<int>(std::sqrt(static_cast<double>(std::abs(m_Delta))));
+    m_StepsLeft = m_Total;
+}
+
+bool CSmoothWheel::Tick(int position, int end, int* move) {
+    if (m_StepsLeft > 0) {
+        --m_StepsLeft;
+        const int offset = static_cast<int>(Share() * m_Delta);
+        if ((offset > 0 && position > 0) || (offset < 0 && position < end)) {
+            *move = -offset;
+            return true;
+        }
+    }
+    m_Delta = 0;
+    m_Total = 0;
+    m_StepsLeft = 0;
+    return false;
+}
+
+void CPathListUI::DoEvent(DuiLib::tagEventUI& event) {
+    using DuiLib::EUIEvent;
+    const bool mouse = event.type >= EUIEvent::kMouseMove && event.type <= EUIEvent::kScrollWheel;
+    if (!IsMouseEnabled() && mouse) {
+        if (GetParent())
+            GetParent()->DoEvent(event);
+        else
+            CVerticalLayoutUI::DoEvent(event);
+        return;
+    }
+    if (event.type == EUIEvent::kScrollWheel) {
+        m_Wheel.Wheel(event.wheelDelta > 0);
+        if (GetManager())
+            GetManager()->SetTimer(this, kWheelTimer, 50);
+        return;
+    }
+    if (event.type == EUIEvent::kTimer && event.wParam == kWheelTimer) {
+        const DuiLib::tagUISize pos = GetScrollPos();
+        int move = 0;
+        if (m_Wheel.Tick(pos.cy, GetScrollRange().cy, &move))
+            SetScrollPos({pos.cx, pos.cy + move});
+        else if (GetManager())
+            GetManager()->KillTimer(this, kWheelTimer);
+        return;
+    }
+    CListUI::DoEvent(event);
 }

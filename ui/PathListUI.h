@@ -26,6 +26,26 @@ int PathExpanderFrame(const tagPathNode& node);
 /// Whether a row's text shows its box ticked.
 bool IsPathRowTicked(const CString& text);
 
+/// The path list's smooth wheel scrolling: each wheel step adds to a delta that the timer's ticks
+/// spend along a falling square curve, so a burst of steps accelerates.
+class CSmoothWheel {
+public:
+    /// A wheel step up (away from the user) or down.
+    void Wheel(bool up);
+    /// One timer tick for a scroll position and the range's end: true with the pixels to add to the
+    /// position, or false when the scroll is over (no steps left, or at an end) and the timer stops.
+    bool Tick(int position, int end, int* move);
+    int Delta() const { return m_Delta; }
+    int StepsLeft() const { return m_StepsLeft; }
+
+private:
+    double Share() const;
+
+    int m_Delta = 0;
+    int m_Total = 0;
+    int m_StepsLeft = 0;
+};
+
 /// The tree list. Rows the tree owns are list label elements; other controls pass to the list.
 class CPathListUI : public DuiLib::CListUI {
 public:
@@ -52,6 +72,10 @@ public:
     bool Remove(DuiLib::CControlUI* control) override;
     bool RemoveAt(int index) override;
     void RemoveAll() override;
+    void DoEvent(DuiLib::tagEventUI& event) override;
+
+    /// The timer of the smooth wheel scrolling.
+    static constexpr uint32_t kWheelTimer = 10;
 
 private:
     static tagPathNode* LastDescendant(tagPathNode* node);
@@ -59,4 +83,5 @@ private:
     void ReplaceInRow(tagPathNode* node, const char16_t* from, const char16_t* to);
 
     tagPathNode* m_Root = nullptr;
+    CSmoothWheel m_Wheel;
 };

@@ -137,3 +137,40 @@ TEST(PathListUI, RemovingANodeRemovesItsSubtreeAndForeignRowsAreRefused) {
     EXPECT_TRUE(list.GetRoot()->m_Children.empty());
     EXPECT_NE(list.AddNode(u"E:", nullptr, false), nullptr);
 }
+
+TEST(PathListUI, WheelBurstsAccelerateAndStopAtTheEnds) {
+    CSmoothWheel wheel;
+    wheel.Wheel(false);
+    EXPECT_EQ(wheel.Delta(), -8);
+    EXPECT_EQ(wheel.StepsLeft(), 5 * 2); // 5 x the integer square root of 8
+    int last = 0;
+    for (int i = 0; i < 20; ++i) {
+        wheel.Wheel(false);
+        EXPECT_LE(wheel.Delta(), last);
+        last = wheel.Delta();
+    }
+    EXPECT_EQ(wheel.Delta(), -100);
+    EXPECT_EQ(wheel.StepsLeft(), 50);
+    // Down moves the position down, ever less, until the steps run out.
+    int position = 0, move = 0, previous = 1000;
+    ASSERT_TRUE(wheel.Tick(position, 5000, &move));
+    EXPECT_GT(move, 0);
+    while (wheel.Tick(position, 5000, &move)) {
+        EXPECT_LE(move, previous);
+        previous = move;
+        position += move;
+    }
+    EXPECT_EQ(wheel.StepsLeft(), 0);
+    EXPECT_EQ(wheel.Delta(), 0);
+    // At the top, a wheel step up ends at once; against the running direction it turns by 12.
+    wheel.Wheel(true);
+    EXPECT_EQ(wheel.Delta(), 8);
+    EXPECT_FALSE(wheel.Tick(0, 5000, &move));
+    wheel.Wheel(false);
+    wheel.Wheel(true);
+    EXPECT_EQ(wheel.Delta(), -8 + 12);
+    // At the bottom, a step down ends at once too.
+    CSmoothWheel down;
+    down.Wheel(false);
+    EXPECT_FALSE(down.Tick(5000, 5000, &move));
+}
