@@ -3,6 +3,8 @@
 
 #include "plugins/ByteOrder.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <vector>
 
@@ -251,6 +253,158 @@ bool DescribeOffice(CByteSpan head, CByteSpan, std::string* text) {
     return true;
 }
 
+
+/// The most decoded bytes of a document's body that its first lines are taken from.
+constexpr size_t kDocumentBodyBytes = 16 * 1024;
+
+/// The text of the start of an XML body: the characters between tags, a line break where a
+/// paragraph (or a line break element) ends, the five predefined entities decoded.
+std::string TextOfXml(const std::string& xml, const char* paragraphEnd, const char* lineBreak) {
+    std::string text;
+    size_t i = 0;
+    while (i < xml.size()) {
+        if (xml[i] == '<') {
+            const size_t close = xml.find('>', i);
+            if (close == std::string::npos)
+                break;
+            const std::string tag = xml.substr(i + 1, close - i - 1);
+            const size_t name = tag.find_first_of(" /", 1);
+            const std::string element = tag.substr(0, name == std::string::npos ? tag.size() : name);
+            if (tag == paragraphEnd || element == lineBreak)
+                text += '\n';
+            i = close + 1;
+            continue;
+        }
+        if (xml[i] == '&') {
+            static const struct {
+                const char* m_Name;
+                char m_Char;
+            } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            bool known = false;
+            for (const auto& e : kEntities) {
+                if (xml.compare(i, std::strlen(e.m_Name), e.m_Name) == 0) {
+                    text += e.m_Char;
+                    i += std::strlen(e.m_Name);
+                    known = true;
+                    break;
+                }
+            }
+            if (known)
+                continue;
+        }
+        const char c = xml[i++];
+        text += (c == '\r' || c == '\n' || c == '\t') ? ' ' : c;
+    }
+    // Empty lines (paragraphs without text) are dropped.
+    std::string lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        const size_t first = line.find_first_not_of(' ');
+        line.erase(0, first == std::string::npos ? line.size() : first);
+        if (!line.empty())
+            lines += (lines.empty() ? "" : "\n") + line;
+        start = end + 1;
+    }
+    return lines;
+}
+
+/// The first decoded bytes of a stored (0) or deflated (8) ZIP entry's data.
+bool EntryStart(CByteSpan data, uint16_t method, std::string* out) {
+    if (method == 0) {
+        out->assign(reinterpret_cast<const char*>(data.Data()), data.Size() < kDocumentBodyBytes ? data.Size() : kDocumentBodyBytes);
+        return true;
+    }
+    if (method != 8)
+        return false;
+    std::string decoded(kDocumentBodyBytes, '\0');
+    z_stream z = {};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return false;
+    z.next_in = const_cast<Bytef*>(data.Data());
+    z.avail_in = static_cast<uInt>(data.Size());
+    z.next_out = reinterpret_cast<Bytef*>(&decoded[0]);
+    z.avail_out = static_cast<uInt>(decoded.size());
+    const int status = inflate(&z, Z_SYNC_FLUSH);
+    const size_t made = decoded.size() - z.avail_out;
+    inflateEnd(&z);
+    if ((status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) || made == 0)
+        return false;
+    decoded.resize(made);
+    out->swap(decoded);
+    return true;
+}
+
+/// The first lines of a word-processing package (a .docx's "word/document.xml", an .odt's
+/// "content.xml"), found through the central directory that the end record (in tail) points to.
+/// Each central header ("PK\1\2") holds the method at 10, the compressed size at 20, the name's,
+/// extra field's and comment's lengths at 28, 30, 32, the local header's offset at 42 and the name
+/// at 46; a local header ("PK\3\4") has its name's and extra field's lengths at 26 and 28.
+bool DocumentLines(IByteSource& source, CByteSpan tail, std::string* text) {
+    static const uint8_t kEnd[4] = {'P', 'K', 5, 6};
+    static const uint8_t kCentral[4] = {'P', 'K', 1, 2};
+    static const uint8_t kLocal[4] = {'P', 'K', 3, 4};
+    uint32_t directoryBytes = 0, directoryAt = 0;
+    bool found = false;
+    for (size_t at = tail.Size() >= 22 ? tail.Size() - 22 : 0; tail.Size() >= 22; --at) {
+        if (tail.Equals(at, kEnd, 4) && tail.U32(at + 12, &directoryBytes) && tail.U32(at + 16, &directoryAt)) {
+            found = true;
+            break;
+        }
+        if (at == 0)
+            break;
+    }
+    if (!found || directoryBytes == 0)
+        return false;
+    CByteSpan directory;
+    if (!source.Read(directoryAt, directoryBytes, &directory))
+        return false;
+    const std::vector<uint8_t> central(directory.Data(), directory.Data() + directory.Size());
+    const CByteSpan cd(central.data(), central.size());
+    static const struct {
+        const char* m_Name;
+        const char* m_ParagraphEnd;
+        const char* m_LineBreak;
+    } kBodies[] = {{"word/document.xml", "/w:p", "w:br"}, {"content.xml", "/text:p", "text:line-break"}};
+    size_t at = 0;
+    while (cd.Equals(at, kCentral, 4)) {
+        uint16_t method = 0, nameLength = 0, extraLength = 0, commentLength = 0;
+        uint32_t compressed = 0, local = 0;
+        if (!cd.U16(at + 10, &method) || !cd.U32(at + 20, &compressed) || !cd.U16(at + 28, &nameLength) ||
+            !cd.U16(at + 30, &extraLength) || !cd.U16(at + 32, &commentLength) || !cd.U32(at + 42, &local) ||
+            !cd.Has(at + 46, nameLength))
+            return false;
+        const std::string name(reinterpret_cast<const char*>(cd.Data() + at + 46), nameLength);
+        for (const auto& body : kBodies) {
+            if (name != body.m_Name)
+                continue;
+            CByteSpan header;
+            uint16_t localName = 0, localExtra = 0;
+            if (!source.Read(local, 30, &header) || !header.Equals(0, kLocal, 4) || !header.U16(26, &localName) ||
+                !header.U16(28, &localExtra))
+                return false;
+            const uint64_t dataAt = uint64_t{local} + 30 + localName + localExtra;
+            const size_t want = compressed < 256 * 1024 ? compressed : 256 * 1024;
+            CByteSpan data;
+            std::string xml;
+            if (!source.Read(dataAt, want, &data) || !EntryStart(data, method, &xml))
+                return false;
+            const std::string lines = TextOfXml(xml, body.m_ParagraphEnd, body.m_LineBreak);
+            if (lines.empty())
+                return false;
+            *text = lines;
+            return true;
+        }
+        at += 46 + size_t{nameLength} + extraLength + commentLength;
+    }
+    return false;
+}
+
 struct tagTextEntry {
     const char* m_Library;
     bool (*m_Describe)(CByteSpan head, CByteSpan tail, std::string* text);
@@ -312,6 +466,10 @@ bool DescribeFile(const tagFormatPlugin& format, IByteSource& source, std::strin
     std::string made;
     if (!entry->m_Describe(head, tail, &made) || made.empty())
         return false;
+    // A word-processing package shows its first lines rather than its list of parts.
+    std::string lines;
+    if (entry->m_Describe == DescribeZip && DocumentLines(source, tail, &lines))
+        made = lines;
     *text = made;
     return true;
 }
