@@ -1,7 +1,8 @@
 // Fuzzes one format plug-in (DRAVOLIN_FUZZ_FORMAT): its matcher, its size from the head and its
-// whole analysis, on the input behind the format's signature.
+// whole analysis and its preview text, on the input behind the format's signature.
 #include "plugins/FormatList.h"
 #include "plugins/MemorySource.h"
+#include "plugins/PreviewText.h"
 
 #include <cstring>
 #include <vector>
@@ -40,5 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tagCarveResult result;
     if (AnalyseCandidate(format, source, &result))
         CheckResult(result, bytes.size(), &format == &g_IsoFormat);
+
+    // The text always ends inside the buffer it is given.
+    std::string text;
+    if (DescribeFile(format, source, &text)) {
+        char buffer[302];
+        std::memset(buffer, 0x7F, sizeof(buffer));
+        (void)CopyPreviewText(text, buffer, 301);
+        if (std::memchr(buffer, 0, 301) == nullptr || buffer[301] != 0x7F)
+            __builtin_trap();
+    }
     return 0;
 }

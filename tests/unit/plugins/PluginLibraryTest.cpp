@@ -6,6 +6,7 @@
 #include "platform/Library.h"
 #include "platform/System.h"
 #include "plugins/FormatList.h"
+#include "plugins/PreviewText.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
@@ -75,8 +76,10 @@ TEST(PluginLibrary, EveryLibraryLoadsAndDescribesItsFormat) {
         EXPECT_STREQ(name, format.m_Name);
         EXPECT_EQ(*p.m_IsFileSigSimple != 0, format.m_Simple) << format.m_Name;
         EXPECT_EQ(*p.m_CanGetFileLenImmediately != 0, format.m_SizeFromHeader != nullptr) << format.m_Name;
-        EXPECT_EQ(*p.m_HasThumbnail, 0) << format.m_Name;
+        EXPECT_EQ(*p.m_HasThumbnail != 0, HasPreviewText(format)) << format.m_Name;
+#ifndef _WIN32
         EXPECT_EQ(*p.m_HasThumbnailBitmap, 0) << format.m_Name;
+#endif
         if (format.m_Simple) {
             tagFileSign sign;
             std::memset(&sign, 0xCC, sizeof(sign));
