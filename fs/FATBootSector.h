@@ -28,6 +28,11 @@ struct tagFATBootSector {
     uint32_t rootDirBytes = 0;  ///< FAT16: root entries x 32
     uint64_t dataOffset = 0;
     uint32_t clusterCount = 0; ///< data clusters the volume and its FAT can hold
+    uint16_t sectorsPerTrack = 0; ///< the disk geometry the formatter recorded
+    uint16_t heads = 0;
+    uint32_t hiddenSectors = 0;   ///< sectors before the volume, as the formatter counted them
+    uint16_t backupBootSector = 0; ///< FAT32: the sector of the boot sector's copy, 0 when none
+    uint8_t volumeLabel[11] = {}; ///< as stored, in the system's narrow code page, blanks kept
 
     uint32_t LastCluster() const { return clusterCount + 1; }
 };

@@ -136,6 +136,10 @@ TEST_P(LostDiskTest, DeepSearchFindsEveryLostPartitionAndNoKnownOne) {
     const std::vector<PartitionEntry> found = scanner.GetFoundPartitions();
     EXPECT_EQ(rowsAdded, static_cast<int>(found.size()));
     EXPECT_GE(wizard.m_Found.size(), found.size());
+    size_t lost = 0;
+    for (const tagLostRow& r : ReadLostLayout(image))
+        lost += r.state != "known";
+    EXPECT_EQ(found.size(), lost) << "a partition found twice, or one that is not there";
     for (const tagLostRow& r : ReadLostLayout(image)) {
         int seen = 0;
         for (const PartitionEntry& p : found)
@@ -151,7 +155,8 @@ TEST_P(LostDiskTest, DeepSearchFindsEveryLostPartitionAndNoKnownOne) {
 
 INSTANTIATE_TEST_SUITE_P(LostPartitions, LostDiskTest,
                          ::testing::Values(tagLostCase{"lost-logical.img"}, tagLostCase{"lost-primary.img"},
-                                           tagLostCase{"lost-mbr-zeroed.img"}, tagLostCase{"lost-gpt.img"}),
+                                           tagLostCase{"lost-mbr-zeroed.img"}, tagLostCase{"lost-gpt.img"},
+                                           tagLostCase{"lost-oldgeom.img"}, tagLostCase{"lost-ntfs-pair.img"}),
                          [](const ::testing::TestParamInfo<tagLostCase>& info) {
                              std::string name = info.param.image;
                              name = name.substr(5, name.size() - 9);
@@ -200,16 +205,17 @@ TEST(PartitionScanControl, RemembersSmallHiddenValuesOfExtentsOnce) {
 }
 
 TEST(PartitionScanControl, DrivesOfSixteenGigabytesOrLessGetTheFinePass) {
-    EXPECT_EQ(CPartitionScanControl::DeepPasses(16.0f).size(), 3u);
-    EXPECT_EQ(CPartitionScanControl::DeepPasses(16.1f).size(), 2u);
+    EXPECT_EQ(CPartitionScanControl::DeepPasses(16.0f).size(), 4u);
+    EXPECT_EQ(CPartitionScanControl::DeepPasses(16.1f).size(), 3u);
     const auto passes = CPartitionScanControl::DeepPasses(1.0f);
     EXPECT_EQ(passes[0], (std::pair<uint64_t, uint64_t>{63, 16065}));
-    EXPECT_EQ(passes[1], (std::pair<uint64_t, uint64_t>{2048, 2048}));
-    EXPECT_EQ(passes[2], (std::pair<uint64_t, uint64_t>{256, 256}));
+    EXPECT_EQ(passes[1], (std::pair<uint64_t, uint64_t>{16065, 16065})); // cylinder boundaries themselves
+    EXPECT_EQ(passes[2], (std::pair<uint64_t, uint64_t>{2048, 2048}));
+    EXPECT_EQ(passes[3], (std::pair<uint64_t, uint64_t>{256, 256}));
 }
 
 // A small disk holding one NTFS boot sector at sector 0 whose MFT starts at sector 16 (clusters of one
-// sector, records of 1024 bytes), with record 3 made by the case.
+// sector, records of 1024 bytes, 63 sectors), with record 3 made by the case.
 struct tagLabelDisk {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(64 * 512, 0);
     uint8_t* Record() { return bytes.data() + (16 + 3 * 2) * 512; }
@@ -218,8 +224,10 @@ struct tagLabelDisk {
         std::memcpy(b + 3, "NTFS    ", 8);
         b[11] = 0x00; b[12] = 0x02; // 512 bytes per sector
         b[13] = 1;                  // sectors per cluster
+        b[40] = 63;                 // total sectors
         b[48] = 16;                 // MFT cluster
         b[64] = 0xF6;               // records of 2^10 bytes
+        b[68] = 0xF4;               // index blocks of 2^12 bytes
         b[510] = 0x55; b[511] = 0xAA;
         uint8_t* r = Record();
         std::memcpy(r, "FILE", 4);
