@@ -42,6 +42,9 @@ constexpr uint32_t kProbeSectors = 1 + 1 + kFat32BackupSector;
 // Positions looked at because a found partition ends before them; a disk of boot sectors chains
 // them, so their number is bounded.
 constexpr size_t kMaxFollowProbes = 65536;
+// Geometries of found partitions whose cylinders are searched; a disk of boot sectors that each
+// record another geometry must not multiply the passes.
+constexpr size_t kMaxGeometries = 4;
 // A geometry recorded in a boot sector is believed when it is one a disk could have.
 constexpr uint16_t kMaxHeads = 255;
 constexpr uint16_t kMaxSectorsPerTrack = 63;
@@ -525,6 +528,7 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
     std::set<uint64_t> taken;
     std::set<uint64_t> followed; // positions probed because a found partition ends before them
     std::vector<uint64_t> follow;
+    size_t geometries = 0;
     const CString titleFormat = GetEngineLangText(u"ScanHDTitle");
     auto askSharingBox = [this] {
         tagOwnerMessageBox box;
@@ -573,11 +577,12 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
                         follow.push_back(at);
             }
             const uint64_t cylinder = facts.cylinder;
-            if (smallDisk && cylinder != 0 && cylinder != kOldCylinderSectors &&
+            if (smallDisk && cylinder != 0 && cylinder != kOldCylinderSectors && geometries < kMaxGeometries &&
                 std::none_of(passes.begin(), passes.end(),
                              [cylinder](const std::pair<uint64_t, uint64_t>& pass) { return pass.second == cylinder; })) {
                 passes.push_back({cylinder, cylinder});
                 passes.push_back({facts.sectorsPerTrack, cylinder});
+                ++geometries;
             }
         }
         if (m_DialogWindow && m_PostToOwner.load() == 0)
