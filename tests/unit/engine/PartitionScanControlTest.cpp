@@ -4,6 +4,7 @@
 #include "disk/PhysicalDiskList.h"
 #include "engine/PartitionScanControl.h"
 #include "engine/ScanOwnerQueue.h"
+#include "platform/FileOps.h"
 #include "platform/OutputFile.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
@@ -165,6 +166,53 @@ INSTANTIATE_TEST_SUITE_P(LostPartitions, LostDiskTest,
                                      c = '_';
                              return name;
                          });
+
+// A fixture volume placed on a disk where no step of the search lands on its first sector, or with
+// that sector zeroed: only the copy of its boot sector leads to it.
+TEST(PartitionScanControl, DeepSearchFindsAVolumeByTheCopyOfItsBootSector) {
+    const struct {
+        const char* image;
+        uint64_t first;
+        bool zeroFirstSector;
+        int kind;
+    } cases[] = {
+        // FAT32 keeps its copy at sector 6: the first sector is gone.
+        {"fat32.img", 2048, true, kFsFAT32},
+        // NTFS keeps its copy in the partition's last sector; the volume of 65536 sectors ends at
+        // cylinder 5 (5 x 16065), and its first sector lies on no step of the search.
+        {"ntfs.img", 5 * 16065 - 65536, false, kFsNTFS},
+    };
+    CTempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        const CString volumePath = FixturePath(c.image);
+        if (!FileExists(volumePath))
+            continue;
+        std::vector<uint8_t> volume = ReadBytes(volumePath);
+        ASSERT_GE(volume.size(), 512u);
+        if (c.zeroFirstSector)
+            std::fill(volume.begin(), volume.begin() + 512, 0);
+        const CString path = folder.Join(u"copy.img");
+        {
+            std::ofstream out(std::filesystem::path(path.Str()), std::ios::binary | std::ios::trunc);
+            out.seekp(static_cast<std::streamoff>(c.first * 512));
+            out.write(reinterpret_cast<const char*>(volume.data()), static_cast<std::streamsize>(volume.size()));
+            const std::vector<char> tail(1 << 20, 0);
+            out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+        }
+        CLostDisk disk(path);
+        ASSERT_NE(disk.Disk(), nullptr);
+        CScanOwnerQueue owner;
+        CPartitionScanControl scanner(&owner);
+        scanner.SetDisk(kDrive, disk.Disk());
+        ASSERT_TRUE(scanner.StartDeepScan());
+        scanner.Reset(true);
+        const std::vector<PartitionEntry> found = scanner.GetFoundPartitions();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].m_StartSector + found[0].m_HiddenSectors, c.first);
+        EXPECT_EQ(found[0].m_Type, c.kind);
+    }
+}
 
 TEST(PartitionScanControl, CandidateAreasFollowTheGapRules) {
     struct tagCase {
