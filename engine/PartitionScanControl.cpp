@@ -36,9 +36,8 @@ constexpr uint64_t kTrackSectors = 63;            // the first sector of a parti
 constexpr uint64_t kAlignmentSectors = 2048;      // the 1 MiB alignment of newer tools
 constexpr uint64_t kOldCylinderSectors = 16065;   // 255 heads x 63 sectors
 // A probe reads the sector before its position, where a partition that ends there keeps NTFS's
-// copy of its boot sector, and the sectors up to FAT32's copy, 6 after the first.
-constexpr uint32_t kFat32BackupSector = 6;
-constexpr uint32_t kProbeSectors = 1 + 1 + kFat32BackupSector;
+// copy of its boot sector, and the sectors up to FAT32's copy.
+constexpr uint32_t kProbeSectors = 1 + 1 + kFAT32BackupBootSector;
 // Positions looked at because a found partition ends before them; a disk of boot sectors chains
 // them, so their number is bounded.
 constexpr size_t kMaxFollowProbes = 65536;
@@ -610,8 +609,8 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
         if (DecodeBootFacts(sectorAt(at), &facts)) {
             if (taken.insert(lba).second)
                 report(lba, facts);
-        } else if (DecodeBootFacts(sectorAt(at + kFat32BackupSector), &facts) && facts.kind == kFsFAT32 &&
-                   facts.backupBootSector == kFat32BackupSector) {
+        } else if (DecodeBootFacts(sectorAt(at + kFAT32BackupBootSector), &facts) && facts.kind == kFsFAT32 &&
+                   facts.backupBootSector == kFAT32BackupBootSector) {
             // The first sector is gone; its copy describes the same volume.
             if (taken.insert(lba).second)
                 report(lba, facts);

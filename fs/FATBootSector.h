@@ -38,6 +38,8 @@ struct tagFATBootSector {
 };
 
 constexpr size_t kBootSectorSize = 512;
+/// The sector of a FAT32 volume that holds the copy of its boot sector, as formatters place it.
+constexpr uint32_t kFAT32BackupBootSector = 6;
 
 /// Decodes and checks the first 512 bytes of a FAT volume of the given kind. Every field is checked
 /// before anything is derived from it; on a defect out is left alone and the defect returned.

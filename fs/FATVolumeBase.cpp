@@ -54,6 +54,19 @@ void CFATVolumeBase::Open(const CString& devicePath) {
         return;
     tagFATBootSector boot;
     m_OpenDefect = DecodeFATBootSector(CByteSpan(sector, sizeof(sector)), m_Kind, &boot);
+    if (m_OpenDefect != kBootAccepted && m_Kind == EFATKind::kFAT32) {
+        // FAT32 keeps a copy of its boot sector at sector 6; a volume whose first sector is gone
+        // reads through it (the copy must say it lies there).
+        tagFATBootSector copy;
+        if (ReadVolumeRange(m_File, m_Start, kFAT32BackupBootSector * kBootSectorSize, sector, sizeof(sector)) &&
+            DecodeFATBootSector(CByteSpan(sector, sizeof(sector)), m_Kind, &copy) == kBootAccepted &&
+            copy.backupBootSector == kFAT32BackupBootSector) {
+            TraceDebug(u"%s: boot sector refused (%s), its copy at sector 6 read.\n", ClassName(),
+                       BootSectorDefectText(m_OpenDefect));
+            boot = copy;
+            m_OpenDefect = kBootAccepted;
+        }
+    }
     if (m_OpenDefect != kBootAccepted) {
         TraceDebug(u"%s: boot sector refused: %s.\n", ClassName(), BootSectorDefectText(m_OpenDefect));
         m_File.Close();

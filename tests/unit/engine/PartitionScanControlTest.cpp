@@ -2,7 +2,10 @@
 // and deeply; the gap rules on tables of extents; the NTFS label reader on hostile records.
 #include "disk/BootSectorKind.h"
 #include "disk/PhysicalDiskList.h"
+#include "engine/LostPartitionScan.h"
 #include "engine/PartitionScanControl.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanContext.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/FileOps.h"
 #include "platform/OutputFile.h"
@@ -211,6 +214,21 @@ TEST(PartitionScanControl, DeepSearchFindsAVolumeByTheCopyOfItsBootSector) {
         ASSERT_EQ(found.size(), 1u);
         EXPECT_EQ(found[0].m_StartSector + found[0].m_HiddenSectors, c.first);
         EXPECT_EQ(found[0].m_Type, c.kind);
+        // The volume reads through the copy as well: its files are listed.
+        auto listing = std::make_shared<CScanOwnerQueue>();
+        tagScanSettings settings;
+        settings.m_RecoverMode = kRecoverModeLostPartition;
+        CScanContext scan(listing, settings, CScanBodyTable(), nullptr);
+        tagLostPartitionVolume where;
+        where.m_Drive = kDrive;
+        where.m_StartOffset = c.first * 512;
+        ListLostPartitionFiles(scan, where, c.kind);
+        std::vector<tagManifestEntry> manifest;
+        ASSERT_TRUE(ReadManifest(volumePath, &manifest));
+        size_t kept = 0;
+        for (const tagManifestEntry& m : manifest)
+            kept += !m.deleted;
+        EXPECT_GE(listing->TakeFoundFiles().size(), kept);
     }
 }
 
