@@ -19,6 +19,7 @@ constexpr size_t kTotalSectors32Offset = 32;    // u32
 constexpr size_t kSectorsPerFat32Offset = 36;   // u32
 constexpr size_t kFat16TypeOffset = 54;         // 8 bytes, "FAT16   "
 constexpr size_t kFat32TypeOffset = 82;         // 8 bytes, "FAT32   "
+constexpr size_t kSignatureOffset = 510;        // 0x55 0xAA
 
 bool IsPowerOfTwo(uint32_t v) {
     return v != 0 && (v & (v - 1)) == 0;
@@ -73,6 +74,11 @@ FileSystemKind DetectBootSectorKind(CByteSpan s) {
         return sectorsPerFat16 == 0 && sectorsPerFat32 != 0 ? kFsFAT32 : kFsUnknown;
     }
     return kFsUnknown;
+}
+
+bool HasBootSignature(CByteSpan s) {
+    static const uint8_t kSignature[2] = {0x55, 0xAA};
+    return s.Equals(kSignatureOffset, kSignature, sizeof kSignature);
 }
 
 FileSystemKind DetectBootSectorKind(const uint8_t* sector) {

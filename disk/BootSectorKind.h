@@ -19,5 +19,7 @@ enum FileSystemKind : int32_t {
 /// FAT volume is not consulted, so volumes formatted by Linux, macOS or a camera are recognised.
 /// Bytes missing from a short span simply fail the checks that need them.
 FileSystemKind DetectBootSectorKind(CByteSpan sector);
+/// Whether a boot sector (or an MBR or EBR) ends with the signature 0x55 0xAA at byte 510.
+bool HasBootSignature(CByteSpan sector);
 /// The same for a 512-byte sector in memory.
 FileSystemKind DetectBootSectorKind(const uint8_t* sector);

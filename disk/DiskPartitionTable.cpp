@@ -26,6 +26,8 @@ constexpr size_t kHiddenSectorsOffset = 28; // u32 in a boot sector
 /// More EBRs than this in one table is a loop or garbage; Windows itself lists far fewer.
 constexpr size_t kMaxExtendedRecords = 256;
 
+/// The sector size of disks whose GPT counts 4096-byte sectors.
+constexpr uint32_t kLargeSectorBytes = 4096;
 constexpr uint64_t kGptHeaderLba = 1;
 constexpr uint64_t kGptStandardArrayLba = 2;
 constexpr uint32_t kGptStandardEntries = 128;
@@ -193,13 +195,23 @@ void CDiskPartitionTable::ReadExtendedChain(const IDiskSource& source, uint64_t 
 }
 
 bool CDiskPartitionTable::ReadGptTable(const IDiskSource& source) {
-    std::vector<uint8_t> sector;
-    tagGptHeader header;
-    if (!ReadSectors(source, kGptHeaderLba, 1, &sector) ||
-        !DecodeGptHeader(CByteSpan(sector.data(), sector.size()), &header))
-        return false;
-    const uint64_t diskSectors = DiskSectors(source);
+    // The header lies in the disk's second sector: at byte 512, or at byte 4096 on a disk of
+    // 4096-byte sectors, whose LBAs then all count 4096 bytes.
+    for (const uint32_t sectorBytes : {static_cast<uint32_t>(kTableSectorBytes), kLargeSectorBytes}) {
+        std::vector<uint8_t> sector(kTableSectorBytes);
+        uint32_t got = 0;
+        tagGptHeader header;
+        if (source.ReadAt(kGptHeaderLba * sectorBytes, sector.data(), static_cast<uint32_t>(sector.size()), &got) != 0 ||
+            got != kTableSectorBytes || !DecodeGptHeader(CByteSpan(sector.data(), sector.size()), &header))
+            continue;
+        return ReadGptEntries(source, header, sectorBytes);
+    }
+    return false;
+}
 
+bool CDiskPartitionTable::ReadGptEntries(const IDiskSource& source, const tagGptHeader& header,
+                                         uint32_t sectorBytes) {
+    const uint64_t diskBytes = DiskSectors(source) * kTableSectorBytes;
     // The header's own array, when its description is sane, lies on the disk and its CRC matches.
     const uint64_t arrayBytes =
         static_cast<uint64_t>(header.entryCount) * header.entrySize; // both u32: no overflow
@@ -207,10 +219,8 @@ bool CDiskPartitionTable::ReadGptTable(const IDiskSource& source) {
     const bool sane =
         header.entrySize >= kGptEntryMinBytes && header.entrySize <= kGptMaxEntrySize &&
         header.entrySize % 8 == 0 && header.entryCount != 0 && arrayBytes <= kGptMaxArrayBytes &&
-        header.entryArrayLba >= kGptStandardArrayLba &&
-        CheckedMul(header.entryArrayLba, kTableSectorBytes, &arrayOffset) &&
-        (diskSectors == 0 || (header.entryArrayLba < diskSectors &&
-                              arrayBytes <= (diskSectors - header.entryArrayLba) * kTableSectorBytes));
+        header.entryArrayLba >= kGptStandardArrayLba && CheckedMul(header.entryArrayLba, sectorBytes, &arrayOffset) &&
+        (diskBytes == 0 || (arrayOffset < diskBytes && arrayBytes <= diskBytes - arrayOffset));
     if (sane) {
         std::vector<uint8_t> array(static_cast<size_t>(arrayBytes));
         uint32_t done = 0;
@@ -218,7 +228,7 @@ bool CDiskPartitionTable::ReadGptTable(const IDiskSource& source) {
             done == arrayBytes &&
             static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), array.data(), static_cast<uInt>(arrayBytes))) ==
                 header.entryArrayCrc) {
-            AppendGptEntries(source, array.data(), array.size(), header.entrySize);
+            AppendGptEntries(source, array.data(), array.size(), header.entrySize, sectorBytes);
             return true;
         }
     }
@@ -226,35 +236,38 @@ bool CDiskPartitionTable::ReadGptTable(const IDiskSource& source) {
     const uint32_t standardBytes = kGptStandardEntries * kGptStandardEntrySize;
     std::vector<uint8_t> array(standardBytes);
     uint32_t done = 0;
-    const uint32_t rc =
-        source.ReadAt(kGptStandardArrayLba * kTableSectorBytes, array.data(), standardBytes, &done);
+    const uint32_t rc = source.ReadAt(kGptStandardArrayLba * sectorBytes, array.data(), standardBytes, &done);
     if (done < kGptStandardEntrySize)
         return false;
     (void)rc; // a short array at the end of a cut image still gives the entries it holds
-    AppendGptEntries(source, array.data(), done, kGptStandardEntrySize);
+    AppendGptEntries(source, array.data(), done, kGptStandardEntrySize, sectorBytes);
     return true;
 }
 
 void CDiskPartitionTable::AppendGptEntries(const IDiskSource& source, const uint8_t* array, size_t bytes,
-                                           uint32_t entrySize) {
+                                           uint32_t entrySize, uint32_t sectorBytes) {
     const CByteSpan span(array, bytes);
     const uint64_t diskSectors = DiskSectors(source);
+    // Entries count the disk's own sectors; the program counts 512-byte ones.
+    const uint64_t scale = sectorBytes / kTableSectorBytes;
     // Every slot is looked at: a deleted partition leaves an empty slot before the ones after it.
     for (size_t offset = 0; span.Has(offset, entrySize); offset += entrySize) {
         tagGptEntry e;
         if (!DecodeGptEntry(span.Sub(offset, entrySize), &e) || !e.IsUsed())
             continue;
-        if (e.lastLba < e.firstLba || StartsPastEnd(e.firstLba, diskSectors))
+        uint64_t first = 0, last = 0;
+        if (e.lastLba < e.firstLba || !CheckedMul(e.firstLba, scale, &first) ||
+            !CheckedMul(e.lastLba - e.firstLba + 1, scale, &last) || StartsPastEnd(first, diskSectors))
             continue;
         auto entry = std::make_unique<PartitionEntry>();
         entry->m_TableStyle = 2;
-        entry->m_StartSector = e.firstLba;
+        entry->m_StartSector = first;
         // One less than the partition's sectors: the lost-partition search adds the last one back.
-        entry->m_SectorCount = e.lastLba - e.firstLba;
+        entry->m_SectorCount = last - 1;
         entry->m_Name = e.name;
         entry->m_TypeGuid = FormatGuidText(e.typeGuid);
         std::vector<uint8_t> boot;
-        if (ReadSectors(source, e.firstLba, 1, &boot))
+        if (ReadSectors(source, first, 1, &boot))
             entry->m_Type = DetectBootSectorKind(CByteSpan(boot.data(), boot.size()));
         m_Entries.push_back(std::move(entry));
     }

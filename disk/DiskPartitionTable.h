@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+struct tagGptHeader;
+
 /// Reads the partition table of a physical drive into PartitionEntry records it owns. All access is
 /// read-only, and a corrupt or hostile table yields fewer entries, never a hang: extended chains are
 /// bounded and remember the records they read, GPT arrays are capped, and partitions that start past
@@ -29,8 +31,9 @@ public:
     /// Appends the logical partitions of the EBR at ebrLba and of the EBRs it links to; links are
     /// relative to extendedStart. An EBR that cannot be read or is unsigned ends its link.
     void ReadExtendedChain(const IDiskSource& source, uint64_t ebrLba, uint64_t extendedStart);
-    /// Appends the partitions of the GPT behind a protective MBR; false when the header cannot be
-    /// read or lacks its signature, or no entry array can be read.
+    /// Appends the partitions of the GPT behind a protective MBR, its header at byte 512 or (a disk
+    /// of 4096-byte sectors) at byte 4096; false when neither can be read or has its signature, or
+    /// no entry array can be read. Entries are given in 512-byte sectors either way.
     [[nodiscard]] bool ReadGptTable(const IDiskSource& source);
     /// The hidden-sectors field (u32 at 28) of the boot sector at lba; 0 when it cannot be read.
     uint32_t ReadHiddenSectors(const IDiskSource& source, uint64_t lba) const;
@@ -53,7 +56,9 @@ private:
         return diskSectors != 0 && lba >= diskSectors;
     }
     static uint64_t DiskSectors(const IDiskSource& source);
-    void AppendGptEntries(const IDiskSource& source, const uint8_t* array, size_t bytes, uint32_t entrySize);
+    [[nodiscard]] bool ReadGptEntries(const IDiskSource& source, const tagGptHeader& header, uint32_t sectorBytes);
+    void AppendGptEntries(const IDiskSource& source, const uint8_t* array, size_t bytes, uint32_t entrySize,
+                          uint32_t sectorBytes);
 
     std::vector<std::unique_ptr<PartitionEntry>> m_Entries;
     int32_t m_TableStyle = 1;

@@ -383,8 +383,8 @@ bool IsOldDirectoryStart(const std::vector<uint8_t>& data, uint32_t cluster, EFA
     return true;
 }
 
-// The short entries of a directory's bytes from its third entry on, with their long names.
-std::vector<tagFATDirRecord> RecordsOf(const std::vector<uint8_t>& data) {
+// The short entries of a directory's bytes from entry first on, with their long names.
+std::vector<tagFATDirRecord> RecordsOf(const std::vector<uint8_t>& data, size_t first = 2) {
     std::vector<tagFATDirRecord> records;
     CFATDirDecoder decoder;
     const CByteSpan bytes(data.data(), data.size());
@@ -393,10 +393,19 @@ std::vector<tagFATDirRecord> RecordsOf(const std::vector<uint8_t>& data) {
         const EFATDirStep step = decoder.Push(bytes.Sub(off, kFATDirEntrySize), &record);
         if (step == EFATDirStep::kEnd)
             break;
-        if (step == EFATDirStep::kRecord && off >= 2 * kFATDirEntrySize)
+        if (step == EFATDirStep::kRecord && off >= first * kFATDirEntrySize)
             records.push_back(record);
     }
     return records;
+}
+
+// A cluster that may be a later cluster of an old directory whose first cluster lies elsewhere:
+// free in the new FAT (a cluster in use holds a live file or folder) and full of well-formed entries.
+bool MayBeLaterDirectoryCluster(CFATVolumeBase& volume, uint32_t cluster, const std::vector<uint8_t>& data) {
+    uint32_t fat = 0;
+    return volume.ReadFatValue(cluster, &fat) && fat == 0 &&
+           CFATDirectoryRun::IsContinuation(CByteSpan(data.data(), data.size()), volume.GetKind(),
+                                            volume.GetBootSector().LastCluster());
 }
 
 void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
@@ -421,6 +430,35 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
         std::unordered_map<uint32_t, CString> folders; ///< a live sub-folder's first cluster to its name
     };
     std::unordered_map<uint32_t, tagOldParent> parents;
+    // The old files of one directory's records (the dot entries and sub-folders passed over).
+    auto listFiles = [&](const std::vector<tagFATDirRecord>& records, const CString& folder) {
+        for (const tagFATDirRecord& r : records) {
+            if (scan.IsStopped())
+                return false;
+            if (r.entry.IsDirectory() || r.entry.IsVolumeLabel() || r.entry.IsDotEntry())
+                continue;
+            scan.AddExamined();
+            if (r.entry.size == 0 || r.entry.IsDeleted())
+                continue;
+            const tagDirEntryInfo info = CFATDirectorySource::MakeEntryInfo(r, kind);
+            if (info.name.IsEmpty())
+                continue;
+            std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(
+                info.name, root, CFAT32Volume::FormatDateTime(r.entry.writeDate, r.entry.writeTime), info.size, 0));
+            if (!item)
+                continue;
+            item->m_Contiguous = 0;
+            item->ReplaceFolder(folder);
+            item->m_FirstCluster = (static_cast<uint32_t>(r.entry.highCluster) << 16) | r.entry.lowCluster;
+            item->SetPercent(-1);
+            scan.AddFoundFile(std::move(item));
+        }
+        return true;
+    };
+    // Clusters of well-formed entries that begin no directory: a directory that grew after files
+    // were written got its later clusters away from its first. Those that no directory's run takes
+    // are listed at the end as lost folders of their own.
+    std::vector<uint32_t> later;
     // Every cluster of the volume, 2 to count + 1, is probed once.
     for (uint64_t c64 = 2; c64 <= static_cast<uint64_t>(count) + 1; ++c64) {
         const uint32_t c = static_cast<uint32_t>(c64);
@@ -429,9 +467,13 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
         if (!scan.WaitToContinue())
             return;
         uint32_t parent = 0;
-        if (newRoot.m_Clusters.count(c) != 0 || !volume.ReadClusterData(c, data.data(), cs) ||
-            !IsOldDirectoryStart(data, c, kind, &parent))
+        if (newRoot.m_Clusters.count(c) != 0 || !volume.ReadClusterData(c, data.data(), cs))
             continue;
+        if (!IsOldDirectoryStart(data, c, kind, &parent)) {
+            if (MayBeLaterDirectoryCluster(volume, c, data))
+                later.push_back(c);
+            continue;
+        }
         CFATDirectoryRun(volume, c, &owners).ReadAll(CByteSpan(data.data(), cs), &directory);
         // The names of the folders above, as far as their old directories still name each other;
         // a chain that loops is cut where it meets a folder already on it.
@@ -472,27 +514,31 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
         if (top == tops.size())
             tops.push_back(child);
         const CString folder = FormatText(u"%sLostDir%d\\%s", root, static_cast<int>(top + 1), names);
-        for (const tagFATDirRecord& r : RecordsOf(directory)) {
-            if (scan.IsStopped())
-                return;
-            if (r.entry.IsDirectory() || r.entry.IsVolumeLabel() || r.entry.IsDotEntry())
-                continue;
-            scan.AddExamined();
-            if (r.entry.size == 0 || r.entry.IsDeleted())
-                continue;
-            const tagDirEntryInfo info = CFATDirectorySource::MakeEntryInfo(r, kind);
-            if (info.name.IsEmpty())
-                continue;
-            std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(
-                info.name, root, CFAT32Volume::FormatDateTime(r.entry.writeDate, r.entry.writeTime), info.size, 0));
-            if (!item)
-                continue;
-            item->m_Contiguous = 0;
-            item->ReplaceFolder(folder);
-            item->m_FirstCluster = (static_cast<uint32_t>(r.entry.highCluster) << 16) | r.entry.lowCluster;
-            item->SetPercent(-1);
-            scan.AddFoundFile(std::move(item));
+        if (!listFiles(RecordsOf(directory), folder))
+            return;
+    }
+    // Each run of later clusters that no directory took is one folder; a run is read on as an old
+    // directory's is, and its clusters are then taken, so no entry is listed twice.
+    for (const uint32_t c : later) {
+        if (owners.count(c) != 0)
+            continue;
+        if (!scan.WaitToContinue())
+            return;
+        if (!volume.ReadClusterData(c, data.data(), cs))
+            continue;
+        CFATDirectoryRun(volume, c, &owners).ReadAll(CByteSpan(data.data(), cs), &directory);
+        owners.emplace(c, c);
+        tops.push_back(c);
+        const std::vector<tagFATDirRecord> records = RecordsOf(directory, 0);
+        const bool hasFile = std::any_of(records.begin(), records.end(), [](const tagFATDirRecord& r) {
+            return !r.entry.IsDirectory() && !r.entry.IsVolumeLabel() && !r.entry.IsDeleted() && r.entry.size != 0;
+        });
+        if (!hasFile) {
+            tops.pop_back();
+            continue;
         }
+        if (!listFiles(records, FormatText(u"%sLostDir%d\\", root, static_cast<int>(tops.size()))))
+            return;
     }
 }
 

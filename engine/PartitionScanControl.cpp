@@ -10,6 +10,13 @@
 #include "engine/LostPartitionScan.h"
 #include "engine/RecoverMode.h"
 #include "engine/ScanContext.h"
+#include "fs/Attr_VolName.h"
+#include "fs/ExFATBootSector.h"
+#include "fs/FATBootSector.h"
+#include "fs/FileRecord.h"
+#include "fs/LostNTFSVolume.h"
+#include "fs/NTFSBootSector.h"
+#include "disk/PartitionRecords.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Format.h"
@@ -22,63 +29,112 @@ namespace {
 constexpr uint64_t kMinGapSectors = 204800;     // 100 MiB of 512-byte sectors
 constexpr uint32_t kMaxRememberedHidden = 8192;
 constexpr uint32_t kMaxReadSectors = 264;
-constexpr size_t kMaxLabelBytes = 2048;
-constexpr uint32_t kMaxFileRecordBytes = 65536;
+constexpr size_t kMaxLabelBytes = 2048; // a label longer than this is a damaged record
 
-bool HasSignature(CByteSpan sector) {
-    return sector.Size() >= 512 && sector.Data()[510] == 0x55 && sector.Data()[511] == 0xAA;
+// Partition starts the deep search looks at besides its fixed steps.
+constexpr uint64_t kTrackSectors = 63;            // the first sector of a partition on an old disk
+constexpr uint64_t kAlignmentSectors = 2048;      // the 1 MiB alignment of newer tools
+constexpr uint64_t kOldCylinderSectors = 16065;   // 255 heads x 63 sectors
+// A probe reads the sector before its position, where a partition that ends there keeps NTFS's
+// copy of its boot sector, and the sectors up to FAT32's copy.
+constexpr uint32_t kProbeSectors = 1 + 1 + kFAT32BackupBootSector;
+// Positions looked at because a found partition ends before them; a disk of boot sectors chains
+// them, so their number is bounded.
+constexpr size_t kMaxFollowProbes = 65536;
+// Geometries of found partitions whose cylinders are searched; a disk of boot sectors that each
+// record another geometry must not multiply the passes.
+constexpr size_t kMaxGeometries = 4;
+// A geometry recorded in a boot sector is believed when it is one a disk could have.
+constexpr uint16_t kMaxHeads = 255;
+constexpr uint16_t kMaxSectorsPerTrack = 63;
+
+// What a boot sector says about its partition, read through the file systems' own decoders.
+struct tagBootFacts {
+    FileSystemKind kind = kFsUnknown;
+    uint64_t sectors = 0; ///< the partition's sectors as the file system counts them
+    uint64_t hidden = 0;  ///< the sectors before the volume that the formatter counted
+    CString label;        ///< FAT volumes: the boot sector's label, blanks kept
+    uint16_t sectorsPerTrack = 0;
+    uint32_t cylinder = 0;        ///< sectors of a cylinder of the recorded geometry, 0 when none
+    uint16_t backupBootSector = 0; ///< FAT32
+};
+
+uint32_t CylinderOf(uint16_t heads, uint16_t sectorsPerTrack) {
+    if (heads == 0 || heads > kMaxHeads || sectorsPerTrack == 0 || sectorsPerTrack > kMaxSectorsPerTrack)
+        return 0;
+    return static_cast<uint32_t>(heads) * sectorsPerTrack;
 }
 
-uint32_t U32At(CByteSpan s, size_t off) {
-    uint32_t v = 0;
-    return s.U32(off, &v) ? v : 0;
-}
-uint64_t U64At(CByteSpan s, size_t off) {
-    uint64_t v = 0;
-    return s.U64(off, &v) ? v : 0;
-}
-
-// The 11-byte FAT label, from the ANSI code page, trailing blanks kept.
-CString FatLabel(CByteSpan sector, size_t offset) {
-    char bytes[11] = {};
-    if (!sector.Copy(offset, bytes, sizeof bytes))
-        return CString();
-    return AnsiToWide(std::string(bytes, sizeof bytes));
-}
-
-uint64_t FatTotalSectors(CByteSpan sector) {
-    uint64_t total = U32At(sector, 32);
-    if (total == 0) {
-        uint16_t small = 0;
-        if (sector.U16(19, &small))
-            total = small;
-    }
-    return total;
-}
-
-// Replaces the last two bytes of every stride of a multi-sector record by the saved ones, after
-// checking that each carries the update sequence number.
-bool ApplyFixup(std::vector<uint8_t>* record, uint32_t stride) {
-    const CByteSpan span(record->data(), record->size());
-    uint16_t usaOffset = 0, usaCount = 0;
-    if (!span.U16(4, &usaOffset) || !span.U16(6, &usaCount) || stride < 2 || usaCount == 0)
+// False unless the sector is a sound NTFS, FAT32, FAT16 or exFAT boot sector.
+bool DecodeBootFacts(CByteSpan sector, tagBootFacts* out) {
+    if (!HasBootSignature(sector))
         return false;
-    const size_t strides = record->size() / stride;
-    if (usaCount - 1u != strides || !span.Has(usaOffset, static_cast<size_t>(usaCount) * 2))
-        return false;
-    uint16_t usn = 0;
-    (void)span.U16(usaOffset, &usn);
-    for (size_t i = 0; i < strides; ++i) {
-        const size_t end = (i + 1) * stride - 2;
-        uint16_t found = 0, saved = 0;
-        (void)span.U16(end, &found);
-        (void)span.U16(usaOffset + 2 * (i + 1), &saved);
-        if (found != usn)
+    tagBootFacts facts;
+    facts.kind = DetectBootSectorKind(sector);
+    switch (facts.kind) {
+    case kFsNTFS: {
+        tagNTFSBootSector b;
+        if (DecodeNTFSBootSector(sector, &b) != NTFSBootCheck::kOk)
             return false;
-        (*record)[end] = static_cast<uint8_t>(saved & 0xFF);
-        (*record)[end + 1] = static_cast<uint8_t>(saved >> 8);
+        // The last sector of the partition holds the copy of the boot sector, outside the count.
+        facts.sectors = b.totalSectors + 1;
+        facts.hidden = b.hiddenSectors;
+        facts.sectorsPerTrack = b.sectorsPerTrack;
+        facts.cylinder = CylinderOf(b.heads, b.sectorsPerTrack);
+        break;
     }
+    case kFsFAT32:
+    case kFsFAT16: {
+        tagFATBootSector b;
+        if (DecodeFATBootSector(sector, facts.kind == kFsFAT32 ? EFATKind::kFAT32 : EFATKind::kFAT16, &b) !=
+            kBootAccepted)
+            return false;
+        facts.sectors = b.totalSectors;
+        facts.hidden = b.hiddenSectors;
+        facts.label = AnsiToWide(std::string(reinterpret_cast<const char*>(b.volumeLabel), sizeof b.volumeLabel));
+        facts.sectorsPerTrack = b.sectorsPerTrack;
+        facts.cylinder = CylinderOf(b.heads, b.sectorsPerTrack);
+        facts.backupBootSector = b.backupBootSector;
+        break;
+    }
+    case kFsExFAT: {
+        tagExFATBootSector b;
+        if (DecodeExFATBootSector(sector, &b) != kBootAccepted)
+            return false;
+        facts.sectors = b.volumeLength;
+        facts.hidden = b.partitionOffset;
+        break;
+    }
+    default:
+        return false;
+    }
+    *out = std::move(facts);
     return true;
+}
+
+uint64_t RoundUp(uint64_t value, uint64_t step) {
+    const uint64_t rest = value % step;
+    return rest == 0 || value > UINT64_MAX - (step - rest) ? value : value + (step - rest);
+}
+
+// The entry of a volume whose boot sector, or its copy, says facts and whose first sector is first.
+std::unique_ptr<PartitionEntry> MakeFoundPartition(int32_t diskNumber, uint64_t first, const tagBootFacts& facts) {
+    if (facts.kind == kFsUnknown)
+        return nullptr;
+    auto p = std::make_unique<PartitionEntry>();
+    p->m_DiskNumber = diskNumber;
+    p->m_Type = facts.kind;
+    p->m_TableStyle = 0;
+    p->m_SectorCount = facts.sectors;
+    p->m_Name = facts.label;
+    if (facts.kind == kFsFAT32)
+        TraceDebug(u"ScanLostPartitionFAT32 %I64d, %I64d.\n", static_cast<int64_t>(first), static_cast<int64_t>(facts.hidden));
+    // A hidden-sectors field larger than the boot sector's own position cannot be the distance to
+    // its partition's base; the volume is then taken to begin where its boot sector is.
+    const uint64_t hidden = facts.hidden > first ? 0 : facts.hidden;
+    p->m_StartSector = first - hidden;
+    p->m_HiddenSectors = hidden;
+    return p;
 }
 
 } // namespace
@@ -349,10 +405,11 @@ int CPartitionScanControl::FindLostPartition(const std::vector<tagCandidateArea>
         if (tableStyle != 2) {
             // An old EBR or MBR at the area's start may still name the partition that followed it.
             std::vector<uint8_t> sector;
-            if (ReadSectors(area.m_Start, 1, &sector) == 0 && HasSignature(CByteSpan(sector.data(), sector.size()))) {
-                const uint8_t type = sector[446 + 4];
+            tagMbrSlot slots[4];
+            if (ReadSectors(area.m_Start, 1, &sector) == 0 && DecodeMbrSector(CByteSpan(sector.data(), sector.size()), slots)) {
+                const uint8_t type = slots[0].type;
                 if (type == 6 || type == 0x0B || type == 7) {
-                    const uint32_t relative = U32At(CByteSpan(sector.data(), sector.size()), 454);
+                    const uint32_t relative = slots[0].startLba;
                     TraceDebug(u"[Quelvar] FindLostPartition part startoffset=%I64d hideSector=%d\n",
                                static_cast<int64_t>(area.m_Start), static_cast<int>(relative));
                     if (relative <= 4096) {
@@ -381,103 +438,54 @@ std::unique_ptr<PartitionEntry> CPartitionScanControl::CheckPartitionIsValid(uin
     if (start > UINT64_MAX - hidden || ReadSectors(start + hidden, 1, &bytes) != 0)
         return nullptr;
     const CByteSpan sector(bytes.data(), bytes.size());
-    if (!HasSignature(sector))
-        return nullptr;
-    const FileSystemKind kind = DetectBootSectorKind(sector);
-    if (hidden != 0 && U32At(sector, 28) != hidden)
+    tagBootFacts facts;
+    if (!DecodeBootFacts(sector, &facts) || facts.kind == kFsExFAT || (hidden != 0 && facts.hidden != hidden))
         return nullptr;
     auto p = std::make_unique<PartitionEntry>();
     p->m_DiskNumber = m_DiskNumber;
-    p->m_Type = kind;
+    p->m_Type = facts.kind;
     p->m_StartSector = start;
     p->m_HiddenSectors = hidden;
-    switch (kind) {
-    case kFsNTFS:
-        p->m_SectorCount = U64At(sector, 40) + 1;
-        p->m_Name = ReadNTFSLabel(start + hidden, sector);
-        break;
-    case kFsFAT32:
-        p->m_SectorCount = U32At(sector, 32);
-        p->m_Name = FatLabel(sector, 71);
-        break;
-    case kFsFAT16:
-        p->m_SectorCount = FatTotalSectors(sector);
-        p->m_Name = FatLabel(sector, 43);
-        break;
-    default:
-        return nullptr;
-    }
+    p->m_SectorCount = facts.sectors;
+    p->m_Name = facts.kind == kFsNTFS ? ReadNTFSLabel(start + hidden, sector) : facts.label;
     return p;
 }
 
 CString CPartitionScanControl::ReadNTFSLabel(uint64_t lba, CByteSpan sector) {
-    if (!sector.Equals(3, "NTFS    ", 8) || !HasSignature(sector))
+    tagNTFSBootSector boot;
+    if (!HasBootSignature(sector) || DecodeNTFSBootSector(sector, &boot) != NTFSBootCheck::kOk)
         return CString();
-    uint16_t bytesPerSector = 0;
-    uint8_t sectorsPerCluster = 0, perRecord = 0;
-    uint64_t mftCluster = 0;
-    if (!sector.U16(11, &bytesPerSector) || !sector.U8(13, &sectorsPerCluster) || !sector.U8(64, &perRecord) ||
-        !sector.U64(48, &mftCluster) || bytesPerSector < 256 || sectorsPerCluster == 0)
+    return ReadVolumeLabel(lba);
+}
+
+CString CPartitionScanControl::ReadVolumeLabel(uint64_t lba) {
+    uint64_t offset = 0;
+    if (!CheckedMul(lba, static_cast<uint64_t>(m_BytesPerSector), &offset))
         return CString();
-    const int8_t v = static_cast<int8_t>(perRecord);
-    uint64_t recordSize = 0;
-    if (v <= 0) {
-        if (-v > 16)
-            return CString();
-        recordSize = uint64_t{1} << (-v);
-    } else {
-        recordSize = static_cast<uint64_t>(v) * bytesPerSector * sectorsPerCluster;
-    }
-    const uint64_t bps = static_cast<uint64_t>(m_BytesPerSector);
-    if (recordSize <= bps || recordSize % bps != 0 || recordSize > kMaxFileRecordBytes ||
-        recordSize % bytesPerSector != 0)
+    // The volume's own record reader checks the record, its fixup and its attributes.
+    CLostNTFSVolume volume(m_DiskNumber, offset);
+    if (!volume.IsOpen())
         return CString();
-    const uint64_t n = recordSize / bps;
-    uint64_t mftSector = 0, at = 0;
-    if (!CheckedMul(mftCluster, sectorsPerCluster, &mftSector) || !CheckedAdd(lba, mftSector, &at) ||
-        !CheckedAdd(at, 3 * n, &at))
+    CFileRecord record(&volume);
+    record.SetAttrMask(kMaskVolume);
+    if (!record.ParseFileRecord(kRecordVolume) || !record.ParseAttrs())
         return CString();
-    std::vector<uint8_t> record;
-    if (ReadSectors(at, static_cast<uint32_t>(n), &record) != 0 || !CByteSpan(record.data(), record.size()).Equals(0, "FILE", 4) ||
-        !ApplyFixup(&record, bytesPerSector))
+    const auto* name = dynamic_cast<const CAttr_VolName*>(record.FindFirstAttr(kAttrVolumeName));
+    if (!name || !name->IsValid())
         return CString();
-    const CByteSpan rec(record.data(), record.size());
-    uint16_t firstAttribute = 0;
-    uint32_t used = 0;
-    if (!rec.U16(20, &firstAttribute) || !rec.U32(24, &used))
-        return CString();
-    const size_t limit = used >= firstAttribute && used <= rec.Size() ? used : rec.Size();
-    size_t pos = firstAttribute;
-    while (pos + 8 <= limit) {
-        const uint32_t type = U32At(rec, pos);
-        const uint32_t length = U32At(rec, pos + 4);
-        if (type == 0xFFFFFFFF || length < 16 || length > limit - pos)
-            break;
-        if (type == 0x60) {
-            const CByteSpan attribute = rec.Sub(pos, length);
-            uint8_t nonResident = 1;
-            uint32_t valueLength = 0;
-            uint16_t valueOffset = 0;
-            if (!attribute.U8(8, &nonResident) || nonResident != 0 || !attribute.U32(16, &valueLength) ||
-                !attribute.U16(20, &valueOffset) || !attribute.Has(valueOffset, valueLength))
-                return CString();
-            const CByteSpan value = attribute.Sub(valueOffset, std::min<size_t>(valueLength, kMaxLabelBytes));
-            std::u16string text;
-            for (size_t i = 0; i + 1 < value.Size(); i += 2) {
-                const char16_t c = static_cast<char16_t>(CByteSpan::LoadU16(value.Data() + i));
-                if (c == 0)
-                    break;
-                text += c;
-            }
-            return CString(text);
-        }
-        pos += length;
-    }
-    return CString();
+    // Zero padding ends the label.
+    const CString& text = name->GetVolumeName();
+    int length = 0;
+    while (length < text.GetLength() && length < static_cast<int>(kMaxLabelBytes / 2) && text.GetString()[length] != 0)
+        ++length;
+    return text.Left(length);
 }
 
 std::vector<std::pair<uint64_t, uint64_t>> CPartitionScanControl::DeepPasses(float sizeGB) {
-    std::vector<std::pair<uint64_t, uint64_t>> passes{{63, 16065}, {2048, 2048}};
+    // Partitions of old disks begin one track into a cylinder, or (the primaries after the first)
+    // on the cylinder boundary itself.
+    std::vector<std::pair<uint64_t, uint64_t>> passes{
+        {kTrackSectors, kOldCylinderSectors}, {kOldCylinderSectors, kOldCylinderSectors}, {kAlignmentSectors, kAlignmentSectors}};
     if (sizeGB <= 16.0f)
         passes.push_back({256, 256});
     return passes;
@@ -498,43 +506,12 @@ bool CPartitionScanControl::StartDeepScan(const std::vector<VolumeInfo>& volumes
     return true;
 }
 
-std::unique_ptr<PartitionEntry> CPartitionScanControl::FromBootSector(uint64_t lba, CByteSpan sector, int kind) {
-    auto p = std::make_unique<PartitionEntry>();
-    p->m_DiskNumber = m_DiskNumber;
-    p->m_Type = kind;
-    p->m_TableStyle = 0;
-    uint64_t hidden = 0;
-    switch (kind) {
-    case kFsNTFS:
-        hidden = U32At(sector, 28);
-        p->m_SectorCount = U64At(sector, 40) + 1;
-        p->m_Name = ReadNTFSLabel(lba, sector);
-        break;
-    case kFsFAT32:
-        hidden = U32At(sector, 28);
-        p->m_SectorCount = U32At(sector, 32);
-        p->m_Name = FatLabel(sector, 71);
-        TraceDebug(u"ScanLostPartitionFAT32 %I64d, %I64d.\n", static_cast<int64_t>(lba), static_cast<int64_t>(hidden));
-        break;
-    case kFsFAT16:
-        hidden = U32At(sector, 28);
-        p->m_SectorCount = FatTotalSectors(sector);
-        p->m_Name = FatLabel(sector, 43);
-        break;
-    case kFsExFAT:
-        hidden = U64At(sector, 64);
-        p->m_SectorCount = U64At(sector, 72);
-        break;
-    default:
-        return nullptr;
-    }
-    // A hidden-sectors field larger than the boot sector's own position cannot be the distance to
-    // its partition's base; the volume is then taken to begin where its boot sector is.
-    if (hidden > lba)
-        hidden = 0;
-    p->m_StartSector = lba - hidden;
-    p->m_HiddenSectors = hidden;
-    return p;
+bool CPartitionScanControl::IsIntactNTFSVolume(uint64_t first) {
+    uint64_t offset = 0;
+    if (!CheckedMul(first, static_cast<uint64_t>(m_BytesPerSector), &offset))
+        return false;
+    CLostNTFSVolume volume(m_DiskNumber, offset);
+    return volume.IsOpen() && volume.IsVersion3();
 }
 
 void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes, IVolumeApi& api) {
@@ -545,53 +522,136 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
     int tableStyle = 1;
     const std::vector<tagKnownExtent> extents = GetKnownExtents(volumes, api, &tableStyle);
     const uint64_t sectors = m_Disk.m_SectorCount;
-    const auto passes = DeepPasses(m_Disk.m_SizeGB);
+    auto passes = DeepPasses(m_Disk.m_SizeGB);
+    const bool smallDisk = m_Disk.m_SizeGB <= 16.0f;
     std::set<uint64_t> taken;
+    std::set<uint64_t> followed; // positions probed because a found partition ends before them
+    std::vector<uint64_t> follow;
+    size_t geometries = 0;
     const CString titleFormat = GetEngineLangText(u"ScanHDTitle");
-    // The drive is opened once for the whole search, not once per probe.
-    const uint32_t openError = OpenDrive();
-    if (openError == kErrorSharingViolation) {
+    auto askSharingBox = [this] {
         tagOwnerMessageBox box;
         box.m_Key = CString::FromLatin1(CBase64::Decode(g_MessageKeyTable.ErrWhenReadSector));
         box.m_Icon = kMessageIconInformation;
         m_Owner->RequestMessageBox(box);
-    }
+    };
+
+    // Adds a partition whose volume begins at first, once; a new one makes the search look where
+    // it ends and, the first time its geometry is met, along that geometry's cylinders.
+    auto report = [&](uint64_t first, const tagBootFacts& facts) {
+        if (IsKnownStart(extents, first))
+            return;
+        std::unique_ptr<PartitionEntry> p = MakeFoundPartition(m_DiskNumber, first, facts);
+        if (!p)
+            return;
+        if (p->m_Type == kFsNTFS)
+            p->m_Name = ReadVolumeLabel(first);
+        std::unique_ptr<PartitionEntry> copy;
+        bool added = false;
+        {
+            std::lock_guard<std::mutex> lock(m_FoundLock);
+            // The same volume met again (another pass, or a copy of its boot sector) is reported
+            // as the one already found.
+            if (const PartitionEntry* existing = FindPartitionByVolumeStart(first)) {
+                copy = std::make_unique<PartitionEntry>(*existing);
+            } else {
+                copy = std::make_unique<PartitionEntry>(*p);
+                m_FoundPartitions.push_back(std::move(p));
+                added = true;
+                if (m_RowSink)
+                    m_RowSink(*copy);
+            }
+        }
+        if (added) {
+            uint64_t end = 0;
+            if (CheckedAdd(first, facts.sectors, &end)) {
+                std::vector<uint64_t> next{end, end + kTrackSectors, RoundUp(end, kAlignmentSectors)};
+                if (facts.cylinder != 0) {
+                    const uint64_t cylinder = RoundUp(end, facts.cylinder);
+                    next.push_back(cylinder);
+                    next.push_back(cylinder + facts.sectorsPerTrack);
+                }
+                for (const uint64_t at : next)
+                    if (at < sectors && followed.size() < kMaxFollowProbes && followed.insert(at).second)
+                        follow.push_back(at);
+            }
+            const uint64_t cylinder = facts.cylinder;
+            if (smallDisk && cylinder != 0 && cylinder != kOldCylinderSectors && geometries < kMaxGeometries &&
+                std::none_of(passes.begin(), passes.end(),
+                             [cylinder](const std::pair<uint64_t, uint64_t>& pass) { return pass.second == cylinder; })) {
+                passes.push_back({cylinder, cylinder});
+                passes.push_back({facts.sectorsPerTrack, cylinder});
+                ++geometries;
+            }
+        }
+        if (m_DialogWindow && m_PostToOwner.load() == 0)
+            (void)m_DialogWindow->PostPartitionFound(std::move(copy));
+    };
+
+    // Looks for a volume beginning at lba: its boot sector there, FAT32's copy 6 sectors on, or
+    // NTFS's copy in the sector before, when the partition before lba ends there. False when the
+    // drive is held by another program.
+    auto probe = [&](uint64_t lba) {
+        const uint64_t from = lba == 0 ? 0 : lba - 1;
+        const uint64_t at = lba - from;
+        const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(kProbeSectors, sectors - from));
+        std::vector<uint8_t> bytes;
+        const uint32_t error = ReadSectors(from, count, &bytes);
+        if (error == kErrorSharingViolation)
+            return false;
+        if (error != 0)
+            return true;
+        const uint64_t bps = static_cast<uint64_t>(m_BytesPerSector);
+        auto sectorAt = [&](uint64_t index) {
+            return index < count ? CByteSpan(bytes.data() + index * bps, static_cast<size_t>(bps)) : CByteSpan();
+        };
+        tagBootFacts facts;
+        if (DecodeBootFacts(sectorAt(at), &facts)) {
+            if (taken.insert(lba).second)
+                report(lba, facts);
+        } else if (DecodeBootFacts(sectorAt(at + kFAT32BackupBootSector), &facts) && facts.kind == kFsFAT32 &&
+                   facts.backupBootSector == kFAT32BackupBootSector) {
+            // The first sector is gone; its copy describes the same volume.
+            if (taken.insert(lba).second)
+                report(lba, facts);
+        }
+        tagBootFacts copy;
+        if (at == 1 && DecodeBootFacts(sectorAt(0), &copy) && copy.kind == kFsNTFS && copy.sectors <= lba) {
+            // NTFS keeps the copy in the partition's last sector, after the sectors it counts; the
+            // volume it names must read as one before it is believed.
+            const uint64_t first = lba - copy.sectors;
+            bool known = false;
+            {
+                std::lock_guard<std::mutex> lock(m_FoundLock);
+                known = FindPartitionByVolumeStart(first) != nullptr;
+            }
+            if (!known && !taken.count(first) && IsIntactNTFSVolume(first) && taken.insert(first).second)
+                report(first, copy);
+        }
+        return true;
+    };
+
+    // The drive is opened once for the whole search, not once per probe.
+    const uint32_t openError = OpenDrive();
+    if (openError == kErrorSharingViolation)
+        askSharingBox();
     bool ended = openError != 0;
     for (size_t pass = 0; pass < passes.size() && !ended; ++pass) {
         const uint64_t step = passes[pass].second;
         const uint64_t probes = sectors / step;
         uint64_t done = 0;
         for (uint64_t lba = passes[pass].first; !m_Stop.load() && lba < sectors; lba += step) {
-            std::vector<uint8_t> bytes;
-            const uint32_t error = ReadSectors(lba, 1, &bytes);
-            if (error == kErrorSharingViolation) {
-                tagOwnerMessageBox box;
-                box.m_Key = CString::FromLatin1(CBase64::Decode(g_MessageKeyTable.ErrWhenReadSector));
-                box.m_Icon = kMessageIconInformation;
-                m_Owner->RequestMessageBox(box);
+            if (!probe(lba)) {
+                askSharingBox();
                 ended = true;
                 break;
             }
-            const CByteSpan sector(bytes.data(), bytes.size());
-            if (error == 0 && HasSignature(sector) && taken.count(lba) == 0 && !IsKnownStart(extents, lba)) {
-                if (auto p = FromBootSector(lba, sector, DetectBootSectorKind(sector))) {
-                    std::unique_ptr<PartitionEntry> report;
-                    {
-                        std::lock_guard<std::mutex> lock(m_FoundLock);
-                        // The same volume met again (another pass, or a backup boot sector naming
-                        // the same base) is reported as the one already found.
-                        if (const PartitionEntry* existing = FindPartitionByVolumeStart(p->m_StartSector + p->m_HiddenSectors)) {
-                            report = std::make_unique<PartitionEntry>(*existing);
-                        } else {
-                            report = std::make_unique<PartitionEntry>(*p);
-                            m_FoundPartitions.push_back(std::move(p));
-                            taken.insert(lba);
-                            if (m_RowSink)
-                                m_RowSink(*report);
-                        }
-                    }
-                    if (m_DialogWindow && m_PostToOwner.load() == 0)
-                        (void)m_DialogWindow->PostPartitionFound(std::move(report));
+            while (!follow.empty() && !m_Stop.load() && !ended) {
+                const uint64_t next = follow.back();
+                follow.pop_back();
+                if (!probe(next)) {
+                    askSharingBox();
+                    ended = true;
                 }
             }
             ++done;
@@ -603,6 +663,8 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
                              FormatText(titleFormat, static_cast<int>(pass + 1), percent, static_cast<int>(passes.size())),
                              true);
             }
+            if (lba > UINT64_MAX - step)
+                break;
         }
         if (m_Stop.load())
             break;

@@ -98,7 +98,9 @@ public:
 
     /// Copies of the partitions found so far.
     std::vector<PartitionEntry> GetFoundPartitions() const;
-    /// The deep search's passes as (first LBA, step): three on drives of 16 GB or less.
+    /// The deep search's fixed passes as (first LBA, step): four on drives of 16 GB or less. Besides
+    /// them the search looks where each partition it finds ends, and on small drives along the
+    /// cylinders of each geometry the boot sectors it finds record.
     static std::vector<std::pair<uint64_t, uint64_t>> DeepPasses(float sizeGB);
 
     /// Reads count sectors (at most 264) at lba from the drive opened for the search (or opened for
@@ -109,7 +111,10 @@ private:
     [[nodiscard]] uint32_t OpenDrive();
     void CloseDrive();
     void PostProgress(int32_t done, int32_t total, const CString& text, bool visible);
-    std::unique_ptr<PartitionEntry> FromBootSector(uint64_t lba, CByteSpan sector, int kind);
+    /// The $Volume name of the NTFS volume whose first sector is lba; empty when unreadable.
+    CString ReadVolumeLabel(uint64_t lba);
+    /// Whether an NTFS volume whose first sector is lba opens and reads as one.
+    bool IsIntactNTFSVolume(uint64_t lba);
     void FinishDeepScan();
     void ListPartitionFiles();
 

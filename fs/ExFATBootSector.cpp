@@ -7,6 +7,7 @@ constexpr size_t kBootSize = 512;
 constexpr size_t kNameOffset = 3;        // "EXFAT   "
 constexpr size_t kMustBeZeroOffset = 11; // 53 bytes where FAT keeps its parameter block
 constexpr size_t kMustBeZeroLength = 53;
+constexpr size_t kPartitionOffsetOffset = 64; // u64, sectors
 constexpr size_t kVolumeLengthOffset = 72; // u64, sectors
 constexpr size_t kFatOffsetOffset = 80;    // u32, sectors
 constexpr size_t kFatLengthOffset = 84;    // u32, sectors
@@ -40,7 +41,8 @@ EBootSectorDefect DecodeExFATBootSector(CByteSpan sector, tagExFATBootSector* ou
             return kBootBadMustBeZero;
     }
     tagExFATBootSector b;
-    if (!s.U64(kVolumeLengthOffset, &b.volumeLength) || !s.U32(kFatOffsetOffset, &b.fatOffsetSectors) ||
+    if (!s.U64(kPartitionOffsetOffset, &b.partitionOffset) || !s.U64(kVolumeLengthOffset, &b.volumeLength) ||
+        !s.U32(kFatOffsetOffset, &b.fatOffsetSectors) ||
         !s.U32(kFatLengthOffset, &b.fatLengthSectors) || !s.U32(kHeapOffsetOffset, &b.heapOffsetSectors) ||
         !s.U32(kClusterCountOffset, &b.clusterCount) || !s.U32(kRootClusterOffset, &b.rootCluster) ||
         !s.U8(kBytesPerSectorShiftOffset, &b.bytesPerSectorShift) ||

@@ -9,6 +9,7 @@
 /// The fields of an exFAT boot sector and the byte offsets derived from them (relative to the
 /// volume start). Clusters 2 to LastCluster() exist; cluster n lies at heapOffset + (n - 2) x clusterSize.
 struct tagExFATBootSector {
+    uint64_t partitionOffset = 0; ///< sectors before the volume on its disk, as the formatter counted them
     uint64_t volumeLength = 0; ///< sectors
     uint32_t fatOffsetSectors = 0;
     uint32_t fatLengthSectors = 0;

@@ -10,9 +10,15 @@ constexpr size_t kFatCountOffset = 16;          // u8
 constexpr size_t kRootEntriesOffset = 17;       // u16
 constexpr size_t kTotalSectors16Offset = 19;    // u16
 constexpr size_t kSectorsPerFat16Offset = 22;   // u16
+constexpr size_t kSectorsPerTrackOffset = 24;   // u16
+constexpr size_t kHeadsOffset = 26;             // u16
+constexpr size_t kHiddenSectorsOffset = 28;     // u32
 constexpr size_t kTotalSectors32Offset = 32;    // u32
 constexpr size_t kSectorsPerFat32Offset = 36;   // u32
+constexpr size_t kFat16LabelOffset = 43;        // 11 bytes
 constexpr size_t kRootClusterOffset = 44;       // u32
+constexpr size_t kBackupBootOffset = 50;        // u16, FAT32
+constexpr size_t kFat32LabelOffset = 71;        // 11 bytes
 constexpr size_t kFat16TypeOffset = 54;         // "FAT16"
 constexpr size_t kFat32TypeOffset = 82;         // "FAT32"
 constexpr size_t kSignatureOffset = 510;        // u16 0xAA55
@@ -51,7 +57,12 @@ EBootSectorDefect DecodeFATBootSector(CByteSpan sector, EFATKind kind, tagFATBoo
         !s.U16(kReservedSectorsOffset, &b.reservedSectors) || !s.U8(kFatCountOffset, &b.fatCount) ||
         !s.U16(kRootEntriesOffset, &b.rootEntries) || !s.U16(kTotalSectors16Offset, &ts16) ||
         !s.U16(kSectorsPerFat16Offset, &spf16) || !s.U32(kTotalSectors32Offset, &ts32) ||
-        !s.U32(kSectorsPerFat32Offset, &spf32) || !s.U32(kRootClusterOffset, &b.rootCluster))
+        !s.U32(kSectorsPerFat32Offset, &spf32) || !s.U32(kRootClusterOffset, &b.rootCluster) ||
+        !s.U16(kSectorsPerTrackOffset, &b.sectorsPerTrack) || !s.U16(kHeadsOffset, &b.heads) ||
+        !s.U32(kHiddenSectorsOffset, &b.hiddenSectors) ||
+        !s.Copy(fat32 ? kFat32LabelOffset : kFat16LabelOffset, b.volumeLabel, sizeof b.volumeLabel))
+        return kBootTooShort;
+    if (fat32 && !s.U16(kBackupBootOffset, &b.backupBootSector))
         return kBootTooShort;
 
     const uint32_t bps = b.bytesPerSector;

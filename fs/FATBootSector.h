@@ -28,11 +28,18 @@ struct tagFATBootSector {
     uint32_t rootDirBytes = 0;  ///< FAT16: root entries x 32
     uint64_t dataOffset = 0;
     uint32_t clusterCount = 0; ///< data clusters the volume and its FAT can hold
+    uint16_t sectorsPerTrack = 0; ///< the disk geometry the formatter recorded
+    uint16_t heads = 0;
+    uint32_t hiddenSectors = 0;   ///< sectors before the volume, as the formatter counted them
+    uint16_t backupBootSector = 0; ///< FAT32: the sector of the boot sector's copy, 0 when none
+    uint8_t volumeLabel[11] = {}; ///< as stored, in the system's narrow code page, blanks kept
 
     uint32_t LastCluster() const { return clusterCount + 1; }
 };
 
 constexpr size_t kBootSectorSize = 512;
+/// The sector of a FAT32 volume that holds the copy of its boot sector, as formatters place it.
+constexpr uint32_t kFAT32BackupBootSector = 6;
 
 /// Decodes and checks the first 512 bytes of a FAT volume of the given kind. Every field is checked
 /// before anything is derived from it; on a defect out is left alone and the defect returned.

@@ -38,7 +38,7 @@ CFATVolumeBase::CFATVolumeBase(EFATKind kind, int drive, uint64_t startOffset)
     m_Boot.clusterSize = 4096;
     if (drive < 0)
         return;
-    Open(FormatText(u"\\\\.\\PhysicalDrive%d", drive));
+    Open(FormatText(u"\\\\.\\PhysicalDrive%d", drive), true);
 }
 
 CFATVolumeBase::~CFATVolumeBase() = default;
@@ -47,13 +47,27 @@ const char16_t* CFATVolumeBase::ClassName() const {
     return m_Kind == EFATKind::kFAT32 ? u"CFAT32Volume" : u"CFATVolume";
 }
 
-void CFATVolumeBase::Open(const CString& devicePath) {
+void CFATVolumeBase::Open(const CString& devicePath, bool lostPartition) {
     uint8_t sector[kBootSectorSize];
     m_OpenError = OpenVolumeDevice(&m_File, devicePath, m_Start, sector, sizeof(sector));
     if (m_OpenError != 0)
         return;
     tagFATBootSector boot;
     m_OpenDefect = DecodeFATBootSector(CByteSpan(sector, sizeof(sector)), m_Kind, &boot);
+    if (m_OpenDefect != kBootAccepted && m_Kind == EFATKind::kFAT32 && lostPartition) {
+        // FAT32 keeps a copy of its boot sector at sector 6; a lost partition whose first sector
+        // is gone (the search found it by that copy) reads through it, when the copy says it lies
+        // there. A mounted volume's boot sector is the system's own and is taken as it stands.
+        tagFATBootSector copy;
+        if (ReadVolumeRange(m_File, m_Start, kFAT32BackupBootSector * kBootSectorSize, sector, sizeof(sector)) &&
+            DecodeFATBootSector(CByteSpan(sector, sizeof(sector)), m_Kind, &copy) == kBootAccepted &&
+            copy.backupBootSector == kFAT32BackupBootSector) {
+            TraceDebug(u"%s: boot sector refused (%s), its copy at sector 6 read.\n", ClassName(),
+                       BootSectorDefectText(m_OpenDefect));
+            boot = copy;
+            m_OpenDefect = kBootAccepted;
+        }
+    }
     if (m_OpenDefect != kBootAccepted) {
         TraceDebug(u"%s: boot sector refused: %s.\n", ClassName(), BootSectorDefectText(m_OpenDefect));
         m_File.Close();

@@ -84,7 +84,9 @@ protected:
     CFATVolumeBase(EFATKind kind, int drive, uint64_t startOffset);
 
 private:
-    void Open(const CString& devicePath);
+    /// Opens the device and reads the boot sector at the volume's start; a lost partition's FAT32
+    /// volume falls back to the copy at sector 6.
+    void Open(const CString& devicePath, bool lostPartition = false);
     const char16_t* ClassName() const;
     bool FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list);
 

@@ -9,6 +9,9 @@ constexpr size_t kBootSectorSize = 512;
 constexpr size_t kOemNameOffset = 3;                // 8 bytes, "NTFS    "
 constexpr size_t kBytesPerSectorOffset = 11;        // u16
 constexpr size_t kSectorsPerClusterOffset = 13;     // u8; above 0x80 a negative power of two
+constexpr size_t kSectorsPerTrackOffset = 24;       // u16
+constexpr size_t kHeadsOffset = 26;                 // u16
+constexpr size_t kHiddenSectorsOffset = 28;         // u32
 constexpr size_t kTotalSectorsOffset = 40;          // u64
 constexpr size_t kMftLcnOffset = 48;                // u64
 constexpr size_t kClustersPerRecordOffset = 64;     // i8
@@ -54,7 +57,9 @@ NTFSBootCheck DecodeNTFSBootSector(CByteSpan bytes, tagNTFSBootSector* out) {
     uint8_t raw = 0;
     if (!bytes.U16(kBytesPerSectorOffset, &boot.bytesPerSector) ||
         !bytes.U8(kSectorsPerClusterOffset, &sectorsCode) ||
-        !bytes.U64(kTotalSectorsOffset, &boot.totalSectors) || !bytes.U64(kMftLcnOffset, &boot.mftLcn))
+        !bytes.U64(kTotalSectorsOffset, &boot.totalSectors) || !bytes.U64(kMftLcnOffset, &boot.mftLcn) ||
+        !bytes.U16(kSectorsPerTrackOffset, &boot.sectorsPerTrack) || !bytes.U16(kHeadsOffset, &boot.heads) ||
+        !bytes.U32(kHiddenSectorsOffset, &boot.hiddenSectors))
         return NTFSBootCheck::kTooShort;
     if (!bytes.U8(kClustersPerRecordOffset, &raw))
         return NTFSBootCheck::kTooShort;

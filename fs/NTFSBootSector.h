@@ -15,6 +15,9 @@ struct tagNTFSBootSector {
     uint64_t clusterCount = 0; ///< whole clusters of the volume
     uint64_t mftLcn = 0;
     uint64_t mftOffset = 0; ///< bytes from the volume start
+    uint16_t sectorsPerTrack = 0; ///< the disk geometry the formatter recorded
+    uint16_t heads = 0;
+    uint32_t hiddenSectors = 0; ///< sectors before the volume, as the formatter counted them
 };
 
 /// Why a boot sector was refused; each reason is its own value so that tests and traces can tell.

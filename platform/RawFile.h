@@ -4,6 +4,7 @@
 #include "platform/String.h"
 
 #include <cstdint>
+#include <functional>
 
 /// A read-only source: a file, a volume ("\\.\E:") or a physical drive ("\\.\PhysicalDrive3").
 /// It is opened sharing reading and writing, never for writing. Reads are positional; the
@@ -35,6 +36,11 @@ private:
     static constexpr intptr_t kInvalid = -1;
     intptr_t m_Handle = kInvalid;
 };
+
+/// The length in bytes of a device whose whole 512-byte sectors read from 0 up to some end, found by
+/// reading: readsSectorAt(offset) tells whether the sector at offset reads in full. 0 when the first
+/// does not. For devices whose length the system does not give (Wine's volumes on block devices).
+uint64_t FindReadableLength(const std::function<bool(uint64_t offset)>& readsSectorAt);
 
 /// Test-only: makes a device path such as "\\.\E:" or "\\.\PhysicalDrive3" open an image file.
 /// The product never sets it, so its map is empty.

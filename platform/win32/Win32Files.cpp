@@ -89,6 +89,15 @@ uint32_t CRawFile::GetSize(uint64_t* size) const {
     if (!::GetFileSizeEx(AsHandle(m_Handle), &li))
         return ::GetLastError();
     *size = static_cast<uint64_t>(li.QuadPart);
+    if (*size == 0) {
+        // Wine answers 0 for a drive letter linked to a block device, which reads all the same:
+        // its length is where the reads end. An empty file reads nothing and stays 0.
+        *size = FindReadableLength([this](uint64_t offset) {
+            uint8_t sector[512];
+            uint32_t done = 0;
+            return ReadAt(offset, sector, sizeof sector, &done) == kErrorSuccess && done == sizeof sector;
+        });
+    }
     return kErrorSuccess;
 }
 

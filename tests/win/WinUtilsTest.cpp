@@ -98,6 +98,9 @@ TEST(WaitWithMessagePump, KeepsOneDeadlineUnderSteadyInput) {
     const HWND window = MakeCountingWindow();
     ASSERT_NE(nullptr, window);
     const HANDLE never = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Set once the first message is queued: on a loaded machine the poster may not run at all
+    // within the wait's 300 ms, and the wait must have something to dispatch.
+    const HANDLE firstPosted = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<bool> stop{false};
     bool posterGaveUp = false;
     g_Dispatched = 0;
@@ -111,9 +114,11 @@ TEST(WaitWithMessagePump, KeepsOneDeadlineUnderSteadyInput) {
                 return;
             }
             ::PostMessageW(window, WM_USER + 1, 0, 0);
+            ::SetEvent(firstPosted);
             ::Sleep(5);
         }
     });
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(firstPosted, INFINITE));
     EXPECT_FALSE(WaitWithMessagePump(never, 300, true));
     stop = true;
     poster.join();
@@ -121,6 +126,7 @@ TEST(WaitWithMessagePump, KeepsOneDeadlineUnderSteadyInput) {
     EXPECT_GT(g_Dispatched.load(), 0) << "the wait dispatches the window's messages";
     ::DestroyWindow(window);
     ::CloseHandle(never);
+    ::CloseHandle(firstPosted);
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }

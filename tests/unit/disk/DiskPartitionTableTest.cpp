@@ -115,6 +115,30 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DiskPartitionTableOnImage,
                              return name;
                          });
 
+// A disk of 4096-byte sectors keeps its GPT header at byte 4096 and counts its LBAs in 4096 bytes;
+// the entries come out in 512-byte sectors as on every other disk.
+TEST(DiskPartitionTable, ReadsTheGptOfADiskOfFourKilobyteSectors) {
+    DRAVOLIN_REQUIRE_FIXTURE(image, "disk-gpt4k.img");
+    const std::vector<std::vector<std::string>> rows = ReadTabbedLines(image + u".layout4k");
+    ASSERT_EQ(rows.size(), 2u);
+    SetDeviceMapping(u"\\\\.\\PhysicalDrive7", image);
+    CDiskPartitionTable table;
+    const bool read = table.ReadTable(7);
+    ClearDeviceMappings();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(2, table.GetTableStyle());
+    ASSERT_EQ(2, table.GetCount());
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<std::string>& r = rows[static_cast<size_t>(i)];
+        const PartitionEntry* e = table.GetAt(i);
+        EXPECT_EQ(std::stoull(r[1]) * 8, e->m_StartSector);
+        EXPECT_EQ(std::stoull(r[2]) * 8 - 1, e->m_SectorCount);
+        EXPECT_EQ(r[3], e->m_Name.ToUtf8());
+    }
+    EXPECT_EQ(kFsFAT16, table.GetAt(0)->m_Type);
+    EXPECT_EQ(kFsUnknown, table.GetAt(1)->m_Type);
+}
+
 TEST(BootSectorKind, ClassifiesTheBootSectorsTheFormattersWrote) {
     for (const char* name : {"disk-mbr.img", "disk-gpt.img"}) {
         DRAVOLIN_REQUIRE_FIXTURE(image, name);

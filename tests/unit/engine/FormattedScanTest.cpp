@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -99,6 +102,59 @@ TEST_P(FormattedScanImages, FindsTheOldFilesByNameAndRecoversThemByteExact) {
         EXPECT_EQ(Sha256Hex(ReadBytes(target)), m.sha256);
     }
 }
+
+// Folders written one file after another grow after the data written so far, so their later clusters
+// lie away from their first. The Sleuth Kit's tsk_recover gives back every old file of the FAT images
+// and 46 of 52 of the exFAT one (IMAGE.tsk-recovered); the scan must give back at least as many,
+// byte-exact, each once. A file whose long name began in a cluster elsewhere keeps its short name.
+class ScatteredFolderImages : public ::testing::TestWithParam<tagImageCase> {};
+
+TEST_P(ScatteredFolderImages, EveryOldFileIsFoundOnceAndRecoveredByteExact) {
+    DRAVOLIN_REQUIRE_FIXTURE(image, GetParam().image);
+    std::vector<tagManifestEntry> manifest;
+    ASSERT_TRUE(ReadManifest(image, &manifest));
+    size_t oracle = 0;
+    std::ifstream(std::filesystem::path((image + u".tsk-recovered").Str())) >> oracle;
+    ASSERT_GT(oracle, 0u);
+    CMappedDrive drive(image, GetParam().fileSystem);
+    tagScanOutcome scan = RunFormattedScan(drive.Volume());
+    ASSERT_TRUE(scan.finished);
+    std::map<std::string, const tagManifestEntry*> bySum;
+    for (const auto& m : manifest)
+        bySum[m.sha256] = &m;
+    CTempFolder out;
+    std::set<std::string> recovered;
+    int n = 0;
+    for (const auto& item : scan.files) {
+        SCOPED_TRACE(item->GetPath().ToUtf8() + item->GetName().ToUtf8());
+        std::unique_ptr<CRecoverFile> recoverer = MakeRecoverFile(GetParam().fileSystem, nullptr);
+        ASSERT_TRUE(recoverer);
+        const CString target = out.Join(FormatText(u"%d.out", n++));
+        EXPECT_EQ(recoverer->Recover(&drive.Volume(), nullptr, item.get(), kRecoverModeFormatted, target, nullptr, true),
+                  ERecoverResult::kRecovered);
+        const auto m = bySum.find(Sha256Hex(ReadBytes(target)));
+        ASSERT_NE(m, bySum.end()) << "a file that was never written";
+        EXPECT_TRUE(recovered.insert(m->first).second) << "listed twice";
+        const std::string name = item->GetName().ToUtf8();
+        EXPECT_TRUE(name == BaseName(m->second->path) || name.find('~') != std::string::npos) << name;
+    }
+    EXPECT_GE(recovered.size(), oracle);
+    if (std::u16string(GetParam().fileSystem) != u"exFAT") {
+        EXPECT_EQ(recovered.size(), manifest.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ScatteredFolderImages,
+                         ::testing::Values(tagImageCase{"scattered32.img", u"FAT32"},
+                                           tagImageCase{"scattered16.img", u"FAT"},
+                                           tagImageCase{"scattered-exfat.img", u"exFAT"}),
+                         [](const ::testing::TestParamInfo<tagImageCase>& info) {
+                             std::string name = info.param.image;
+                             for (char& c : name)
+                                 if (c == '.' || c == '-')
+                                     c = '_';
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FormattedScanImages,
                          ::testing::Values(tagImageCase{"fat32-formatted.img", u"FAT32"},

@@ -148,7 +148,7 @@ TEST_P(LostPartitionListing, TheSearchListsItsFoundPartitionOnAWorker) {
     ASSERT_TRUE(scanner.StartDeepScan());
     scanner.Reset(true);
     const std::vector<PartitionEntry> found = scanner.GetFoundPartitions();
-    ASSERT_EQ(found.size(), 1u);
+    ASSERT_FALSE(found.empty());
     (void)owner.TakeMessages();
     (void)owner.TakeFoundFiles();
     ASSERT_TRUE(scanner.StartListPartition(found[0]));
@@ -172,6 +172,7 @@ TEST_P(LostPartitionListing, TheSearchListsItsFoundPartitionOnAWorker) {
     ClearDeviceMappings();
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, LostPartitionListing, ::testing::Values("lost-logical.img", "lost-gpt.img"));
+INSTANTIATE_TEST_SUITE_P(Disks, LostPartitionListing,
+                         ::testing::Values("lost-logical.img", "lost-gpt.img", "lost-oldgeom.img", "lost-ntfs-pair.img"));
 
 } // namespace

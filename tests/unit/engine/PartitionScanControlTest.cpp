@@ -2,8 +2,12 @@
 // and deeply; the gap rules on tables of extents; the NTFS label reader on hostile records.
 #include "disk/BootSectorKind.h"
 #include "disk/PhysicalDiskList.h"
+#include "engine/LostPartitionScan.h"
 #include "engine/PartitionScanControl.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanContext.h"
 #include "engine/ScanOwnerQueue.h"
+#include "platform/FileOps.h"
 #include "platform/OutputFile.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
@@ -136,6 +140,10 @@ TEST_P(LostDiskTest, DeepSearchFindsEveryLostPartitionAndNoKnownOne) {
     const std::vector<PartitionEntry> found = scanner.GetFoundPartitions();
     EXPECT_EQ(rowsAdded, static_cast<int>(found.size()));
     EXPECT_GE(wizard.m_Found.size(), found.size());
+    size_t lost = 0;
+    for (const tagLostRow& r : ReadLostLayout(image))
+        lost += r.state != "known";
+    EXPECT_EQ(found.size(), lost) << "a partition found twice, or one that is not there";
     for (const tagLostRow& r : ReadLostLayout(image)) {
         int seen = 0;
         for (const PartitionEntry& p : found)
@@ -151,7 +159,8 @@ TEST_P(LostDiskTest, DeepSearchFindsEveryLostPartitionAndNoKnownOne) {
 
 INSTANTIATE_TEST_SUITE_P(LostPartitions, LostDiskTest,
                          ::testing::Values(tagLostCase{"lost-logical.img"}, tagLostCase{"lost-primary.img"},
-                                           tagLostCase{"lost-mbr-zeroed.img"}, tagLostCase{"lost-gpt.img"}),
+                                           tagLostCase{"lost-mbr-zeroed.img"}, tagLostCase{"lost-gpt.img"},
+                                           tagLostCase{"lost-oldgeom.img"}, tagLostCase{"lost-ntfs-pair.img"}),
                          [](const ::testing::TestParamInfo<tagLostCase>& info) {
                              std::string name = info.param.image;
                              name = name.substr(5, name.size() - 9);
@@ -160,6 +169,68 @@ INSTANTIATE_TEST_SUITE_P(LostPartitions, LostDiskTest,
                                      c = '_';
                              return name;
                          });
+
+// A fixture volume placed on a disk where no step of the search lands on its first sector, or with
+// that sector zeroed: only the copy of its boot sector leads to it.
+TEST(PartitionScanControl, DeepSearchFindsAVolumeByTheCopyOfItsBootSector) {
+    const struct {
+        const char* image;
+        uint64_t first;
+        bool zeroFirstSector;
+        int kind;
+    } cases[] = {
+        // FAT32 keeps its copy at sector 6: the first sector is gone.
+        {"fat32.img", 2048, true, kFsFAT32},
+        // NTFS keeps its copy in the partition's last sector; the volume of 65536 sectors ends at
+        // cylinder 5 (5 x 16065), and its first sector lies on no step of the search.
+        {"ntfs.img", 5 * 16065 - 65536, false, kFsNTFS},
+    };
+    CTempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        const CString volumePath = FixturePath(c.image);
+        if (!FileExists(volumePath))
+            continue;
+        std::vector<uint8_t> volume = ReadBytes(volumePath);
+        ASSERT_GE(volume.size(), 512u);
+        if (c.zeroFirstSector)
+            std::fill(volume.begin(), volume.begin() + 512, 0);
+        const CString path = folder.Join(u"copy.img");
+        {
+            std::ofstream out(std::filesystem::path(path.Str()), std::ios::binary | std::ios::trunc);
+            out.seekp(static_cast<std::streamoff>(c.first * 512));
+            out.write(reinterpret_cast<const char*>(volume.data()), static_cast<std::streamsize>(volume.size()));
+            const std::vector<char> tail(1 << 20, 0);
+            out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+        }
+        CLostDisk disk(path);
+        ASSERT_NE(disk.Disk(), nullptr);
+        CScanOwnerQueue owner;
+        CPartitionScanControl scanner(&owner);
+        scanner.SetDisk(kDrive, disk.Disk());
+        ASSERT_TRUE(scanner.StartDeepScan());
+        scanner.Reset(true);
+        const std::vector<PartitionEntry> found = scanner.GetFoundPartitions();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].m_StartSector + found[0].m_HiddenSectors, c.first);
+        EXPECT_EQ(found[0].m_Type, c.kind);
+        // The volume reads through the copy as well: its files are listed.
+        auto listing = std::make_shared<CScanOwnerQueue>();
+        tagScanSettings settings;
+        settings.m_RecoverMode = kRecoverModeLostPartition;
+        CScanContext scan(listing, settings, CScanBodyTable(), nullptr);
+        tagLostPartitionVolume where;
+        where.m_Drive = kDrive;
+        where.m_StartOffset = c.first * 512;
+        ListLostPartitionFiles(scan, where, c.kind);
+        std::vector<tagManifestEntry> manifest;
+        ASSERT_TRUE(ReadManifest(volumePath, &manifest));
+        size_t kept = 0;
+        for (const tagManifestEntry& m : manifest)
+            kept += !m.deleted;
+        EXPECT_GE(listing->TakeFoundFiles().size(), kept);
+    }
+}
 
 TEST(PartitionScanControl, CandidateAreasFollowTheGapRules) {
     struct tagCase {
@@ -200,16 +271,17 @@ TEST(PartitionScanControl, RemembersSmallHiddenValuesOfExtentsOnce) {
 }
 
 TEST(PartitionScanControl, DrivesOfSixteenGigabytesOrLessGetTheFinePass) {
-    EXPECT_EQ(CPartitionScanControl::DeepPasses(16.0f).size(), 3u);
-    EXPECT_EQ(CPartitionScanControl::DeepPasses(16.1f).size(), 2u);
+    EXPECT_EQ(CPartitionScanControl::DeepPasses(16.0f).size(), 4u);
+    EXPECT_EQ(CPartitionScanControl::DeepPasses(16.1f).size(), 3u);
     const auto passes = CPartitionScanControl::DeepPasses(1.0f);
     EXPECT_EQ(passes[0], (std::pair<uint64_t, uint64_t>{63, 16065}));
-    EXPECT_EQ(passes[1], (std::pair<uint64_t, uint64_t>{2048, 2048}));
-    EXPECT_EQ(passes[2], (std::pair<uint64_t, uint64_t>{256, 256}));
+    EXPECT_EQ(passes[1], (std::pair<uint64_t, uint64_t>{16065, 16065})); // cylinder boundaries themselves
+    EXPECT_EQ(passes[2], (std::pair<uint64_t, uint64_t>{2048, 2048}));
+    EXPECT_EQ(passes[3], (std::pair<uint64_t, uint64_t>{256, 256}));
 }
 
 // A small disk holding one NTFS boot sector at sector 0 whose MFT starts at sector 16 (clusters of one
-// sector, records of 1024 bytes), with record 3 made by the case.
+// sector, records of 1024 bytes, 63 sectors), with record 3 made by the case.
 struct tagLabelDisk {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(64 * 512, 0);
     uint8_t* Record() { return bytes.data() + (16 + 3 * 2) * 512; }
@@ -218,8 +290,10 @@ struct tagLabelDisk {
         std::memcpy(b + 3, "NTFS    ", 8);
         b[11] = 0x00; b[12] = 0x02; // 512 bytes per sector
         b[13] = 1;                  // sectors per cluster
+        b[40] = 63;                 // total sectors
         b[48] = 16;                 // MFT cluster
         b[64] = 0xF6;               // records of 2^10 bytes
+        b[68] = 0xF4;               // index blocks of 2^12 bytes
         b[510] = 0x55; b[511] = 0xAA;
         uint8_t* r = Record();
         std::memcpy(r, "FILE", 4);

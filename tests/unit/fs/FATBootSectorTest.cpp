@@ -164,4 +164,21 @@ TEST(FATBootSector, ReadsTheBootSectorsMkfsWrote) {
     }
 }
 
+// A partition of an old disk, formatted by mkfs.fat as DOS formatted it: where the volume lies, the
+// disk's geometry and the label are the boot sector's own.
+TEST(FATBootSector, ReadsThePlaceGeometryAndLabelTheFormatterRecorded) {
+    DRAVOLIN_REQUIRE_FIXTURE(disk, "lost-oldgeom.img");
+    std::vector<uint8_t> s(512);
+    std::ifstream in(std::filesystem::path(disk.Str()), std::ios::binary);
+    in.seekg(34272 * 512);
+    in.read(reinterpret_cast<char*>(s.data()), 512);
+    tagFATBootSector b;
+    ASSERT_EQ(kBootAccepted, DecodeFATBootSector(CByteSpan(s.data(), s.size()), EFATKind::kFAT16, &b));
+    EXPECT_EQ(b.hiddenSectors, 34272u);
+    EXPECT_EQ(b.heads, 32u);
+    EXPECT_EQ(b.sectorsPerTrack, 63u);
+    EXPECT_EQ(b.totalSectors, 38304u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.volumeLabel), sizeof b.volumeLabel), "OLDGEO2    ");
+}
+
 } // namespace

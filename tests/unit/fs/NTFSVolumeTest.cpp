@@ -88,6 +88,19 @@ void SetVersion(std::vector<uint8_t>* image, CNTFSVolume* volume, uint8_t major,
     });
 }
 
+// mkntfs on a partition of a disk records where the partition begins and the disk's geometry.
+TEST(NTFSBootSector, ReadsThePlaceAndGeometryMkntfsRecorded) {
+    DRAVOLIN_REQUIRE_FIXTURE(disk, "lost-ntfs-pair.img");
+    std::vector<uint8_t> s = ReadBytes(disk);
+    ASSERT_GE(s.size(), (144585u + 1) * 512);
+    tagNTFSBootSector b;
+    ASSERT_EQ(DecodeNTFSBootSector(CByteSpan(s.data() + 144585u * 512, 512), &b), NTFSBootCheck::kOk);
+    EXPECT_EQ(b.hiddenSectors, 144585u);
+    EXPECT_EQ(b.heads, 255u);
+    EXPECT_EQ(b.sectorsPerTrack, 63u);
+    EXPECT_EQ(b.totalSectors, 144584u);
+}
+
 TEST_F(NTFSVolumeOnImage, VersionThreeZeroIsTheOldestReadThroughTheMft) {
     DRAVOLIN_REQUIRE_FIXTURE(path, "ntfs.img");
     auto image = ReadImage(path);
