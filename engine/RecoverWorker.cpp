@@ -30,7 +30,9 @@ public:
         return m_Dialog.SendScanProgress(std::move(record), lParam);
     }
     void AddFoundFile(std::unique_ptr<CFileItem> item) override { m_Dialog.AddFoundFile(std::move(item)); }
-    void AddDeepScanHit(std::unique_ptr<tagDeepScanHit> hit) override { m_Dialog.AddDeepScanHit(std::move(hit)); }
+    void AddDeepScanHit(std::unique_ptr<tagDeepScanHit> hit) override {
+        m_Dialog.AddDeepScanHit(std::move(hit));
+    }
     void RequestMessageBox(const tagOwnerMessageBox& box) override { m_Dialog.RequestMessageBox(box); }
 
     bool m_SourceGone = false;
@@ -46,7 +48,9 @@ void RequestBox(IScanOwner& owner, const char* encodedKey, uint32_t icon) {
     owner.RequestMessageBox(box);
 }
 
-bool IsStopSet(const std::atomic<int>* stop) { return stop && stop->load() != 0; }
+bool IsStopSet(const std::atomic<int>* stop) {
+    return stop && stop->load() != 0;
+}
 
 // Whether the file fits in what the destination's volume has free. A destination whose free space
 // cannot be asked for is not held back here: its writes fail on their own when it is full.
@@ -122,7 +126,8 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
         }
         CString folder;
         ERecoverResult result = ERecoverResult::kFailed;
-        uint32_t outputError = MakeRecoverOutputFolder(*item, request.m_Destination, request.m_KeepStructure, &folder);
+        uint32_t outputError =
+            MakeRecoverOutputFolder(*item, request.m_Destination, request.m_KeepStructure, &folder);
         if (outputError == 0) {
             const bool lost = request.m_Mode == kRecoverModeLostPartition;
             result = recoverer->Recover(lost ? nullptr : volume, lost ? &request.m_Lost : nullptr, item,
@@ -130,9 +135,14 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
             outputError = recoverer->GetOutputError();
         }
         switch (result) {
-        case ERecoverResult::kRecovered: ++run.m_Recovered; break;
-        case ERecoverResult::kIncomplete: ++run.m_Incomplete; break;
-        case ERecoverResult::kStopped: break;
+        case ERecoverResult::kRecovered:
+            ++run.m_Recovered;
+            break;
+        case ERecoverResult::kIncomplete:
+            ++run.m_Incomplete;
+            break;
+        case ERecoverResult::kStopped:
+            break;
         case ERecoverResult::kFailed:
             if (outputError != 0)
                 ++run.m_Unwritable;
@@ -178,4 +188,6 @@ bool CRecoverWorker::Wait(int64_t timeoutMs) {
     return !m_Thread.IsStarted() || m_Thread.Wait(timeoutMs);
 }
 
-tagRecoverRunResult CRecoverWorker::GetResult() const { return m_Result; }
+tagRecoverRunResult CRecoverWorker::GetResult() const {
+    return m_Result;
+}

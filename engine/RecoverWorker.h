@@ -18,12 +18,12 @@
 /// What one recovery writes. The items are borrowed: they must stay alive and unchanged until the
 /// worker has ended (the worker's destructor waits for that).
 struct tagRecoverRequest {
-    CString m_Destination;                  ///< the folder the files go to (made when missing)
-    bool m_KeepStructure = false;           ///< rebuild each file's former folders under it
-    int m_Mode = 0;                         ///< the recovery mode of the items, 1 to 5
-    tagScanVolume m_Volume;                 ///< modes 1 to 4: the scanned volume and its file system
-    tagLostPartitionVolume m_Lost;          ///< mode 5: the partition (m_Volume names its file system)
-    std::vector<const CFileItem*> m_Files;  ///< in list order; a null entry is passed over
+    CString m_Destination;                 ///< the folder the files go to (made when missing)
+    bool m_KeepStructure = false;          ///< rebuild each file's former folders under it
+    int m_Mode = 0;                        ///< the recovery mode of the items, 1 to 5
+    tagScanVolume m_Volume;                ///< modes 1 to 4: the scanned volume and its file system
+    tagLostPartitionVolume m_Lost;         ///< mode 5: the partition (m_Volume names its file system)
+    std::vector<const CFileItem*> m_Files; ///< in list order; a null entry is passed over
     /// Mode 4, where the files come from several drives: the volume of a drive letter (null: none).
     /// Unset: m_Volume serves every file.
     std::function<const tagScanVolume*(char16_t letter)> m_FindVolume;
@@ -50,8 +50,8 @@ struct tagRecoverRunResult {
 
 /// Called on the worker after each file that was tried: its index in the request, the result and
 /// the destination's Win32 error when it refused the file (else 0).
-using RecoverItemFn = std::function<void(size_t index, const CFileItem& item, ERecoverResult result,
-                                         uint32_t outputError)>;
+using RecoverItemFn =
+    std::function<void(size_t index, const CFileItem& item, ERecoverResult result, uint32_t outputError)>;
 
 /// The folder a file goes to: the destination itself, or with keepStructure the destination followed
 /// by the file's folder below its volume root (the drive letter dropped, a lost partition's leading

@@ -107,8 +107,7 @@ TEST_F(RecoverWorkerNTFS, WritesEveryFileBackByteExactUnderItsFormerFolderOrFlat
         CScanOwnerQueue dialog;
         size_t tried = 0;
         const tagRecoverRunResult run = CRecoverWorker::RunRecover(
-            request, dialog, nullptr,
-            [&](size_t, const CFileItem&, ERecoverResult result, uint32_t) {
+            request, dialog, nullptr, [&](size_t, const CFileItem&, ERecoverResult result, uint32_t) {
                 EXPECT_EQ(result, ERecoverResult::kRecovered);
                 ++tried;
             });
@@ -167,7 +166,8 @@ TEST_F(RecoverWorkerNTFS, AStopInTheMiddleOfAFileDeletesItAndEndsTheRun) {
     std::vector<ERecoverResult> results;
     bool ended = false;
     ASSERT_TRUE(worker.Start(
-        request, [&](size_t, const CFileItem&, ERecoverResult result, uint32_t) { results.push_back(result); },
+        request,
+        [&](size_t, const CFileItem&, ERecoverResult result, uint32_t) { results.push_back(result); },
         [&](const tagRecoverRunResult&) { ended = true; }));
     ASSERT_TRUE(worker.Wait(-1));
     EXPECT_TRUE(ended);
@@ -201,14 +201,13 @@ TEST_F(RecoverWorkerNTFS, AFileLargerThanTheFreeSpaceEndsTheRunBeforeAnythingIsW
     request.m_Files.insert(request.m_Files.begin() + 1, &huge);
     CScanOwnerQueue dialog;
     size_t tried = 0;
-    const tagRecoverRunResult run =
-        CRecoverWorker::RunRecover(request, dialog, nullptr, [&](size_t, const CFileItem&, ERecoverResult, uint32_t) {
-            ++tried;
-        });
+    const tagRecoverRunResult run = CRecoverWorker::RunRecover(
+        request, dialog, nullptr, [&](size_t, const CFileItem&, ERecoverResult, uint32_t) { ++tried; });
     EXPECT_EQ(run.m_End, ERecoverRunEnd::kNoSpace);
     EXPECT_EQ(tried, 1u); // the file before it stays
     EXPECT_EQ(run.m_Recovered, 1u);
-    EXPECT_EQ(BoxKeys(dialog), std::vector<std::string>{DecodeMessageKey(g_MessageKeyTable.DiskNoSpace).ToUtf8()});
+    EXPECT_EQ(BoxKeys(dialog),
+              std::vector<std::string>{DecodeMessageKey(g_MessageKeyTable.DiskNoSpace).ToUtf8()});
 }
 
 TEST_F(RecoverWorkerNTFS, ASourceThatIsGoneEndsTheRunAfterItsFirstFile) {
