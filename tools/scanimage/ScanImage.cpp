@@ -20,8 +20,8 @@
 #include "engine/LoadResultWorker.h"
 #include "engine/LostPartitionScan.h"
 #include "engine/PartitionScanControl.h"
-#include "engine/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
+#include "engine/RecoverWorker.h"
 #include "engine/ResultFileFormat.h"
 #include "engine/SaveResultWorker.h"
 #include "engine/ScanDiskDlg.h"
@@ -189,28 +189,6 @@ bool RunVolumeScan(const tagScanVolume& volume, int mode, std::vector<std::uniqu
     return true;
 }
 
-// Where a found file goes under OUTDIR: the folder itself, or its folder path below the volume root.
-// A Win32 error code when that folder cannot be made.
-uint32_t OutputFolderOf(const CFileItem& item, const CString& outDir, bool keepPaths, CString* folder) {
-    if (!keepPaths) {
-        *folder = outDir;
-        return 0;
-    }
-    CString relative = item.GetFolder();
-    if (relative.StartsWith(kRootPath))
-        relative = relative.Mid(3);
-    else if (relative.StartsWith(u"\\"))
-        relative = relative.Mid(1); // a lost partition's folders have no drive letter
-    std::vector<CString> parts = SplitPathComponents(relative);
-    if (parts.empty()) {
-        *folder = outDir;
-        return 0;
-    }
-    // Each folder is made or entered without following a link; a name that a file or a link takes
-    // gets a free one.
-    return MakeOutputFolder(outDir, parts, folder);
-}
-
 void PrintFoundFiles(const std::vector<std::unique_ptr<CFileItem>>& found) {
     for (const auto& item : found)
         std::printf("%s%s\t%llu\t%d\n", item->GetFolder().ToUtf8().c_str(), item->GetName().ToUtf8().c_str(),
@@ -367,48 +345,52 @@ bool RunLostPartitionListing(const tagOptions& o, tagLostPartitionVolume* where,
 
 int Recover(const tagOptions& o, const tagScanVolume& volume, const std::vector<std::unique_ptr<CFileItem>>& found,
             const tagLostPartitionVolume* lost = nullptr) {
-    const CString outDir = CString::FromUtf8(o.outDir);
-    if (CreateFolders(outDir) != 0) {
+    tagRecoverRequest request;
+    request.m_Destination = CString::FromUtf8(o.outDir);
+    request.m_KeepStructure = o.keepPaths;
+    request.m_Mode = o.mode;
+    request.m_Volume = volume;
+    if (lost)
+        request.m_Lost = *lost;
+    for (const auto& item : found)
+        request.m_Files.push_back(item.get());
+    // The recycle bin of a console run keeps its own name under OUTDIR.
+    g_LangTextCache.Recycle = u"$RECYCLE.BIN";
+    CScanOwnerQueue dialog;
+    const auto printItem = [&dialog](size_t, const CFileItem& item, ERecoverResult result, uint32_t outputError) {
+        (void)dialog.TakeMessages(); // progress reports of a console run go nowhere
+        for (const tagOwnerMessageBox& box : dialog.TakeMessageBoxes())
+            PrintBox(box);
+        const std::string path = item.GetFolder().ToUtf8() + item.GetName().ToUtf8();
+        if (result == ERecoverResult::kIncomplete)
+            std::fprintf(stderr, "not recovered (written as far as the disk holds it): %s\n", path.c_str());
+        else if (result != ERecoverResult::kRecovered && outputError != 0)
+            std::fprintf(stderr, "not recovered (the destination refused it, error %u): %s\n", outputError,
+                         path.c_str());
+        else if (result != ERecoverResult::kRecovered)
+            std::fprintf(stderr, "not recovered (failed): %s\n", path.c_str());
+    };
+    const tagRecoverRunResult run = CRecoverWorker::RunRecover(request, dialog, nullptr, printItem);
+    for (const tagOwnerMessageBox& box : dialog.TakeMessageBoxes())
+        PrintBox(box);
+    if (run.m_End == ERecoverRunEnd::kNoDestination) {
         std::fprintf(stderr, "scanimage: cannot make %s\n", o.outDir.c_str());
         return 1;
     }
-    auto progress = std::make_shared<CScanOwnerQueue>();
-    size_t recovered = 0;
-    size_t unwritable = 0; // files the destination did not take
-    for (const auto& item : found) {
-        std::unique_ptr<CRecoverFile> recoverer = MakeRecoverFile(volume.m_FileSystemName, progress.get());
-        CString folder;
-        ERecoverResult result = ERecoverResult::kFailed;
-        uint32_t outputError = 0;
-        if (recoverer) {
-            outputError = OutputFolderOf(*item, outDir, o.keepPaths, &folder);
-            if (outputError == 0) {
-                result = recoverer->Recover(lost ? nullptr : &volume, lost, item.get(), o.mode, folder, nullptr, false);
-                outputError = recoverer->GetOutputError();
-            }
-        }
-        (void)progress->TakeMessages(); // per-mille reports of a console run go nowhere
-        for (const tagOwnerMessageBox& box : progress->TakeMessageBoxes())
-            PrintBox(box);
-        const std::string path = item->GetFolder().ToUtf8() + item->GetName().ToUtf8();
-        if (result == ERecoverResult::kRecovered) {
-            ++recovered;
-        } else if (result == ERecoverResult::kIncomplete) {
-            std::fprintf(stderr, "not recovered (written as far as the disk holds it): %s\n", path.c_str());
-        } else if (outputError != 0) {
-            ++unwritable;
-            std::fprintf(stderr, "not recovered (the destination refused it, error %u): %s\n", outputError,
-                         path.c_str());
-        } else {
-            std::fprintf(stderr, "not recovered (failed): %s\n", path.c_str());
-        }
-    }
-    std::printf("recovered %zu of %zu\n", recovered, found.size());
-    if (unwritable != 0) {
-        std::fprintf(stderr, "scanimage: %zu files could not be written to %s\n", unwritable, o.outDir.c_str());
+    std::printf("recovered %u of %zu\n", run.m_Recovered, found.size());
+    if (run.m_Unwritable != 0) {
+        std::fprintf(stderr, "scanimage: %u files could not be written to %s\n", run.m_Unwritable, o.outDir.c_str());
         return 1;
     }
-    if (recovered == 0 && !found.empty()) {
+    if (run.m_End != ERecoverRunEnd::kDone) {
+        std::fprintf(stderr, "scanimage: the recovery ended early (%s)\n",
+                     run.m_End == ERecoverRunEnd::kNoSpace        ? "no room left at the destination"
+                     : run.m_End == ERecoverRunEnd::kSourceGone   ? "the source cannot be read"
+                     : run.m_End == ERecoverRunEnd::kUnknownFileSystem ? "unknown file system"
+                                                                       : "stopped");
+        return 1;
+    }
+    if (run.m_Recovered == 0 && !found.empty()) {
         std::fprintf(stderr, "scanimage: none of the %zu files could be recovered\n", found.size());
         return 1;
     }

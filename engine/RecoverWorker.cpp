@@ -1,0 +1,193 @@
+// The recovery worker of found files.
+#include "engine/RecoverWorker.h"
+
+#include "app/FileNames.h"
+#include "app/LangTextCache.h"
+#include "app/MessageKeys.h"
+#include "engine/RecoverFileFactory.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanMessages.h"
+#include "platform/FileOps.h"
+
+#include <new>
+
+namespace {
+
+// The dialog as the recoverers see it: everything passes through, and a WM_RECOVER_STOP of a
+// recoverer (its volume could not be read) is noted, since it ends the run.
+class CRecovererOwner : public IScanOwner {
+public:
+    explicit CRecovererOwner(IScanOwner& dialog) : m_Dialog(dialog) {}
+    EPostResult PostOwnerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+        if (message == WM_RECOVER_STOP)
+            m_SourceGone = true;
+        return m_Dialog.PostOwnerMessage(message, wParam, lParam);
+    }
+    EPostResult PostScanProgress(std::unique_ptr<tagScanProgress> record, intptr_t lParam) override {
+        return m_Dialog.PostScanProgress(std::move(record), lParam);
+    }
+    EPostResult SendScanProgress(std::unique_ptr<tagScanProgress> record, intptr_t lParam) override {
+        return m_Dialog.SendScanProgress(std::move(record), lParam);
+    }
+    void AddFoundFile(std::unique_ptr<CFileItem> item) override { m_Dialog.AddFoundFile(std::move(item)); }
+    void AddDeepScanHit(std::unique_ptr<tagDeepScanHit> hit) override {
+        m_Dialog.AddDeepScanHit(std::move(hit));
+    }
+    void RequestMessageBox(const tagOwnerMessageBox& box) override { m_Dialog.RequestMessageBox(box); }
+
+    bool m_SourceGone = false;
+
+private:
+    IScanOwner& m_Dialog;
+};
+
+void RequestBox(IScanOwner& owner, const char* encodedKey, uint32_t icon) {
+    tagOwnerMessageBox box;
+    box.m_Key = DecodeMessageKey(encodedKey);
+    box.m_Icon = icon;
+    owner.RequestMessageBox(box);
+}
+
+bool IsStopSet(const std::atomic<int>* stop) {
+    return stop && stop->load() != 0;
+}
+
+// Whether the file fits in what the destination's volume has free. A destination whose free space
+// cannot be asked for is not held back here: its writes fail on their own when it is full.
+bool FitsFreeSpace(const CString& destination, uint64_t size) {
+    uint64_t freeBytes = 0;
+    if (GetFreeDiskBytes(destination, &freeBytes) != 0)
+        return true;
+    return size <= freeBytes;
+}
+
+} // namespace
+
+uint32_t MakeRecoverOutputFolder(const CFileItem& item, const CString& destination, bool keepStructure,
+                                 CString* folder) {
+    if (!keepStructure) {
+        *folder = destination;
+        return 0;
+    }
+    CString relative = item.GetFolder();
+    if (relative.GetLength() >= 2 && relative.GetAt(1) == u':')
+        relative = relative.Mid(2); // the drive letter of the scanned volume
+    std::vector<CString> parts = SplitPathComponents(relative);
+    for (CString& part : parts)
+        if (part == u"$RECYCLE.BIN" && !g_LangTextCache.Recycle.IsEmpty())
+            part = g_LangTextCache.Recycle;
+    if (parts.empty()) {
+        *folder = destination;
+        return 0;
+    }
+    return MakeOutputFolder(destination, parts, folder);
+}
+
+CRecoverWorker::CRecoverWorker(std::shared_ptr<IScanOwner> dialog) : m_Dialog(std::move(dialog)) {}
+
+CRecoverWorker::~CRecoverWorker() {
+    Stop();
+    (void)m_Thread.Wait(-1);
+}
+
+tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request, IScanOwner& dialog,
+                                               const std::atomic<int>* stop, const RecoverItemFn& onItem) {
+    tagRecoverRunResult run;
+    if (CreateFolders(request.m_Destination) != 0) {
+        run.m_End = ERecoverRunEnd::kNoDestination;
+        return run;
+    }
+    CRecovererOwner owner(dialog);
+    const size_t count = request.m_Files.size();
+    for (size_t index = 0; index < count; ++index) {
+        const CFileItem* item = request.m_Files[index];
+        if (!item)
+            continue;
+        if (IsStopSet(stop)) {
+            run.m_End = ERecoverRunEnd::kStopped;
+            break;
+        }
+        if (!FitsFreeSpace(request.m_Destination, item->GetSize())) {
+            RequestBox(dialog, g_MessageKeyTable.DiskNoSpace, kMessageIconError);
+            run.m_End = ERecoverRunEnd::kNoSpace;
+            break;
+        }
+        (void)dialog.PostOwnerMessage(WM_RECOVER_PROGRESS, index, static_cast<intptr_t>(count));
+        const tagScanVolume* volume = &request.m_Volume;
+        if (request.m_Mode == kRecoverModeRecycleBin && request.m_FindVolume)
+            volume = request.m_FindVolume(item->GetDriveLetter());
+        std::unique_ptr<CRecoverFile> recoverer =
+            volume ? MakeRecoverFile(volume->m_FileSystemName, &owner) : nullptr;
+        if (!recoverer) {
+            RequestBox(dialog, g_MessageKeyTable.FileSystemUnknow, kMessageIconInformation);
+            (void)dialog.PostOwnerMessage(WM_RECOVER_STOP, 1, 0);
+            run.m_End = ERecoverRunEnd::kUnknownFileSystem;
+            break;
+        }
+        CString folder;
+        ERecoverResult result = ERecoverResult::kFailed;
+        uint32_t outputError =
+            MakeRecoverOutputFolder(*item, request.m_Destination, request.m_KeepStructure, &folder);
+        if (outputError == 0) {
+            const bool lost = request.m_Mode == kRecoverModeLostPartition;
+            result = recoverer->Recover(lost ? nullptr : volume, lost ? &request.m_Lost : nullptr, item,
+                                        request.m_Mode, folder, stop, false);
+            outputError = recoverer->GetOutputError();
+        }
+        switch (result) {
+        case ERecoverResult::kRecovered:
+            ++run.m_Recovered;
+            break;
+        case ERecoverResult::kIncomplete:
+            ++run.m_Incomplete;
+            break;
+        case ERecoverResult::kStopped:
+            break;
+        case ERecoverResult::kFailed:
+            if (outputError != 0)
+                ++run.m_Unwritable;
+            else
+                ++run.m_Failed;
+            break;
+        }
+        if (onItem)
+            onItem(index, *item, result, outputError);
+        if (result == ERecoverResult::kStopped) {
+            run.m_End = ERecoverRunEnd::kStopped;
+            break;
+        }
+        if (owner.m_SourceGone) {
+            run.m_End = ERecoverRunEnd::kSourceGone;
+            break;
+        }
+    }
+    return run;
+}
+
+bool CRecoverWorker::Start(tagRecoverRequest request, RecoverItemFn onItem,
+                           std::function<void(const tagRecoverRunResult&)> onEnd) {
+    if (!m_Dialog || m_Thread.IsRunning())
+        return false;
+    (void)m_Thread.Wait(-1); // joins a recovery that has ended
+    m_Request = std::move(request);
+    m_Stop.store(0);
+    m_Result = tagRecoverRunResult();
+    return m_Thread.Start([this, onItem = std::move(onItem), onEnd = std::move(onEnd)] {
+        try {
+            m_Result = RunRecover(m_Request, *m_Dialog, &m_Stop, onItem);
+        } catch (const std::bad_alloc&) {
+            RequestBox(*m_Dialog, g_MessageKeyTable.NotEnoughMemory, kMessageIconError);
+            m_Result.m_End = ERecoverRunEnd::kStopped;
+        }
+        if (onEnd)
+            onEnd(m_Result);
+    });
+}
+
+bool CRecoverWorker::Wait(int64_t timeoutMs) {
+    return !m_Thread.IsStarted() || m_Thread.Wait(timeoutMs);
+}
+
+tagRecoverRunResult CRecoverWorker::GetResult() const {
+    return m_Result;
+}

@@ -1,0 +1,286 @@
+// The recovery worker on real images: a run written back byte-exact, flat and with the former
+// folders, the output folder of each file, a stop in the middle of a file, a destination without
+// room, a source that is gone and an unknown file system.
+#include "EngineImageSupport.h"
+
+#include "app/LangTextCache.h"
+#include "app/MessageKeys.h"
+#include "engine/RecoverMode.h"
+#include "engine/RecoverWorker.h"
+#include "engine/ScanMessages.h"
+#include "engine/ScanOwnerQueue.h"
+#include "platform/FileOps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <set>
+
+namespace {
+
+std::string Slashed(CString path) {
+    path.Replace(u'\\', u'/');
+    return path.ToUtf8();
+}
+
+// Every file below folder, by its "/"-separated path relative to it.
+void ListTree(const CString& root, const std::string& prefix, std::map<std::string, std::string>* files) {
+    std::vector<tagFolderEntry> entries;
+    ASSERT_EQ(ListFolder(root, u"*", &entries), 0u);
+    for (const tagFolderEntry& e : entries) {
+#ifdef _WIN32
+        const CString path = root + u"\\" + e.name;
+#else
+        const CString path = root + u"/" + e.name;
+#endif
+        if (e.isFolder)
+            ListTree(path, prefix + e.name.ToUtf8() + "/", files);
+        else
+            (*files)[prefix + e.name.ToUtf8()] = Sha256Hex(ReadBytes(path));
+    }
+}
+
+// The texts the worker's boxes name, in the order asked.
+std::vector<std::string> BoxKeys(CScanOwnerQueue& owner) {
+    std::vector<std::string> keys;
+    for (const tagOwnerMessageBox& box : owner.TakeMessageBoxes())
+        keys.push_back(box.m_Key.ToUtf8());
+    return keys;
+}
+
+class RecoverWorkerNTFS : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Image = FixturePath("ntfs.img");
+        if (!FileExists(m_Image))
+            GTEST_SKIP() << "fixture ntfs.img is missing in " << FixtureFolder().ToUtf8();
+        ASSERT_TRUE(ReadManifest(m_Image, &m_Manifest));
+        m_Drive = std::make_unique<CMappedDrive>(m_Image, u"NTFS");
+        m_Scan = RunDeletedScan(m_Drive->Volume(), CString(), true);
+        ASSERT_TRUE(m_Scan.finished);
+        g_RecoverMode.store(kRecoverModeDeleted);
+    }
+    void TearDown() override { g_RecoverMode.store(kRecoverModeNone); }
+
+    // The files of the scan that are whole on the disk (their clusters are free and unchanged).
+    tagRecoverRequest WholeFiles(const CString& destination, bool keepStructure) const {
+        tagRecoverRequest request;
+        request.m_Destination = destination;
+        request.m_KeepStructure = keepStructure;
+        request.m_Mode = kRecoverModeDeleted;
+        request.m_Volume = m_Drive->Volume();
+        for (const auto& item : m_Scan.files)
+            if (item->GetPercent() == 100)
+                request.m_Files.push_back(item.get());
+        return request;
+    }
+    // The manifest's hash of every deleted file that lies whole in a folder that still exists.
+    std::map<std::string, std::string> ExpectedInFolders() const {
+        std::map<std::string, std::string> expected;
+        for (const auto& m : m_Manifest)
+            if (m.deleted && m.extra.rfind("free", 0) == 0)
+                expected[m.path] = m.sha256;
+        return expected;
+    }
+
+    CString m_Image;
+    std::vector<tagManifestEntry> m_Manifest;
+    std::unique_ptr<CMappedDrive> m_Drive;
+    tagScanOutcome m_Scan;
+};
+
+TEST_F(RecoverWorkerNTFS, WritesEveryFileBackByteExactUnderItsFormerFolderOrFlat) {
+    const std::map<std::string, std::string> expected = ExpectedInFolders();
+    ASSERT_FALSE(expected.empty());
+    std::multiset<std::string> wholeHashes;
+    for (const auto& m : m_Manifest)
+        if (m.deleted && (m.extra.rfind("free", 0) == 0 || m.extra.rfind("lost", 0) == 0))
+            wholeHashes.insert(m.sha256);
+
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "former folders" : "flat");
+        CTempFolder out;
+        const CString destination = out.Join(u"to");
+        tagRecoverRequest request = WholeFiles(destination, keep);
+        CScanOwnerQueue dialog;
+        size_t tried = 0;
+        const tagRecoverRunResult run = CRecoverWorker::RunRecover(
+            request, dialog, nullptr, [&](size_t, const CFileItem&, ERecoverResult result, uint32_t) {
+                EXPECT_EQ(result, ERecoverResult::kRecovered);
+                ++tried;
+            });
+        EXPECT_EQ(run.m_End, ERecoverRunEnd::kDone);
+        EXPECT_EQ(run.m_Recovered, request.m_Files.size());
+        EXPECT_EQ(tried, request.m_Files.size());
+        EXPECT_TRUE(BoxKeys(dialog).empty());
+        // Before each file the dialog hears (index, count), which a recoverer's per mille never is.
+        size_t announced = 0;
+        for (const tagOwnerMessage& m : dialog.TakeMessages())
+            if (m.m_Message == WM_RECOVER_PROGRESS && m.m_LParam != 0) {
+                EXPECT_EQ(m.m_WParam, announced);
+                EXPECT_EQ(static_cast<size_t>(m.m_LParam), request.m_Files.size());
+                ++announced;
+            }
+        EXPECT_EQ(announced, request.m_Files.size());
+
+        std::map<std::string, std::string> written;
+        ListTree(destination, "", &written);
+        EXPECT_EQ(written.size(), request.m_Files.size());
+        if (keep) {
+            for (const auto& [path, hash] : expected) {
+                auto it = written.find(path);
+                ASSERT_NE(it, written.end()) << path << " is not under its former folder";
+                EXPECT_EQ(it->second, hash) << path;
+            }
+        }
+        std::multiset<std::string> writtenHashes;
+        for (const auto& [path, hash] : written)
+            writtenHashes.insert(hash);
+        EXPECT_EQ(writtenHashes, wholeHashes);
+    }
+}
+
+TEST_F(RecoverWorkerNTFS, AStopInTheMiddleOfAFileDeletesItAndEndsTheRun) {
+    CTempFolder out;
+    tagRecoverRequest request = WholeFiles(out.Path(), false);
+    ASSERT_GE(request.m_Files.size(), 2u);
+    // The largest file goes first; the first per mille its copy reports sets the stop.
+    std::sort(request.m_Files.begin(), request.m_Files.end(),
+              [](const CFileItem* a, const CFileItem* b) { return a->GetSize() > b->GetSize(); });
+    ASSERT_GT(request.m_Files[0]->GetSize(), 4u * kRecoverChunkBytes);
+    // The dialog's Stop, pressed when the first per mille of the copy arrives.
+    class CStopper : public CScanOwnerQueue {
+    public:
+        EPostResult PostOwnerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+            if (message == WM_RECOVER_PROGRESS && lParam == 0 && wParam > 0 && worker)
+                worker->Stop();
+            return CScanOwnerQueue::PostOwnerMessage(message, wParam, lParam);
+        }
+        CRecoverWorker* worker = nullptr;
+    };
+    auto stopper = std::make_shared<CStopper>();
+    CRecoverWorker worker(stopper);
+    stopper->worker = &worker;
+    std::vector<ERecoverResult> results;
+    bool ended = false;
+    ASSERT_TRUE(worker.Start(
+        request,
+        [&](size_t, const CFileItem&, ERecoverResult result, uint32_t) { results.push_back(result); },
+        [&](const tagRecoverRunResult&) { ended = true; }));
+    ASSERT_TRUE(worker.Wait(-1));
+    EXPECT_TRUE(ended);
+    const tagRecoverRunResult run = worker.GetResult();
+    EXPECT_EQ(run.m_End, ERecoverRunEnd::kStopped);
+    EXPECT_EQ(run.m_Recovered, 0u);
+    EXPECT_EQ(results, std::vector<ERecoverResult>{ERecoverResult::kStopped});
+    std::vector<tagFolderEntry> left;
+    ASSERT_EQ(ListFolder(out.Path(), u"*", &left), 0u);
+    EXPECT_TRUE(left.empty()); // no partial file
+    EXPECT_TRUE(stopper->TakeMessageBoxes().empty());
+}
+
+TEST_F(RecoverWorkerNTFS, AStopSetBeforeTheRunWritesNothing) {
+    CTempFolder out;
+    const tagRecoverRequest request = WholeFiles(out.Path(), true);
+    CScanOwnerQueue dialog;
+    const std::atomic<int> stop{1};
+    const tagRecoverRunResult run = CRecoverWorker::RunRecover(request, dialog, &stop, {});
+    EXPECT_EQ(run.m_End, ERecoverRunEnd::kStopped);
+    EXPECT_EQ(run.m_Recovered, 0u);
+    std::vector<tagFolderEntry> left;
+    ASSERT_EQ(ListFolder(out.Path(), u"*", &left), 0u);
+    EXPECT_TRUE(left.empty());
+}
+
+TEST_F(RecoverWorkerNTFS, AFileLargerThanTheFreeSpaceEndsTheRunBeforeAnythingIsWritten) {
+    CTempFolder out;
+    tagRecoverRequest request = WholeFiles(out.Path(), false);
+    CFileItem huge(u"huge.bin", u"E:\\", u"", uint64_t{1} << 62, 0);
+    request.m_Files.insert(request.m_Files.begin() + 1, &huge);
+    CScanOwnerQueue dialog;
+    size_t tried = 0;
+    const tagRecoverRunResult run = CRecoverWorker::RunRecover(
+        request, dialog, nullptr, [&](size_t, const CFileItem&, ERecoverResult, uint32_t) { ++tried; });
+    EXPECT_EQ(run.m_End, ERecoverRunEnd::kNoSpace);
+    EXPECT_EQ(tried, 1u); // the file before it stays
+    EXPECT_EQ(run.m_Recovered, 1u);
+    EXPECT_EQ(BoxKeys(dialog),
+              std::vector<std::string>{DecodeMessageKey(g_MessageKeyTable.DiskNoSpace).ToUtf8()});
+}
+
+TEST_F(RecoverWorkerNTFS, ASourceThatIsGoneEndsTheRunAfterItsFirstFile) {
+    CTempFolder out;
+    tagRecoverRequest request = WholeFiles(out.Path(), false);
+    ASSERT_GE(request.m_Files.size(), 2u);
+    CMappedDrive gone(out.Join(u"no-such.img"), u"NTFS");
+    CScanOwnerQueue dialog;
+    size_t tried = 0;
+    const tagRecoverRunResult run = CRecoverWorker::RunRecover(
+        request, dialog, nullptr, [&](size_t, const CFileItem&, ERecoverResult result, uint32_t outputError) {
+            EXPECT_EQ(result, ERecoverResult::kFailed);
+            EXPECT_EQ(outputError, 0u); // the source's failure, not the destination's
+            ++tried;
+        });
+    EXPECT_EQ(run.m_End, ERecoverRunEnd::kSourceGone);
+    EXPECT_EQ(tried, 1u);
+    EXPECT_EQ(run.m_Failed, 1u);
+    EXPECT_EQ(BoxKeys(dialog),
+              std::vector<std::string>{DecodeMessageKey(g_MessageKeyTable.ErrorWhenRecover).ToUtf8()});
+    std::vector<tagFolderEntry> left;
+    ASSERT_EQ(ListFolder(out.Path(), u"*", &left), 0u);
+    EXPECT_TRUE(left.empty());
+}
+
+TEST(RecoverWorker, AnUnknownFileSystemEndsTheRunWithItsBox) {
+    CTempFolder out;
+    CFileItem item(u"a.txt", u"E:\\", u"", 10, 0);
+    tagRecoverRequest request;
+    request.m_Destination = out.Path();
+    request.m_Mode = kRecoverModeDeleted;
+    request.m_Volume.m_RootPath = u"E:\\";
+    request.m_Volume.m_FileSystemName = u"HFS";
+    request.m_Files = {&item, &item};
+    CScanOwnerQueue dialog;
+    const tagRecoverRunResult run = CRecoverWorker::RunRecover(request, dialog, nullptr, {});
+    EXPECT_EQ(run.m_End, ERecoverRunEnd::kUnknownFileSystem);
+    EXPECT_EQ(BoxKeys(dialog),
+              std::vector<std::string>{DecodeMessageKey(g_MessageKeyTable.FileSystemUnknow).ToUtf8()});
+    bool stopped = false;
+    for (const tagOwnerMessage& m : dialog.TakeMessages())
+        stopped = stopped || (m.m_Message == WM_RECOVER_STOP && m.m_WParam == 1);
+    EXPECT_TRUE(stopped);
+}
+
+TEST(RecoverWorker, MakesEachFilesFormerFolderInsideTheDestination) {
+    const CString savedRecycle = g_LangTextCache.Recycle;
+    g_LangTextCache.Recycle = u"Recycle";
+    struct tagCase {
+        const char16_t* folder;
+        const char* expected; ///< below the destination, "/"-separated
+    };
+    const tagCase cases[] = {
+        {u"E:\\Photos\\2019\\", "Photos/2019"},
+        {u"E:\\$RECYCLE.BIN\\S-1-5-21\\", "Recycle/S-1-5-21"},
+        {u"E:\\a$RECYCLE.BIN\\", "a$RECYCLE.BIN"},
+        {u"\\LostDir\\x\\", "LostDir/x"}, // a lost partition's folders have no drive
+        {u"E:\\", ""},
+        {u"E:\\..\\..\\up\\", "__/__/up"},
+    };
+    CTempFolder out;
+    for (const tagCase& c : cases) {
+        SCOPED_TRACE(CString(c.folder).ToUtf8());
+        CFileItem item(u"a.jpg", c.folder, u"", 1, 0);
+        CString folder;
+        ASSERT_EQ(MakeRecoverOutputFolder(item, out.Path(), true, &folder), 0u);
+        EXPECT_TRUE(FolderExists(folder));
+        const std::string below = Slashed(folder).substr(Slashed(out.Path()).size());
+        EXPECT_EQ(below, *c.expected ? "/" + std::string(c.expected) : std::string());
+        ASSERT_EQ(MakeRecoverOutputFolder(item, out.Path(), false, &folder), 0u);
+        EXPECT_EQ(folder, out.Path());
+    }
+    g_LangTextCache.Recycle = savedRecycle;
+}
+
+} // namespace
