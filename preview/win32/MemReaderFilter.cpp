@@ -281,12 +281,18 @@ private:
     bool m_Flushing = false;
 };
 
-class CMemReaderFilter::CEnumMediaTypes : public IEnumMediaTypes {
+/// An enumerator of the one item the filter has of a kind: its pin, or the pin's media type. It holds
+/// a reference on the filter; Make hands out a new item (a referenced pin, an allocated type).
+template <class TEnum, class TItem, const IID& kIid>
+class CEnumOne : public TEnum {
 public:
-    CEnumMediaTypes(CPin* pin, ULONG position) : m_Pin(pin), m_Position(position) { m_Pin->AddRef(); }
-    virtual ~CEnumMediaTypes() { m_Pin->Release(); }
+    using Make = HRESULT (*)(CMemReaderFilter* filter, TItem* out);
+    CEnumOne(CMemReaderFilter* filter, Make make, ULONG position) : m_Filter(filter), m_Make(make), m_Position(position) {
+        m_Filter->AddRef();
+    }
+    virtual ~CEnumOne() { m_Filter->Release(); }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IEnumMediaTypes) {
+        if (iid == IID_IUnknown || iid == kIid) {
             *out = this;
             AddRef();
             return S_OK;
@@ -301,15 +307,14 @@ public:
             delete this;
         return left;
     }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override {
-        if (!types)
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, TItem* items, ULONG* fetched) override {
+        if (!items)
             return E_POINTER;
         ULONG given = 0;
         if (count > 0 && m_Position == 0) {
-            types[0] = static_cast<AM_MEDIA_TYPE*>(::CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
-            if (!types[0])
-                return E_OUTOFMEMORY;
-            m_Pin->CopyType(types[0]);
+            const HRESULT hr = m_Make(m_Filter, &items[0]);
+            if (FAILED(hr))
+                return hr;
             given = 1;
             m_Position = 1;
         }
@@ -318,83 +323,47 @@ public:
         return given == count ? S_OK : S_FALSE;
     }
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+        const ULONG left = 1 - m_Position;
         m_Position = std::min<ULONG>(1, m_Position + count);
-        return m_Position == 1 && count > 1 ? S_FALSE : S_OK;
+        return count > left ? S_FALSE : S_OK;
     }
     HRESULT STDMETHODCALLTYPE Reset() override {
         m_Position = 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumMediaTypes** out) override {
-        *out = new CEnumMediaTypes(m_Pin, m_Position);
-        return S_OK;
-    }
-
-private:
-    LONG m_Refs = 1;
-    CPin* m_Pin;
-    ULONG m_Position;
-};
-
-HRESULT CMemReaderFilter::CPin::EnumMediaTypes(IEnumMediaTypes** types) {
-    if (!types)
-        return E_POINTER;
-    *types = new CEnumMediaTypes(this, 0);
-    return S_OK;
-}
-
-class CMemReaderFilter::CEnumPins : public IEnumPins {
-public:
-    CEnumPins(CMemReaderFilter* filter, ULONG position) : m_Filter(filter), m_Position(position) { m_Filter->AddRef(); }
-    virtual ~CEnumPins() { m_Filter->Release(); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (iid == IID_IUnknown || iid == IID_IEnumPins) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ::InterlockedIncrement(&m_Refs); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = ::InterlockedDecrement(&m_Refs);
-        if (!left)
-            delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) override {
-        if (!pins)
+    HRESULT STDMETHODCALLTYPE Clone(TEnum** out) override {
+        if (!out)
             return E_POINTER;
-        ULONG given = 0;
-        if (count > 0 && m_Position == 0) {
-            pins[0] = m_Filter->GetPin();
-            pins[0]->AddRef();
-            given = 1;
-            m_Position = 1;
-        }
-        if (fetched)
-            *fetched = given;
-        return given == count ? S_OK : S_FALSE;
-    }
-    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
-        m_Position = std::min<ULONG>(1, m_Position + count);
-        return count > 1 ? S_FALSE : S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Reset() override {
-        m_Position = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Clone(IEnumPins** out) override {
-        *out = new CEnumPins(m_Filter, m_Position);
+        *out = new CEnumOne(m_Filter, m_Make, m_Position);
         return S_OK;
     }
 
 private:
     LONG m_Refs = 1;
     CMemReaderFilter* m_Filter;
+    Make m_Make;
     ULONG m_Position;
 };
+
+HRESULT CMemReaderFilter::MakePin(CMemReaderFilter* filter, IPin** out) {
+    *out = filter->m_Pin;
+    filter->m_Pin->AddRef();
+    return S_OK;
+}
+
+HRESULT CMemReaderFilter::MakeMediaType(CMemReaderFilter* filter, AM_MEDIA_TYPE** out) {
+    *out = static_cast<AM_MEDIA_TYPE*>(::CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
+    if (!*out)
+        return E_OUTOFMEMORY;
+    return filter->m_Pin->CopyType(*out);
+}
+
+HRESULT CMemReaderFilter::CPin::EnumMediaTypes(IEnumMediaTypes** types) {
+    if (!types)
+        return E_POINTER;
+    *types = new CEnumOne<IEnumMediaTypes, AM_MEDIA_TYPE*, IID_IEnumMediaTypes>(m_Filter, &CMemReaderFilter::MakeMediaType, 0);
+    return S_OK;
+}
 
 CMemReaderFilter::CMemReaderFilter(const uint8_t* data, uint64_t length, const GUID& majorType, const GUID& subtype)
     : m_Pin(new CPin(this, data, length, majorType, subtype)) {}
@@ -478,7 +447,7 @@ HRESULT CMemReaderFilter::GetSyncSource(IReferenceClock** clock) {
 HRESULT CMemReaderFilter::EnumPins(IEnumPins** pins) {
     if (!pins)
         return E_POINTER;
-    *pins = new CEnumPins(this, 0);
+    *pins = new CEnumOne<IEnumPins, IPin*, IID_IEnumPins>(this, &CMemReaderFilter::MakePin, 0);
     return S_OK;
 }
 

@@ -45,9 +45,10 @@ public:
 
 private:
     class CPin;
-    class CEnumPins;
-    class CEnumMediaTypes;
     virtual ~CMemReaderFilter();
+    /// The enumerators' items: the pin (referenced), the pin's media type (allocated).
+    static HRESULT MakePin(CMemReaderFilter* filter, IPin** out);
+    static HRESULT MakeMediaType(CMemReaderFilter* filter, AM_MEDIA_TYPE** out);
 
     LONG m_Refs = 1;
     FILTER_STATE m_State = State_Stopped;

@@ -105,6 +105,23 @@ class MainWindow:
         check(wait_exit(self.process, 30, "the program after its close button") == 0, "the program ended with an error")
 
 
+def scan_volume(d, w, letter, timeout=180):
+    """Picks the volume of a drive letter on page 1, starts its deleted-file scan and waits for the
+    end of the scan and of the fill; the state line then."""
+    w.click("RecoverFileButton")
+    w.wait(lambda s: s["page"] == 1, "page 1")
+    rows, _ = w.rows("listDisk")
+    ours = [r for r in rows if f"{letter.upper()}:" in r["text"]]
+    check(ours, f"page 1 does not list {letter.upper()}: {[r['text'] for r in rows]}")
+    r = ours[0]["rect"]
+    d.click(r[0] + 10, (r[1] + r[3]) // 2)
+    time.sleep(0.3)
+    w.click("btnNext_DiskListCtrl")
+    w.wait(lambda s: s["page"] == 9, "the results page")
+    return w.wait(lambda s: s["scanning"] == 0 and s["filling"] == 0 and s["listed"] == s["found"],
+                  "the end of the scan and of the fill", timeout=timeout)
+
+
 def reset_hint(d):
     subprocess.run(["wine", "reg", "delete", r"HKLM\Software\Microsoft\Dravolin", "/v", "hint", "/f", "/reg:32"],
                    env=d.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -181,7 +181,7 @@ def case_preview_handlers(d, args):
 
 def case_preview_from_results(d, args):
     """The results page's preview button opens the preview of the selected found file."""
-    from cases.main import MainWindow, map_drive, reset_hint, unmap_drive
+    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive
     image = os.path.join(args.fixtures, "media.img")
     if not args.fixtures or not os.path.isfile(image):
         raise Skip("fixture media.img is missing (tests/fixtures/make-media needs root and FUSE)")
@@ -189,18 +189,8 @@ def case_preview_from_results(d, args):
     reset_hint(d)
     try:
         w = MainWindow(d)
-        w.click("RecoverFileButton")
-        w.wait(lambda s: s["page"] == 1, "page 1")
-        rows, _ = w.rows("listDisk")
-        ours = [r for r in rows if "M:" in r["text"]]
-        check(ours, f"page 1 does not list the media volume: {[r['text'] for r in rows]}")
-        r = ours[0]["rect"]
-        d.click(r[0] + 10, (r[1] + r[3]) // 2)
-        time.sleep(0.3)
-        w.click("btnNext_DiskListCtrl")
-        w.wait(lambda s: s["page"] == 9 and s["scanning"] == 0 and s["filling"] == 0 and s["listed"] == s["found"],
-               "the end of the scan and of the fill", timeout=180)
-        # Without a selection the button says what to do; with one it opens the preview.
+        scan_volume(d, w, "m")
+        # A row selected, the button opens its preview.
         list_rect = w.control("listFile")["rect"]
         d.click((list_rect[0] + list_rect[2]) // 2, list_rect[1] + 22 + 11)
         time.sleep(0.5)

@@ -104,7 +104,7 @@ def _count_of(label):
 
 
 def case_results_page(d, args):
-    from cases.main import MainWindow, map_drive, reset_hint, unmap_drive
+    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive
     image = os.path.abspath(os.path.join(args.build, "..", "fixtures", "ntfs-results.img"))
     if not os.path.exists(image):
         raise Skip("the fixture ntfs-results.img is missing")
@@ -115,18 +115,7 @@ def case_results_page(d, args):
     reset_hint(d)
     try:
         w = MainWindow(d)
-        w.click("RecoverFileButton")
-        w.wait(lambda s: s["page"] == 1, "page 1")
-        rows, controls = w.rows("listDisk")
-        ours = [r for r in rows if "N:" in r["text"]]
-        check(ours, f"page 1 does not list the fixture volume: {[r['text'] for r in rows]}")
-        r = ours[0]["rect"]
-        d.click(r[0] + 10, (r[1] + r[3]) // 2)
-        time.sleep(0.3)
-        w.click("btnNext_DiskListCtrl")
-        w.wait(lambda s: s["page"] == 9, "the results page")
-        state = w.wait(lambda s: s["scanning"] == 0 and s["filling"] == 0 and s["listed"] == s["found"],
-                       "the end of the scan and of the fill", timeout=180)
+        state = scan_volume(d, w, "n")
         time.sleep(0.5)
         d.screenshot("filled")
         expected = subprocess.run([os.path.join(args.source, "scripts", "scanimage"), "list", "--mode", "1", image],
