@@ -6,6 +6,7 @@
 #include "app/FileNames.h"
 #include "app/LangFile.h"
 #include "app/LangTextCache.h"
+#include "app/MessageKeys.h"
 #include "app/OemConfig.h"
 #include "app/Trace.h"
 #include "app/win32/CloseRequest.h"
@@ -116,7 +117,9 @@ void SetSubText(CControlUI* row, const char16_t* name, const CString& text) {
 
 CMainFrame::CMainFrame()
     : m_TypePlugins(std::make_unique<CTypePluginRegistry>(
-          g_AppDir, [](const CString& key) { ShowLangMessage(key, nullptr, MB_ICONERROR, false); })),
+          g_AppDir,
+          // The registry names the message as the key table stores it.
+          [](const CString& entry) { ShowLangMessage(DecodeMessageKey(entry.ToUtf8().c_str()), nullptr, MB_ICONERROR, false); })),
       m_Volumes(MainVolumeApi()),
       m_Disks(MainVolumeApi()) {
     for (const tagMediaExtension& e : kMediaExtensions)

@@ -22,7 +22,7 @@ import xml.etree.ElementTree as ET
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e", "windows"))
-import wintest  # noqa: E402
+import winlib  # noqa: E402
 from winlib import Desktop, Failure, Skip, check, wait_exit, centre, ints  # noqa: E402
 
 
@@ -270,6 +270,8 @@ def program_folder(d, base, pin):
     os.makedirs(folder)
     shutil.copy(d.program("Dravolin.exe"), folder)
     shutil.copytree(os.path.join(d.build, "language"), os.path.join(folder, "language"))
+    # The format plug-ins too: without them the program says at start-up that they are missing.
+    shutil.copytree(os.path.join(d.build, "type"), os.path.join(folder, "type"))
     with open(os.path.join(folder, "oem.ini"), "w", encoding="ascii", newline="\r\n") as f:
         f.write(f"[Online]\nStatistics={base}\nUpdate={base}\nDownload={base}\nFeedback={base}\n")
         if pin:
@@ -291,8 +293,7 @@ def wait_for(condition, timeout, what):
 
 
 def close_program(d, program, window):
-    layout = wintest.MainFrameLayout(SOURCE)
-    d.click(*centre(window["rect"], layout.buttons["btnClose"]))
+    winlib.close_main_window(d, window["rect"], program)
     check(wait_exit(program, 60, "the program after its close button") == 0, "the program ended with an error")
 
 
@@ -382,7 +383,7 @@ def case_program_pending_installer(d, s, args):
         os.remove(setup + ".ran")
     with open(os.path.join(data, "Config.ini"), "w", encoding="ascii", newline="\r\n") as f:
         f.write("[main]\nHasNewInstaller=1\n")
-    box_layout = wintest.MessageBoxLayout(SOURCE)
+    box_layout = winlib.MessageBoxLayout(SOURCE)
     for answer, button in (("no", "btnClose"), ("yes", "btnYes")):
         program = d.start(os.path.join(folder, "Dravolin.exe"), cwd=folder)
         box = d.wait_window("DravolinDlg")
@@ -435,7 +436,7 @@ def main():
                 clear_installer(desktop)
     except Skip as skip:
         print(f"skipped: {skip}")
-        return wintest.SKIPPED
+        return winlib.SKIPPED
     except Failure as failure:
         print(f"failed: {failure}")
         return 1
