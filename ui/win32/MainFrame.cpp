@@ -991,6 +991,10 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_SCAN_FINISHED:
         OnScanFinished(lParam != 0);
         break;
+    case WM_PREVIEW_CURRENT:
+        // A double click on a found file previews it once the click's own handling is done.
+        PreviewCurrentItem();
+        break;
     case WM_SCAN_PROGRESS: {
         // The record is the window's from the post on, shown or not.
         std::unique_ptr<tagScanProgress> record = TakeScanProgress(wParam);
