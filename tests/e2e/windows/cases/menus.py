@@ -147,6 +147,15 @@ def case_menus_list(d, args):
             time.sleep(0.3)
             subprocess.run(["xdotool", "click", "3"], env=d.env, check=True)
 
+        # Below the rows, with no row selected yet: the menu opens, without the preview.
+        right_click(x, box[3] - 20)
+        wait_menu(d, True, "the list menu without a selection")
+        items = menu_items(w)
+        check(not items["menuReView"]["enabled"], "the preview is offered with no row selected")
+        check(items["menuRestore"]["enabled"], "recover is not offered with no row selected")
+        d.screenshot("no-selection")
+        d.key("Escape")
+        wait_menu(d, False, "Esc on the list menu")
         right_click(x, row_y)
         menu = wait_menu(d, True, "the list menu")[0]
         check(tuple(menu["rect"][:2]) == (x, row_y), f"the list menu opened at {menu['rect'][:2]}, not at the mouse")
