@@ -21,7 +21,7 @@ void CMenuWnd::ClipToRoundCorners() {
         return;
     RECT rc;
     ::GetWindowRect(m_hWnd, &rc);
-    // The region belongs to the window once set; the call frees it with the window.
+    // Once set, the region is the system's; only a refused one is still ours to delete.
     HRGN region =
         ::CreateRoundRectRgn(0, 0, rc.right - rc.left + 1, rc.bottom - rc.top + 1, round.cx, round.cy);
     if (region && !::SetWindowRgn(m_hWnd, region, TRUE))
