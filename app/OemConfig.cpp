@@ -52,6 +52,8 @@ bool COemConfig::Load(const CString& path) {
     ReadText(path, u"Partner", u"Update", kTextCapacity, &UpdateUrl);
     ReadText(path, u"URL", u"PelmorandaMaster", kTextCapacity, &PelmorandaMasterUrl);
     ReadText(path, u"URL", u"Ostrevinemaster", kTextCapacity, &OstrevineMasterUrl);
+    ReadText(path, u"URL", u"Site", kTextCapacity, &SiteUrl);
+    ReadText(path, u"URL", u"Chat", kTextCapacity, &ChatUrl);
     Acp = static_cast<uint32_t>(ReadProfileInt(u"Partner", u"ACP", 0, path));
     MobileDataRecover = ReadProfileInt(u"Partner", u"MobileDataRecover", 1, path) != 0 ? 1 : 0;
     URecoverIsFirst = ReadProfileInt(u"UI", u"URecoverIsFirst", 0, path) != 0 ? 1 : 0;

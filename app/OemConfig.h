@@ -35,6 +35,8 @@ public:
     CString UpdateUrl;             ///< [Partner] "Update", the installer address
     CString PelmorandaMasterUrl;   ///< [URL] "PelmorandaMaster", the Android helper's setup
     CString OstrevineMasterUrl;    ///< [URL] "Ostrevinemaster", the iPhone helper's setup
+    CString SiteUrl{u"https://www.dravolin.com"};          ///< [URL] "Site", the vendor's web site
+    CString ChatUrl{u"https://www.dravolin.com/service"};  ///< [URL] "Chat", the customer-service chat
     uint32_t Acp = 0;              ///< [Partner] "ACP"; nothing reads it
     uint8_t MobileDataRecover = 1; ///< [Partner] "MobileDataRecover", 0 or 1; nothing reads it
     uint8_t URecoverIsFirst = 0;   ///< [UI] "URecoverIsFirst", 0 or 1: the removable-drive button first

@@ -313,6 +313,10 @@ void CMainFrame::Notify(tagNotifyUI& msg) {
         OnClick(msg);
     else if (msg.type == u"itemactivate")
         OnItemActivate(msg);
+    else if (msg.type == notify::kMenu)
+        OnMenu(msg);
+    else if (msg.type == notify::kItemClick)
+        OnItemClick(msg);
     else if (msg.type == notify::kTextChanged && msg.sender->GetName() == u"NameFilter" && m_Results)
         m_Results->OnTextChanged(msg.sender->GetText());
 }
@@ -754,6 +758,18 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
         break;
     case EMainCommand::kPreview:
         PreviewCurrentItem();
+        break;
+    case EMainCommand::kMainMenu:
+        ShowMainMenu(msg.sender);
+        break;
+    case EMainCommand::kCheckUpdate:
+        CheckForUpdateNow();
+        break;
+    case EMainCommand::kOpenSite:
+        OpenSite();
+        break;
+    case EMainCommand::kOpenChat:
+        OpenChat();
         break;
     default:
         // The results page's other commands, the menus and the dialogs come with their own windows.

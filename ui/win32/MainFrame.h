@@ -121,6 +121,19 @@ private:
 
     void ShowMessage(const char16_t* key, UINT icon);
 
+    // The pop-up menus and the commands of their items (MainFrameMenus.cpp).
+    void ShowMainMenu(DuiLib::CControlUI* sender);
+    /// A "menu" notification: the list menu over a filled result list.
+    void OnMenu(DuiLib::tagNotifyUI& msg);
+    /// An "itemclick" notification: a menu's chosen item, by its name.
+    void OnItemClick(DuiLib::tagNotifyUI& msg);
+    /// Shows the view option chosen and clicks it, as the user would.
+    void ChooseViewOption(const char16_t* optionName);
+    void CheckForUpdateNow();
+    /// The vendor's web site and its customer-service chat, in the default browser.
+    void OpenSite();
+    void OpenChat();
+
 #ifdef DRAVOLIN_TEST_HOOKS
     void WriteTestDump();
 #endif

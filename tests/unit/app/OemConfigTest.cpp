@@ -29,6 +29,8 @@ TEST(OemConfig, MissingFileKeepsTheDefaults) {
     EXPECT_FALSE(oem.PelmorandaMasterUrl.IsEmpty());
     EXPECT_FALSE(oem.OstrevineMasterUrl.IsEmpty());
     EXPECT_EQ(fresh.PelmorandaMasterUrl, oem.PelmorandaMasterUrl);
+    EXPECT_EQ("https://www.dravolin.com", oem.SiteUrl.ToUtf8());
+    EXPECT_FALSE(oem.ChatUrl.IsEmpty());
     EXPECT_EQ(CString(kDefaultInstallerUrl), oem.GetInstallerUrl());
 }
 
@@ -37,7 +39,8 @@ TEST(OemConfig, ReadsEveryKey) {
     const CString path = WriteOem(
         temp, "[Partner]\r\nId=0123456789ABCDEFGHIJ\r\nNewVersion=5.0\r\nUpdate=http://mirror/s.exe\r\n"
               "ACP=936\r\nMobileDataRecover=0\r\n[URL]\r\nPelmorandaMaster=http://a/p.exe\r\n"
-              "Ostrevinemaster=http://a/o.exe\r\n[UI]\r\nURecoverIsFirst=7\r\nTitleLogo=t.png\r\n"
+              "Ostrevinemaster=http://a/o.exe\r\nSite=https://s/\r\nChat=https://s/chat\r\n"
+              "[UI]\r\nURecoverIsFirst=7\r\nTitleLogo=t.png\r\n"
               "AboutLogo=a.png\r\nProductName=Brand\r\nWindowBgImage=w.png\r\nLineImage=l.png\r\n");
     COemConfig oem;
     EXPECT_TRUE(oem.Load(path));
@@ -48,6 +51,8 @@ TEST(OemConfig, ReadsEveryKey) {
     EXPECT_EQ(0, oem.MobileDataRecover);
     EXPECT_EQ("http://a/p.exe", oem.PelmorandaMasterUrl.ToUtf8());
     EXPECT_EQ("http://a/o.exe", oem.OstrevineMasterUrl.ToUtf8());
+    EXPECT_EQ("https://s/", oem.SiteUrl.ToUtf8());
+    EXPECT_EQ("https://s/chat", oem.ChatUrl.ToUtf8());
     EXPECT_EQ(1, oem.URecoverIsFirst) << "any non-zero value is 1";
     EXPECT_EQ("t.png", oem.TitleLogo.ToUtf8());
     EXPECT_EQ("a.png", oem.AboutLogo.ToUtf8());
