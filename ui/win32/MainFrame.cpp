@@ -265,6 +265,7 @@ void CMainFrame::StopWorkers() {
     }
     if (m_PartitionScanner)
         m_PartitionScanner->Stop();
+    StopPhonePages();
     if (m_Owner)
         m_Owner->Detach();
 }
@@ -755,6 +756,9 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
     case EMainCommand::kPreview:
         PreviewCurrentItem();
         break;
+    case EMainCommand::kNone:
+        (void)OnPhoneClick(msg.sender->GetName());
+        break;
     default:
         // The results page's other commands, the menus and the dialogs come with their own windows.
         break;
@@ -981,6 +985,12 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
         WriteTestDump();
         return 1;
     }
+    if (message == ::RegisterWindowMessageW(L"DravolinTestOpenPhone")) {
+        // The tests' way onto the phone pages, which no page of the program opens.
+        handled = TRUE;
+        OpenPhonePages();
+        return 1;
+    }
 #endif
     if (message < WM_USER || message > WM_USER + 0x7FFF) {
         handled = FALSE;
@@ -990,6 +1000,13 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_SCAN_FINISHED:
         OnScanFinished(lParam != 0);
+        OnPhoneScanFinished();
+        break;
+    case WM_PHONE_NOTIFY:
+        OnPhoneNotifyMessage(wParam, lParam);
+        break;
+    case WM_PHONE_UI_WORK:
+        OnPhoneUiWork();
         break;
     case WM_SCAN_PROGRESS: {
         // The record is the window's from the post on, shown or not.
@@ -1076,6 +1093,7 @@ void CMainFrame::WriteTestDump() {
                                                static_cast<int>(box.y), node->GetLabel(), node->m_Key));
             }
         }
+    AppendPhoneDump(&extra);
     WriteControlDump(m_PaintManager, m_hWnd, extra);
 }
 #endif
