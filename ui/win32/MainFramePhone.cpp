@@ -166,11 +166,19 @@ void CMainFrame::StartPhoneTypeScan(const CString& imagePath, bool databaseOnly)
     g_RecoverMode = kRecoverModeDeepScan;
     m_ScanEngine->SetSourceKind(0);
     m_ScanEngine->SetImagePath(imagePath);
+    // The plug-ins name their formats in their own case ("FILE_TYPE_SQLITE"); each wanted format
+    // takes the name of the plug-in that serves it.
+    const std::vector<CString> plugins = m_TypePlugins ? m_TypePlugins->GetNames() : std::vector<CString>();
     std::vector<CString> formats;
-    if (databaseOnly)
-        formats.push_back(u"FILE_TYPE_SQLite");
-    else
-        formats.assign(std::begin(kPhoneImageFormats), std::end(kPhoneImageFormats));
+    for (const char16_t* wanted : kPhoneImageFormats) {
+        if (databaseOnly && CString(wanted) != u"FILE_TYPE_SQLite")
+            continue;
+        CString name = wanted;
+        for (const CString& plugin : plugins)
+            if (plugin.CompareNoCase(name) == 0)
+                name = plugin;
+        formats.push_back(name);
+    }
     m_ScanEngine->SetSelectedFormats(std::move(formats));
     m_ScannedSource = tagScannedSource::ImageFile();
     m_ListedPartition = nullptr;

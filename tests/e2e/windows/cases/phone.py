@@ -176,3 +176,71 @@ def case_phone_messages(d, args):
         w.close()
     finally:
         phone.clean()
+
+
+def make_partition_image(path, database):
+    """A 3 MiB data partition of random bytes holding the message database at 1 MiB."""
+    with open(database, "rb") as f:
+        db = f.read()
+    rng = __import__("random").Random(52330)
+    image = bytearray(rng.getrandbits(8) for _ in range(3 * 1024 * 1024))
+    image[1024 * 1024:1024 * 1024 + len(db)] = db
+    with open(path, "wb") as f:
+        f.write(image)
+
+
+def case_phone_deep_scan(d, args):
+    """The deep scan of the phone's data partition: the partition is copied to an image in a folder the
+    user types into the folder dialog, the program's deep scan finds the database in it, the database
+    is carved out and its rows, the deleted one included, are listed."""
+    reset_hint(d)
+    phone = FakePhone(d)
+    folder = os.path.join(d.prefix, "drive_c", "phoneimg")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    try:
+        # The copy the first scan reads has one message; the partition holds the database with three.
+        card_db = os.path.join(phone.scenario, "card-copy.db")
+        db = sqlite3.connect(card_db)
+        db.executescript("CREATE TABLE sms (_id INTEGER PRIMARY KEY, thread_id INTEGER, address TEXT, date INTEGER, "
+                         "type INTEGER, body TEXT); INSERT INTO sms VALUES (1, 1, '1', 1700000000000, 1, 'only');")
+        db.commit()
+        db.close()
+        database = os.path.join(phone.scenario, "mmssms.db")
+        make_sms_database(database)
+        image = os.path.join(phone.scenario, "partition.bin")
+        make_partition_image(image, database)
+        phone.set("serve.txt", f"{SMS_DB}={windows_path(d, card_db)}\n"
+                               f"/dev/block/mmcblk0p25={windows_path(d, image)}\n")
+        w = MainWindow(d, extra_env=phone.env())
+        open_phone_pages(d, w)
+        w.wait(lambda s: s["page"] == 14, "the connected page", timeout=90)
+        w.click("btn_MobileRecoverSms")
+        w.wait(lambda s: s["page"] == 20, "the results of the copied database", timeout=120)
+        check(len(phone_rows(w, "listSQLiteSms")) == 1, "the copied database's one message is not listed")
+
+        w.click("btn_MobileDepthScan")
+        answer_box(d, "btnYes")
+        # The folder dialog: the folder is typed into its edit box.
+        dialog = d.wait_window("#32770", timeout=90)
+        time.sleep(1)
+        d.screenshot("folder-dialog")
+        subprocess.run(["xdotool", "type", "--delay", "40", "C:\\phoneimg"], env=d.env, check=True)
+        time.sleep(0.3)
+        d.key("Return")
+        state = w.wait(lambda s: s["page"] in (9, 19, 20) , "the deep scan of the image", timeout=180)
+        d.screenshot("image-scan")
+        state = w.wait(lambda s: s["page"] == 20, "the results of the carved database", timeout=180)
+        time.sleep(0.5)
+        d.screenshot("carved")
+        check(open(os.path.join(folder, "userdata.img"), "rb").read() == open(image, "rb").read(),
+              "the partition image is not the phone's partition")
+        rows = phone_rows(w, "listSQLiteSms")
+        bodies = {r["cells"][4]: r for r in rows if len(r["cells"]) >= 5}
+        check({"kept on the phone", "deleted on the phone", "the last one"} <= set(bodies),
+              f"the carved database's messages are not listed: {rows}")
+        check(bodies["deleted on the phone"]["deleted"], f"the carved deleted message is not marked: {rows}")
+        w.close()
+    finally:
+        phone.clean()
+        shutil.rmtree(folder, ignore_errors=True)
