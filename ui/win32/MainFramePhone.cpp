@@ -9,7 +9,9 @@
 #include "dui/controls/list/ListUI.h"
 #include "engine/RecoverMode.h"
 #include "engine/ScanMessages.h"
+#include "platform/FileOps.h"
 #include "platform/Format.h"
+#include "platform/System.h"
 #include "phone/PhonePageController.h"
 #include "phone/win32/PhoneEngineWin32.h"
 #include "ui/PhonePages.h"
@@ -25,10 +27,19 @@ namespace {
 const char16_t* const kPhoneImageFormats[] = {u"FILE_TYPE_MP3", u"FILE_TYPE_PNG", u"FILE_TYPE_JPG",
                                               u"FILE_TYPE_BMP", u"FILE_TYPE_RIFF", u"FILE_TYPE_SQLite"};
 
-bool BrowseForFolderDialog(HWND owner, const CString& title, CString* folder) {
+// The folder dialog opens on the folder of its data.
+int CALLBACK SelectInitialFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data)
+        ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+    return 0;
+}
+
+bool BrowseForFolderDialog(HWND owner, const CString& title, const CString& initial, CString* folder) {
     BROWSEINFOW info = {};
     info.hwndOwner = owner;
     info.lpszTitle = title.W();
+    info.lpfn = &SelectInitialFolder;
+    info.lParam = reinterpret_cast<LPARAM>(initial.W());
     // The edit box lets a folder be typed as well as picked in the tree.
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
     PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
@@ -68,14 +79,23 @@ void CMainFrame::EnsurePhonePages() {
     CPhonePageView::tagFrame frame;
     frame.m_Window = m_hWnd;
     frame.m_Manager = &m_PaintManager;
-    frame.m_SelectPage = [this](int page) { SelectPage(page); };
+    frame.m_SelectPage = [this](int page) {
+        // The result trees are windows of their own over the page area: a phone page hides them.
+        if (m_Results)
+            m_Results->ShowFilterTree(3);
+        SelectPage(page);
+    };
     frame.m_StopBusyAnimation = [this] { ShowBusyAnimation(false); };
     frame.m_StartPhoneTypeScan = [this](const CString& image, bool sqliteOnly) { StartPhoneTypeScan(image, sqliteOnly); };
     auto view = std::make_shared<CPhonePageView>(std::move(frame));
     auto controller = std::make_shared<CPhonePageController>(view.get(), MakeWindowsPhoneEngineConfig(g_AppDir));
     HWND window = m_hWnd;
-    controller->m_BrowseForFolder = [window](const CString& title, CString* folder) {
-        return BrowseForFolderDialog(window, title, folder);
+    // A partition image holds all of the phone's data: the dialog proposes the user's own private
+    // folder of the phone copies, which the user may change.
+    const CString imageFolder = GetAppDataFolder() + u"\\Dravolin\\Phone";
+    controller->m_BrowseForFolder = [window, imageFolder](const CString& title, CString* folder) {
+        (void)CreateFolders(imageFolder);
+        return BrowseForFolderDialog(window, title, imageFolder, folder);
     };
     controller->m_ChooseExportFile = [window](CString* path) { return SaveTextFileDialog(window, path); };
     m_PhoneView = view;
@@ -203,6 +223,9 @@ void CMainFrame::OnPhoneScanFinished() {
     for (const auto& hit : m_Results->Model().GetHits())
         if (hit)
             hits.push_back(*hit);
+    // The image's own results are not the user's: the page is left as its back button leaves it.
+    (void)m_Results->LeaveResultsPage();
+    m_ScanRunning = false;
     m_Phone->StartCarving(std::move(hits), m_PhoneImagePath);
 }
 

@@ -190,14 +190,16 @@ def make_partition_image(path, database):
 
 
 def case_phone_deep_scan(d, args):
-    """The deep scan of the phone's data partition: the partition is copied to an image in a folder the
-    user types into the folder dialog, the program's deep scan finds the database in it, the database
+    """The deep scan of the phone's data partition: the partition is copied to an image in the folder
+    the folder dialog proposes, the program's deep scan finds the database in it, the database
     is carved out and its rows, the deleted one included, are listed."""
     reset_hint(d)
     phone = FakePhone(d)
-    folder = os.path.join(d.prefix, "drive_c", "phoneimg")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
+    users = os.path.join(d.prefix, "drive_c", "users")
+    folders = [os.path.join(users, u, "AppData", "Roaming", "Dravolin", "Phone") for u in os.listdir(users)]
+    for folder in folders:
+        if os.path.exists(os.path.join(folder, "userdata.img")):
+            os.remove(os.path.join(folder, "userdata.img"))
     try:
         # The copy the first scan reads has one message; the partition holds the database with three.
         card_db = os.path.join(phone.scenario, "card-copy.db")
@@ -221,20 +223,20 @@ def case_phone_deep_scan(d, args):
 
         w.click("btn_MobileDepthScan")
         answer_box(d, "btnYes")
-        # The folder dialog: the folder is typed into its edit box.
+        # The folder dialog for the partition's image.
         dialog = d.wait_window("#32770", timeout=90)
         time.sleep(1)
         d.screenshot("folder-dialog")
-        subprocess.run(["xdotool", "type", "--delay", "40", "C:\\phoneimg"], env=d.env, check=True)
-        time.sleep(0.3)
+        # The dialog proposes the user's private folder of the phone copies; OK takes it.
         d.key("Return")
         state = w.wait(lambda s: s["page"] in (9, 19, 20) , "the deep scan of the image", timeout=180)
         d.screenshot("image-scan")
         state = w.wait(lambda s: s["page"] == 20, "the results of the carved database", timeout=180)
         time.sleep(0.5)
         d.screenshot("carved")
-        check(open(os.path.join(folder, "userdata.img"), "rb").read() == open(image, "rb").read(),
-              "the partition image is not the phone's partition")
+        images = [os.path.join(f, "userdata.img") for f in folders if os.path.exists(os.path.join(f, "userdata.img"))]
+        check(images, f"no partition image in the user's phone folder: {folders}")
+        check(open(images[0], "rb").read() == open(image, "rb").read(), "the partition image is not the phone's partition")
         rows = phone_rows(w, "listSQLiteSms")
         bodies = {r["cells"][4]: r for r in rows if len(r["cells"]) >= 5}
         check({"kept on the phone", "deleted on the phone", "the last one"} <= set(bodies),
@@ -243,4 +245,6 @@ def case_phone_deep_scan(d, args):
         w.close()
     finally:
         phone.clean()
-        shutil.rmtree(folder, ignore_errors=True)
+        for folder in folders:
+            if os.path.exists(os.path.join(folder, "userdata.img")):
+                os.remove(os.path.join(folder, "userdata.img"))
