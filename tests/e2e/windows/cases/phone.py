@@ -173,6 +173,16 @@ def case_phone_messages(d, args):
         check("cell 3 1 4 deleted on the phone" in lines or any(l.startswith("cell 3 ") and l.endswith("deleted on the phone") for l in lines),
               f"the deleted message is not exported: {lines}")
         check(len([l for l in lines if l.startswith("cell ")]) == 15, f"the export does not hold 3 rows of 5 cells: {lines}")
+
+        # Back to the choice, and the phone's storage list: the data partition with its size.
+        w.click("btn_MobileBackToSelect")
+        w.wait(lambda s: s["page"] == 14, "the connected page again")
+        w.click("btn_MobileListDisk")
+        w.wait(lambda s: s["page"] == 17, "the storage list", timeout=90)
+        time.sleep(0.5)
+        d.screenshot("storage")
+        texts = [r["text"] for r in w.dump()[1].get("lableMobileDiskInfo", []) if r["visible"]]
+        check(any("3.00" in t for t in texts), f"the storage list does not show the 3 MB data partition: {texts}")
         w.close()
     finally:
         phone.clean()
@@ -248,3 +258,34 @@ def case_phone_deep_scan(d, args):
         for folder in folders:
             if os.path.exists(os.path.join(folder, "userdata.img")):
                 os.remove(os.path.join(folder, "userdata.img"))
+
+
+def case_phone_no_root(d, args):
+    """A phone without root: the connecting page says so, with the root tool's download and the
+    guide, and a new attempt connects once the phone has root."""
+    reset_hint(d)
+    phone = FakePhone(d)
+    try:
+        phone.set("scenario.txt", "device=found\nrooted=0\n")
+        w = MainWindow(d, extra_env=phone.env())
+        open_phone_pages(d, w)
+        w.wait(lambda s: s["page"] == 13, "the connecting page")
+        deadline = time.time() + 90
+        while time.time() < deadline and not w.visible("btn_MobileReconnect"):
+            time.sleep(0.3)
+        time.sleep(0.5)
+        d.screenshot("no-root")
+        controls = w.dump()[1]
+        check(w.control("label_MobileConnectTitle", controls)["text"] == lang_text(args.source, "UI", "MobileNoRoot"),
+              "the page does not say that root is missing")
+        check(w.control("btn_DownloadRootTool", controls)["visible"] and not w.visible("btn_DownloadDriveTool"),
+              "the root tool is not offered")
+        check(not w.visible("btn_MobilePauseConnect"), "the cancel button stayed")
+        w.click("btn_ReadConnectCourse")
+        answer_box(d, "btnClose")
+        phone.set("scenario.txt", "device=found\nrooted=1\nbusybox=1\nsdcard=1\n")
+        w.click("btn_MobileReconnect")
+        w.wait(lambda s: s["page"] == 14, "the connected page after the new attempt", timeout=90)
+        w.close()
+    finally:
+        phone.clean()
