@@ -33,10 +33,10 @@ TEST(PhonePages, StorageRowsShowTheirKindAndSizeInMegabytes) {
     PhonePartitionEntry entry;
     entry.m_Size = 3 * 1024 + 512; // KiB
     entry.m_Kind = 2;
-    EXPECT_STREQ(MobileDiskTextKey(0), u"MobileCardInfo");
-    EXPECT_STREQ(MobileDiskTextKey(1), u"MobileExCardInfo");
-    EXPECT_STREQ(MobileDiskTextKey(2), u"MobileDataInfo");
-    EXPECT_STREQ(MobileDiskTextKey(7), u"MobileDataInfo");
+    EXPECT_EQ(CString(MobileDiskTextKey(0)), CString(u"MobileCardInfo"));
+    EXPECT_EQ(CString(MobileDiskTextKey(1)), CString(u"MobileExCardInfo"));
+    EXPECT_EQ(CString(MobileDiskTextKey(2)), CString(u"MobileDataInfo"));
+    EXPECT_EQ(CString(MobileDiskTextKey(7)), CString(u"MobileDataInfo"));
     EXPECT_EQ(MobileDiskRowText(u"data (%.2f MB)", entry), CString(u"data (3.50 MB)"));
     // A format that does not take one number is shown as it stands, never formatted wrongly.
     EXPECT_EQ(MobileDiskRowText(u"data %s", entry), CString(u"data %s"));
