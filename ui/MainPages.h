@@ -23,7 +23,7 @@ enum EMainPage : int {
     kPageScan = 8,
     kPageScanResult = 9,
     kPageFindLostPart = 10,
-    kMainPageCount = 11,
+    kMainPageCount = 21, ///< pages 11 to 20 are the phone pages (ui/PhonePages.h)
 };
 
 /// One mode of the home page: its page, the name of that page's mode strip and the strip's option.

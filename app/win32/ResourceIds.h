@@ -30,3 +30,7 @@
 #define IDB_TREE_STATES 245
 /// The date tree's clock.
 #define IDB_TREE_CLOCK 246
+
+/// The phone pages: their own block of numbers, 480 to 509 (picked inside the free space).
+/// The main window's wake-up for work the phone engine queued for the user-interface thread.
+#define WM_PHONE_UI_WORK (0x0400 + 480)

@@ -265,6 +265,7 @@ void CMainFrame::StopWorkers() {
     }
     if (m_PartitionScanner)
         m_PartitionScanner->Stop();
+    StopPhonePages();
     if (m_Owner)
         m_Owner->Detach();
 }
@@ -771,6 +772,9 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
     case EMainCommand::kOpenChat:
         OpenChat();
         break;
+    case EMainCommand::kNone:
+        (void)OnPhoneClick(msg.sender->GetName());
+        break;
     default:
         // The results page's other commands, the menus and the dialogs come with their own windows.
         break;
@@ -997,6 +1001,12 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
         WriteTestDump();
         return 1;
     }
+    if (message == ::RegisterWindowMessageW(L"DravolinTestOpenPhone")) {
+        // The tests' way onto the phone pages, which no page of the program opens.
+        handled = TRUE;
+        OpenPhonePages();
+        return 1;
+    }
 #endif
     if (message < WM_USER || message > WM_USER + 0x7FFF) {
         handled = FALSE;
@@ -1006,6 +1016,13 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_SCAN_FINISHED:
         OnScanFinished(lParam != 0);
+        OnPhoneScanFinished();
+        break;
+    case WM_PHONE_NOTIFY:
+        OnPhoneNotifyMessage(wParam, lParam);
+        break;
+    case WM_PHONE_UI_WORK:
+        OnPhoneUiWork();
         break;
     case WM_PREVIEW_CURRENT:
         // A double click on a found file previews it once the click's own handling is done.
@@ -1096,6 +1113,7 @@ void CMainFrame::WriteTestDump() {
                                                static_cast<int>(box.y), node->GetLabel(), node->m_Key));
             }
         }
+    AppendPhoneDump(&extra);
     WriteControlDump(m_PaintManager, m_hWnd, extra);
 }
 #endif

@@ -24,6 +24,9 @@
 #include <memory>
 #include <vector>
 
+class CPhonePageController;
+class CPhonePageView;
+
 namespace DuiLib {
 class CListUI;
 class CTabLayoutUI;
@@ -137,6 +140,31 @@ private:
 #ifdef DRAVOLIN_TEST_HOOKS
     void WriteTestDump();
 #endif
+
+public:
+    // The phone pages (MainFramePhone.cpp).
+    /// Shows the connecting page and connects to the phone (the controller is made on first use).
+    void OpenPhonePages();
+
+private:
+    void EnsurePhonePages();
+    /// A click on a control of the phone pages; false for the controls of other pages.
+    bool OnPhoneClick(const CString& name);
+    void OnPhoneNotifyMessage(WPARAM code, LPARAM value);
+    void OnPhoneUiWork();
+    /// The deep scan of a phone's image: every phone format, or the SQLite databases alone, whose
+    /// hits are carved for the database task when the scan ends (OnPhoneScanFinished).
+    void StartPhoneTypeScan(const CString& imagePath, bool databaseOnly);
+    void OnPhoneScanFinished();
+    void StopPhonePages();
+#ifdef DRAVOLIN_TEST_HOOKS
+    /// The rows of the phone result lists for the control dump: list, index, shown, deleted, cells.
+    void AppendPhoneDump(std::vector<CString>* lines);
+#endif
+    std::shared_ptr<CPhonePageView> m_PhoneView;
+    std::shared_ptr<CPhonePageController> m_Phone;
+    CString m_PhoneImagePath;
+    bool m_PhoneCarvingScan = false;
 
     std::unique_ptr<CTypePluginRegistry> m_TypePlugins;
     std::map<CString, int> m_MediaExtensions;

@@ -54,7 +54,7 @@ std::string ReadText(const std::filesystem::path& path) {
 
 } // namespace
 
-TEST_F(SkinArchive, MainWindowHasElevenPagesAndFiveModeStrips) {
+TEST_F(SkinArchive, MainWindowHasItsPagesThePhonePagesAndFiveModeStrips) {
     CPaintManagerUI manager;
     manager.Init(nullptr);
     CMainTags tags(&manager);
@@ -75,11 +75,19 @@ TEST_F(SkinArchive, MainWindowHasElevenPagesAndFiveModeStrips) {
             ++containers;
             EXPECT_EQ(page->GetCount(), 1) << "page " << i << " holds its layout's root";
         } else {
-            EXPECT_EQ(i, kPageEmpty);
+            // The empty pages keep the phone pages at their numbers.
+            EXPECT_TRUE(i == kPageEmpty || i == 11 || i == 12 || i == 18) << i;
             EXPECT_EQ(page->GetCount(), 0);
         }
     }
-    EXPECT_EQ(containers, 10);
+    EXPECT_EQ(containers, 17);
+    // The phone pages hold the controls their controller sets by name.
+    for (const char16_t* name : {u"label_MobileConnectPrompt", u"progress_MobileConnect", u"btn_MobilePauseConnect",
+                                 u"btn_DownloadRootTool", u"btn_DownloadDriveTool", u"label_MobileImageTitle",
+                                 u"progress_MobileImageCheck", u"listMobileDisk", u"label_MobileScanTitle",
+                                 u"label_MobileDepthScan", u"listSQLiteSms", u"listSQLiteContact", u"listSQLiteCall",
+                                 u"label_MobileBottomStatus", u"check_ShowDelete"})
+        EXPECT_NE(manager.FindControl(name), nullptr) << CString(name).ToUtf8();
     for (int mode : {1, 2, 3, 5, 6}) {
         const tagModeTab* mt = FindModeTab(mode);
         CControlUI* strip = manager.FindControl(mt->m_Strip);

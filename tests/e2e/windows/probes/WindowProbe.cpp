@@ -4,7 +4,8 @@
 // the temporary folder. "WindowProbe dump NAME" asks the first window of the class (a test build) to
 // write its control dump, and waits until it has. "WindowProbe restore NAME" sends the first window
 // of the class the system's restore command (a maximised window whose X window kept its size has
-// its restore button outside what the X server shows).
+// its restore button outside what the X server shows). "WindowProbe phone NAME" posts the test
+// build's request to open the phone pages.
 #include <windows.h>
 
 #include <cstdio>
@@ -61,8 +62,12 @@ int wmain(int argc, wchar_t** argv) {
                    ? 0
                    : 1;
     }
+    if (argc >= 3 && std::wstring(argv[1]) == L"phone") {
+        HWND window = ::FindWindowW(argv[2], nullptr);
+        return window && ::PostMessageW(window, ::RegisterWindowMessageW(L"DravolinTestOpenPhone"), 0, 0) ? 0 : 1;
+    }
     if (argc < 3 || std::wstring(argv[1]) != L"class") {
-        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | restore NAME | temp\n");
+        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | restore NAME | phone NAME | temp\n");
         return 2;
     }
     tagSearch search{argv[2], {}};

@@ -1,0 +1,74 @@
+// The phone pages' click table, storage rows and the check of the helper addresses.
+#include "ui/PhonePages.h"
+
+#include "platform/Format.h"
+
+namespace {
+
+struct tagPhoneControl {
+    const char16_t* m_Name;
+    EPhoneCommand m_Command;
+};
+
+constexpr tagPhoneControl kPhoneControls[] = {
+    {u"btn_MobileHome", EPhoneCommand::kHome},
+    {u"btn_MobileReconnect", EPhoneCommand::kReconnect},
+    {u"btn_MobilePauseConnect", EPhoneCommand::kCancel},
+    {u"btn_MobileCancel", EPhoneCommand::kCancel},
+    {u"btn_ReadConnectCourse", EPhoneCommand::kConnectGuide},
+    {u"btn_DownloadRootTool", EPhoneCommand::kDownloadRoot},
+    {u"btn_DownloadDriveTool", EPhoneCommand::kDownloadDriver},
+    {u"btn_MobileRecoverSms", EPhoneCommand::kScanSms},
+    {u"btn_MobileRecoverContact", EPhoneCommand::kScanContacts},
+    {u"btn_MobileRecoverCall", EPhoneCommand::kScanCalls},
+    {u"btn_MobileListDisk", EPhoneCommand::kListDisks},
+    {u"btn_MobileImageDisk", EPhoneCommand::kImageDisk},
+    {u"btn_MobileBackToSelect", EPhoneCommand::kBackToSelect},
+    {u"btn_MobileDepthScan", EPhoneCommand::kDeepScan},
+    {u"btn_MobileExport", EPhoneCommand::kExport},
+    {u"check_ShowDelete", EPhoneCommand::kShowDeleted},
+};
+
+} // namespace
+
+EPhoneCommand PhoneCommandOfControl(const CString& name) {
+    for (const tagPhoneControl& c : kPhoneControls)
+        if (name == c.m_Name)
+            return c.m_Command;
+    return EPhoneCommand::kNone;
+}
+
+int32_t DatabaseKindOfCommand(EPhoneCommand command) {
+    switch (command) {
+    case EPhoneCommand::kScanSms:
+        return 1;
+    case EPhoneCommand::kScanContacts:
+        return 2;
+    case EPhoneCommand::kScanCalls:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+const char16_t* MobileDiskTextKey(int32_t kind) {
+    return kind == 0 ? u"MobileCardInfo" : kind == 1 ? u"MobileExCardInfo" : u"MobileDataInfo";
+}
+
+CString MobileDiskRowText(const CString& format, const PhonePartitionEntry& entry) {
+    // The list gives sizes in KiB.
+    const double megabytes = static_cast<double>(entry.m_Size) / 1024.0;
+    CString text;
+    return TryFormatText(&text, format.GetString(), megabytes) ? text : format;
+}
+
+bool IsWebAddress(const CString& address) {
+    CString lower = address;
+    lower.MakeLower();
+    for (const char16_t* scheme : {u"http://", u"https://"}) {
+        const CString prefix(scheme);
+        if (lower.GetLength() > prefix.GetLength() && lower.Left(prefix.GetLength()) == prefix)
+            return address.Find(u'"') < 0 && address.Find(u' ') < 0;
+    }
+    return false;
+}
