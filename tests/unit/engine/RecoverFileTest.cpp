@@ -2,6 +2,7 @@
 // cluster edges, the stop flag, unique names, unreadable clusters and failed writes.
 #include "EngineImageSupport.h"
 
+#include "app/MessageKeys.h"
 #include "engine/RecoverFileExFAT.h"
 #include "engine/RecoverFileFAT16.h"
 #include "engine/RecoverFileFAT32.h"
@@ -282,7 +283,7 @@ TEST_F(RecoverFileNTFSTest, AStopDeletesThePartialOutput) {
     EXPECT_TRUE(stopper->TakeMessageBoxes().empty());
 }
 
-TEST_F(RecoverFileNTFSTest, WritesZerosForClustersPastTheEndOfACutImage) {
+TEST_F(RecoverFileNTFSTest, FailsAFileWhoseClustersLiePastTheEndOfACutImage) {
     auto item = Item(u"big.bin");
     ASSERT_TRUE(item);
     const std::vector<uint8_t> original = [&] {
@@ -304,23 +305,18 @@ TEST_F(RecoverFileNTFSTest, WritesZerosForClustersPastTheEndOfACutImage) {
     const CString cut = work.Join(u"cut.img");
     ASSERT_TRUE(WriteBytes(cut, image));
     CMappedDrive drive(cut, u"NTFS");
-    CRecoverFileNTFS recoverer(nullptr);
-    ASSERT_EQ(recoverer.Recover(&drive.Volume(), nullptr, item.get(), kRecoverModeDeleted, work.Join(u"big.out"), nullptr,
+    // A read that comes back short fails the file: nothing is left with holes in it, and the box
+    // says the data could not be read.
+    CScanOwnerQueue owner;
+    CRecoverFileNTFS recoverer(&owner);
+    EXPECT_EQ(recoverer.Recover(&drive.Volume(), nullptr, item.get(), kRecoverModeDeleted, work.Join(u"big.out"), nullptr,
                                 true),
-              ERecoverResult::kIncomplete);
-    const std::vector<uint8_t> got = ReadBytes(work.Join(u"big.out"));
-    ASSERT_EQ(got.size(), original.size());
-    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 8192, original.begin()));
-    // Every cluster is either what the file held or zeros in its own place, never a repeat.
-    size_t zeroed = 0;
-    for (size_t c = 0; c < got.size(); c += 4096) {
-        const size_t n = std::min<size_t>(4096, got.size() - c);
-        const bool same = std::memcmp(got.data() + c, original.data() + c, n) == 0;
-        const bool zeros = std::all_of(got.begin() + c, got.begin() + c + n, [](uint8_t b) { return b == 0; });
-        EXPECT_TRUE(same || zeros) << "cluster at " << c;
-        zeroed += zeros && !same;
-    }
-    EXPECT_GT(zeroed, 0u);
+              ERecoverResult::kFailed);
+    EXPECT_FALSE(FileExists(work.Join(u"big.out")));
+    EXPECT_EQ(recoverer.GetOutputError(), 0u);
+    const std::vector<tagOwnerMessageBox> boxes = owner.TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].m_Key, DecodeMessageKey(g_MessageKeyTable.ReadDataErr));
 }
 
 #ifndef _WIN32
