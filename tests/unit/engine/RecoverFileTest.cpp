@@ -159,6 +159,45 @@ TEST_P(RecoverFileFAT, AChainThatDoesNotFitTheSizeLeavesNoFile) {
     EXPECT_EQ(left[0].size, longer.GetSize());
 }
 
+#ifndef _WIN32
+// The recoverer keeps its volume open between calls; when the source then goes away (the image cut
+// to nothing under it), the next file fails, leaves nothing, and the volume error is reported.
+TEST_P(RecoverFileFAT, ASourceThatGoesAwayFailsTheFileAndIsReported) {
+    DRAVOLIN_REQUIRE_FIXTURE(image, GetParam().image);
+    CTempFolder work;
+    const CString copy = work.Join(u"copy.img");
+    ASSERT_TRUE(WriteBytes(copy, ReadBytes(image)));
+    CMappedDrive drive(copy, GetParam().fileSystem);
+    auto items = ListFatItems(GetParam().fileSystem);
+    std::vector<const CFileItem*> files;
+    for (const auto& [path, item] : items)
+        if (item->GetSize() > 0 && item->GetPercent() == 100)
+            files.push_back(item.get());
+    ASSERT_GE(files.size(), 2u);
+    CScanOwnerQueue owner;
+    std::unique_ptr<CRecoverFile> recoverer = MakeRecoverFile(GetParam().fileSystem, &owner);
+    ASSERT_EQ(recoverer->Recover(&drive.Volume(), nullptr, files[0], kRecoverModeDeleted, work.Join(u"first.out"),
+                                 nullptr, true),
+              ERecoverResult::kRecovered);
+    ASSERT_EQ(truncate(copy.ToUtf8().c_str(), 0), 0);
+    (void)owner.TakeMessages();
+    const CString out = work.Join(u"out");
+    ASSERT_EQ(CreateFolders(out), 0u);
+    EXPECT_EQ(recoverer->Recover(&drive.Volume(), nullptr, files[1], kRecoverModeDeleted, out, nullptr, false),
+              ERecoverResult::kFailed);
+    std::vector<tagFolderEntry> left;
+    ASSERT_EQ(ListFolder(out, u"*", &left), 0u);
+    EXPECT_TRUE(left.empty());
+    const std::vector<tagOwnerMessageBox> boxes = owner.TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].m_Key, DecodeMessageKey(g_MessageKeyTable.ErrorWhenRecover));
+    bool stopped = false;
+    for (const tagOwnerMessage& m : owner.TakeMessages())
+        stopped = stopped || (m.m_Message == WM_RECOVER_STOP && m.m_WParam == 1);
+    EXPECT_TRUE(stopped);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecoverFileFAT,
                          ::testing::Values(tagFatCase{"fat16.img", u"FAT"}, tagFatCase{"fat32.img", u"FAT32"},
                                            tagFatCase{"exfat.img", u"exFAT"}),
