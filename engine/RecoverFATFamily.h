@@ -27,16 +27,32 @@ public:
         bool contiguous = false;        ///< copy first, first + 1, ... whatever the chain says
     };
 
-    static std::unique_ptr<TVolume> Open(const tagScanVolume* volume, const tagLostPartitionVolume* lost, int mode) {
+    /// The volume of the call: the one kept from the last call when it is the same, else opened.
+    TVolume* Open(const tagScanVolume* volume, const tagLostPartitionVolume* lost, int mode) {
+        tagRecoverVolumeKey key;
         if (mode == kRecoverModeLostPartition) {
             if (!lost)
                 return nullptr;
-            return TTraits::OpenLost(lost->m_Drive, lost->m_StartOffset);
+            key = {0, lost->m_Drive, lost->m_StartOffset};
+        } else {
+            key.m_Letter = RecoverDriveLetter(volume);
+            if (key.m_Letter == 0)
+                return nullptr;
         }
-        const char16_t letter = RecoverDriveLetter(volume);
-        if (letter == 0)
-            return nullptr;
-        return TTraits::Open(letter);
+        if (m_Volume && m_VolumeKey == key)
+            return m_Volume.get();
+        m_Volume.reset();
+        m_Volume = mode == kRecoverModeLostPartition ? TTraits::OpenLost(lost->m_Drive, lost->m_StartOffset)
+                                                     : TTraits::Open(key.m_Letter);
+        m_VolumeKey = key;
+        return m_Volume.get();
+    }
+
+    /// Whether the volume still answers a read of its first sector: a cluster that fails while this
+    /// reads failed for that file alone; when this fails too, the source has gone.
+    static bool VolumeAnswers(TVolume& volume) {
+        uint8_t sector[512];
+        return volume.ReadVolumeBytes(0, sector, sizeof(sector));
     }
 
     /// A file stored as one run (the formatted mode, a percentage of 0, an exFAT file without a FAT
@@ -65,10 +81,11 @@ public:
     }
 
     /// Copies the first limit bytes (limit <= the item's size) in cluster order. A cluster that cannot
-    /// be read is written as zeros in its own place. A run from the first cluster stops where the
-    /// volume ends: what was copied up to there is kept, and the copy reports itself incomplete.
+    /// be read fails a strict copy (a recovery: no file is written with holes); otherwise (a
+    /// preview) it is written as zeros in its own place. A run from the first cluster stops where
+    /// the volume ends: what was copied up to there is kept, and the copy reports itself incomplete.
     ECopy Copy(TVolume& volume, const CFileItem& item, const tagPlan& plan, uint64_t limit, IRecoverSink& sink,
-               CRecoverFile* progress, const std::atomic<int>* stopFlag) {
+               CRecoverFile* progress, const std::atomic<int>* stopFlag, bool strict = false) {
         const uint32_t cs = volume.GetClusterSize();
         std::vector<uint8_t> buffer(cs);
         bool incomplete = false;
@@ -88,6 +105,8 @@ public:
                 return ECopy::kStopped;
             // Each cluster is read into a clean buffer: a failed read never repeats the last one.
             if (!volume.ReadCluster(static_cast<uint32_t>(n), buffer.data(), cs)) {
+                if (strict)
+                    return VolumeAnswers(volume) ? ECopy::kReadFailed : ECopy::kSourceGone;
                 std::memset(buffer.data(), 0, cs);
                 incomplete = true;
             }
@@ -106,7 +125,7 @@ public:
         m_OutputError = 0;
         if (!item)
             return ERecoverResult::kFailed;
-        std::unique_ptr<TVolume> fat = Open(volume, lost, mode);
+        TVolume* fat = Open(volume, lost, mode);
         if (!fat)
             return ERecoverResult::kFailed;
         if (!fat->IsOpened()) {
@@ -115,10 +134,13 @@ public:
         }
         tagPlan plan;
         // Checked before the output exists, so that a chain that does not fit leaves no empty file.
-        if (!MakePlan(*fat, *item, mode, &plan))
+        if (!MakePlan(*fat, *item, mode, &plan)) {
+            if (!VolumeAnswers(*fat))
+                ReportVolumeError(); // the source has gone since the volume was opened
             return ERecoverResult::kFailed;
+        }
         return WriteOutput(*item, destination, destinationIsFile, [&](IRecoverSink& output) {
-            return Copy(*fat, *item, plan, item->GetSize(), output, this, stopFlag);
+            return Copy(*fat, *item, plan, item->GetSize(), output, this, stopFlag, true);
         });
     }
 
@@ -126,7 +148,7 @@ public:
                                uint64_t length, int mode, std::vector<uint8_t>* out) override {
         if (!item)
             return false;
-        std::unique_ptr<TVolume> fat = Open(volume, lost, mode);
+        TVolume* fat = Open(volume, lost, mode);
         if (!fat || !fat->IsOpened())
             return false;
         tagPlan plan;
@@ -137,10 +159,14 @@ public:
             return false;
         CRecoverMemory memory(limit);
         memory.Bytes().reserve(static_cast<size_t>(limit));
-        const ECopy copy = Copy(*fat, *item, plan, limit, memory, nullptr, nullptr);
+        const ECopy copy = Copy(*fat, *item, plan, limit, memory, nullptr, nullptr, false);
         if (copy == ECopy::kSinkFailed || copy == ECopy::kStopped)
             return false;
         *out = std::move(memory.Bytes());
         return true;
     }
+
+private:
+    std::unique_ptr<TVolume> m_Volume;
+    tagRecoverVolumeKey m_VolumeKey;
 };

@@ -101,6 +101,15 @@ ERecoverResult CRecoverFile::WriteOutput(const CFileItem& item, const CString& d
     const ECopy result = copy(output);
     if (result == ECopy::kStopped)
         return ERecoverResult::kStopped; // the output goes with it
+    if (result == ECopy::kSourceGone) {
+        ReportVolumeError();
+        return ERecoverResult::kFailed;
+    }
+    if (result == ECopy::kReadFailed) {
+        if (destinationIsFile)
+            ShowInfo(g_MessageKeyTable.ReadDataErr);
+        return ERecoverResult::kFailed;
+    }
     if (result == ECopy::kSinkFailed || !output.Finish()) {
         m_OutputError = output.GetError() != 0 ? output.GetError() : kErrorWriteFault;
         if (destinationIsFile)

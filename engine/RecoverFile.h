@@ -20,6 +20,16 @@ struct tagLostPartitionVolume {
     uint64_t m_StartOffset = 0;
 };
 
+/// Which volume a recoverer has open: a drive letter, or a lost partition's drive and offset.
+struct tagRecoverVolumeKey {
+    char16_t m_Letter = 0;
+    int m_Drive = -1;
+    uint64_t m_StartOffset = 0;
+    bool operator==(const tagRecoverVolumeKey& other) const {
+        return m_Letter == other.m_Letter && m_Drive == other.m_Drive && m_StartOffset == other.m_StartOffset;
+    }
+};
+
 /// What a recovery came to.
 enum class ERecoverResult : uint8_t {
     kRecovered,  ///< every byte was read and written
@@ -32,9 +42,11 @@ enum class ERecoverResult : uint8_t {
 /// How copying a file's bytes into a sink went.
 enum class ECopy : uint8_t {
     kDone,
-    kIncomplete, ///< unreadable stretches were written as zeros
+    kIncomplete, ///< unreadable stretches were written as zeros (previews), or the size was cut
     kSinkFailed,
     kStopped,
+    kReadFailed, ///< a read of the file's bytes failed or came back short; the volume still answers
+    kSourceGone, ///< a read failed and the volume no longer answers at its start either
 };
 
 /// A preview is held in memory; a whole-file preview larger than this is refused.
@@ -42,10 +54,12 @@ constexpr uint64_t kMaxPreviewBytes = 256ull * 1024 * 1024;
 /// The chunk of the NTFS copy.
 constexpr uint32_t kRecoverChunkBytes = 65536;
 
-/// One recoverer per file system, made on the caller's stack for one call. Each call opens its own
-/// volume: by the drive letter of the volume (the first character of its root path) or, in the
-/// lost-partition mode, on the physical drive at the partition's offset. Progress (per mille) and
-/// the stop notice go to the progress owner, message boxes are asked of it; it may be null.
+/// One recoverer per file system. It opens its volume by the drive letter of the volume (the first
+/// character of its root path) or, in the lost-partition mode, on the physical drive at the
+/// partition's offset, and keeps it open for its next calls on the same volume, so a recovery run
+/// that keeps one recoverer opens the volume once. A recoverer is used by one thread at a time.
+/// Progress (per mille) and the stop notice go to the progress owner, message boxes are asked of
+/// it; it may be null.
 class CRecoverFile {
 public:
     explicit CRecoverFile(IScanOwner* progress) : m_Progress(progress) {}
@@ -62,8 +76,10 @@ public:
     /// Writes the file. With destinationIsFile the destination is the whole output path (made safe
     /// by the caller) and failures are shown as message boxes; else it is a folder, in which a new
     /// file named after the item (made safe, counted past existing names) is created. A stop flag
-    /// that turns non-zero ends the copy. Whatever ends it early (stop, full disk, failed write)
-    /// deletes the output; no empty file is left by a failure.
+    /// that turns non-zero ends the copy. Whatever ends it early (stop, full disk, failed write, a
+    /// read of the file that fails or comes back short) deletes the output; no empty file is left
+    /// by a failure. When the volume no longer answers at all (the source has gone), the volume
+    /// error is reported as for a volume that fails its check, which ends a recovery run.
     [[nodiscard]] virtual ERecoverResult Recover(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
                                                  const CFileItem* item, int mode, const CString& destination,
                                                  const std::atomic<int>* stopFlag, bool destinationIsFile) = 0;
@@ -82,7 +98,7 @@ protected:
     /// of a single destination file. A copy that fails or is stopped deletes the output.
     [[nodiscard]] ERecoverResult WriteOutput(const CFileItem& item, const CString& destination, bool destinationIsFile,
                                              const std::function<ECopy(IRecoverSink&)>& copy);
-    /// The volume failed its check: the "ErrorWhenRecover" box and WM_RECOVER_STOP (1, 0).
+    /// The volume failed its check, or has gone: the "ErrorWhenRecover" box and WM_RECOVER_STOP (1, 0).
     void ReportVolumeError();
     /// An information box of a "Message" key, given as the key table stores it.
     void ShowInfo(const char* encodedKey);

@@ -17,14 +17,20 @@
 
 namespace {
 
-// Copies size bytes of a stream in chunks. A chunk that cannot be read whole is read again cluster
-// by cluster, and a cluster that still fails is written as zeros in its own place, so the file
-// keeps its length and every byte that could be read.
-ECopy CopyStream(CAttrBase* data, uint64_t size, uint32_t clusterSize, IRecoverSink& sink, CRecoverFile* progress,
+// Whether the volume still answers a read of its first sector: a read of a file's bytes that fails
+// while this one succeeds failed for that file alone (a bad stretch, runs past the device's end);
+// when this fails too, the source has gone.
+bool VolumeAnswers(CNTFSVolume& volume) {
+    uint8_t sector[512];
+    uint32_t got = 0;
+    return volume.ReadVolume(0, sector, sizeof(sector), &got) && got == sizeof(sector);
+}
+
+// Copies size bytes of a stream in chunks. A chunk that cannot be read whole fails the copy: the
+// file is not written with holes in it.
+ECopy CopyStream(CNTFSVolume& volume, CAttrBase* data, uint64_t size, IRecoverSink& sink, CRecoverFile* progress,
                  const std::atomic<int>* stopFlag) {
     std::vector<uint8_t> buffer(kRecoverChunkBytes);
-    const uint32_t step = clusterSize == 0 || clusterSize > kRecoverChunkBytes ? kRecoverChunkBytes : clusterSize;
-    bool incomplete = false;
     for (uint64_t offset = 0; offset < size; offset += kRecoverChunkBytes) {
         if (progress)
             progress->PostProgress(offset, size);
@@ -32,20 +38,12 @@ ECopy CopyStream(CAttrBase* data, uint64_t size, uint32_t clusterSize, IRecoverS
             return ECopy::kStopped;
         const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kRecoverChunkBytes, size - offset));
         uint32_t got = 0;
-        if (!data->ReadData(offset, buffer.data(), want, &got) || got != want) {
-            for (uint32_t at = 0; at < want; at += step) {
-                const uint32_t part = std::min(step, want - at);
-                uint32_t partGot = 0;
-                if (!data->ReadData(offset + at, buffer.data() + at, part, &partGot) || partGot != part) {
-                    std::memset(buffer.data() + at, 0, part);
-                    incomplete = true;
-                }
-            }
-        }
+        if (!data->ReadData(offset, buffer.data(), want, &got) || got != want)
+            return VolumeAnswers(volume) ? ECopy::kReadFailed : ECopy::kSourceGone;
         if (!sink.Write(buffer.data(), want))
             return ECopy::kSinkFailed;
     }
-    return incomplete ? ECopy::kIncomplete : ECopy::kDone;
+    return ECopy::kDone;
 }
 
 // The bytes of a stream worth copying: its size as the record gives it, cut to what its runs map
@@ -73,18 +71,31 @@ bool CRecoverFileNTFS::ReadRawRecord(CNTFSVolume* volume, uint64_t number, std::
     return true;
 }
 
-std::unique_ptr<CNTFSVolume> CRecoverFileNTFS::OpenVolume(const tagScanVolume* volume,
-                                                          const tagLostPartitionVolume* lost, int mode) {
+CNTFSVolume* CRecoverFileNTFS::OpenVolume(const tagScanVolume* volume, const tagLostPartitionVolume* lost, int mode) {
+    tagRecoverVolumeKey key;
     if (mode == kRecoverModeLostPartition) {
         if (!lost)
             return nullptr;
-        return std::make_unique<CLostNTFSVolume>(lost->m_Drive, lost->m_StartOffset);
+        key = {0, lost->m_Drive, lost->m_StartOffset};
+    } else {
+        key.m_Letter = RecoverDriveLetter(volume);
+        if (key.m_Letter == 0)
+            return nullptr;
     }
-    const char16_t letter = RecoverDriveLetter(volume);
-    if (letter == 0)
-        return nullptr;
-    return std::make_unique<CNTFSVolume>(letter);
+    if (m_Volume && m_VolumeKey == key)
+        return m_Volume.get();
+    m_Volume.reset();
+    if (mode == kRecoverModeLostPartition)
+        m_Volume = std::make_unique<CLostNTFSVolume>(lost->m_Drive, lost->m_StartOffset);
+    else
+        m_Volume = std::make_unique<CNTFSVolume>(key.m_Letter);
+    m_VolumeKey = key;
+    return m_Volume.get();
 }
+
+CRecoverFileNTFS::CRecoverFileNTFS(IScanOwner* progress) : CRecoverFile(progress) {}
+
+CRecoverFileNTFS::~CRecoverFileNTFS() = default;
 
 bool CRecoverFileNTFS::ParseRecord(CFileRecord* record, uint64_t number, int mode) {
     if (mode == kRecoverModeFormatted) {
@@ -101,16 +112,20 @@ ERecoverResult CRecoverFileNTFS::Recover(const tagScanVolume* volume, const tagL
     m_OutputError = 0;
     if (!item)
         return ERecoverResult::kFailed;
-    std::unique_ptr<CNTFSVolume> ntfs = OpenVolume(volume, lost, mode);
+    CNTFSVolume* ntfs = OpenVolume(volume, lost, mode);
     if (!ntfs)
         return ERecoverResult::kFailed;
     if (!ntfs->IsVersion3()) {
         ReportVolumeError();
         return ERecoverResult::kFailed;
     }
-    CFileRecord record(ntfs.get());
+    CFileRecord record(ntfs);
     record.SetAttrMask(kMaskData);
     if (!ParseRecord(&record, item->GetReference(), mode)) {
+        if (!VolumeAnswers(*ntfs)) {
+            ReportVolumeError(); // the source has gone since the volume was opened
+            return ERecoverResult::kFailed;
+        }
         if (destinationIsFile)
             ShowInfo(g_MessageKeyTable.FileRecordParseErr);
         return ERecoverResult::kFailed;
@@ -134,7 +149,7 @@ ERecoverResult CRecoverFileNTFS::Recover(const tagScanVolume* volume, const tagL
     const uint64_t size = CopyableSize(*data, &cut);
 
     return WriteOutput(*item, destination, destinationIsFile, [&](IRecoverSink& output) {
-        const ECopy copy = CopyStream(data, size, ntfs->GetClusterSize(), output, this, stopFlag);
+        const ECopy copy = CopyStream(*ntfs, data, size, output, this, stopFlag);
         return copy == ECopy::kDone && cut ? ECopy::kIncomplete : copy;
     });
 }
@@ -143,12 +158,12 @@ bool CRecoverFileNTFS::Preview(const tagScanVolume* volume, const tagLostPartiti
                                uint64_t length, int mode, std::vector<uint8_t>* out) {
     if (!item)
         return false;
-    std::unique_ptr<CNTFSVolume> ntfs = OpenVolume(volume, lost, mode);
+    CNTFSVolume* ntfs = OpenVolume(volume, lost, mode);
     if (!ntfs)
         return false;
     if (mode == kRecoverModeLostPartition && !ntfs->IsVersion3())
         return false;
-    CFileRecord record(ntfs.get());
+    CFileRecord record(ntfs);
     TraceDebug(u"[Preview] start ref=%d.\n", static_cast<int32_t>(item->GetReference()));
     record.SetAttrMask(kMaskData);
     if (!ParseRecord(&record, item->GetReference(), mode)) {
@@ -179,7 +194,7 @@ bool CRecoverFileNTFS::Preview(const tagScanVolume* volume, const tagLostPartiti
         return false;
     CRecoverMemory memory(size);
     memory.Bytes().reserve(static_cast<size_t>(size));
-    if (CopyStream(data, size, ntfs->GetClusterSize(), memory, nullptr, nullptr) != ECopy::kDone)
+    if (CopyStream(*ntfs, data, size, memory, nullptr, nullptr) != ECopy::kDone)
         return false;
     *out = std::move(memory.Bytes());
     return true;

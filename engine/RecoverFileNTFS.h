@@ -12,7 +12,8 @@ class CNTFSVolume;
 /// MFT record number; in the formatted-volume mode the record is read raw from the MFT's place.
 class CRecoverFileNTFS : public CRecoverFile {
 public:
-    explicit CRecoverFileNTFS(IScanOwner* progress) : CRecoverFile(progress) {}
+    explicit CRecoverFileNTFS(IScanOwner* progress);
+    ~CRecoverFileNTFS() override;
 
     [[nodiscard]] bool Preview(const tagScanVolume* volume, const tagLostPartitionVolume* lost, const CFileItem* item,
                                uint64_t length, int mode, std::vector<uint8_t>* out) override;
@@ -25,7 +26,10 @@ public:
     [[nodiscard]] static bool ReadRawRecord(CNTFSVolume* volume, uint64_t number, std::vector<uint8_t>* out);
 
 private:
-    static std::unique_ptr<CNTFSVolume> OpenVolume(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
-                                                   int mode);
+    /// The volume of the call: the one kept from the last call when it is the same, else opened.
+    CNTFSVolume* OpenVolume(const tagScanVolume* volume, const tagLostPartitionVolume* lost, int mode);
     static bool ParseRecord(CFileRecord* record, uint64_t number, int mode);
+
+    std::unique_ptr<CNTFSVolume> m_Volume;
+    tagRecoverVolumeKey m_VolumeKey;
 };

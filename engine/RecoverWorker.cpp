@@ -9,7 +9,9 @@
 #include "engine/ScanMessages.h"
 #include "platform/FileOps.h"
 
+#include <map>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -54,9 +56,16 @@ bool IsStopSet(const std::atomic<int>* stop) {
 
 // Whether the file fits in what the destination's volume has free. A destination whose free space
 // cannot be asked for is not held back here: its writes fail on their own when it is full.
-bool FitsFreeSpace(const CString& destination, uint64_t size) {
+bool FitsFreeSpace(const CString& destination, bool destinationIsFile, uint64_t size) {
+    CString where = destination;
+    if (destinationIsFile) {
+        // The file does not exist yet: its folder is asked.
+        const int slash = where.ReverseFind(u'\\');
+        if (slash > 0)
+            where = where.Left(slash + 1);
+    }
     uint64_t freeBytes = 0;
-    if (GetFreeDiskBytes(destination, &freeBytes) != 0)
+    if (GetFreeDiskBytes(where, &freeBytes) != 0)
         return true;
     return size <= freeBytes;
 }
@@ -93,11 +102,27 @@ CRecoverWorker::~CRecoverWorker() {
 tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request, IScanOwner& dialog,
                                                const std::atomic<int>* stop, const RecoverItemFn& onItem) {
     tagRecoverRunResult run;
-    if (CreateFolders(request.m_Destination) != 0) {
+    if (!request.m_DestinationIsFile && CreateFolders(request.m_Destination) != 0) {
         run.m_End = ERecoverRunEnd::kNoDestination;
         return run;
     }
     CRecovererOwner owner(dialog);
+    // One recoverer per file system and volume for the whole run: each keeps its volume open, so
+    // the volume is opened once per run, not once per file.
+    std::map<std::u16string, std::unique_ptr<CRecoverFile>> recoverers;
+    const auto recovererOf = [&](const tagScanVolume& volume) -> CRecoverFile* {
+        std::u16string key(volume.m_FileSystemName.View());
+        key += u'|';
+        key += RecoverDriveLetter(&volume);
+        auto found = recoverers.find(key);
+        if (found == recoverers.end()) {
+            std::unique_ptr<CRecoverFile> made = MakeRecoverFile(volume.m_FileSystemName, &owner);
+            if (!made)
+                return nullptr;
+            found = recoverers.emplace(std::move(key), std::move(made)).first;
+        }
+        return found->second.get();
+    };
     const size_t count = request.m_Files.size();
     for (size_t index = 0; index < count; ++index) {
         const CFileItem* item = request.m_Files[index];
@@ -107,7 +132,7 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
             run.m_End = ERecoverRunEnd::kStopped;
             break;
         }
-        if (!FitsFreeSpace(request.m_Destination, item->GetSize())) {
+        if (!FitsFreeSpace(request.m_Destination, request.m_DestinationIsFile, item->GetSize())) {
             RequestBox(dialog, g_MessageKeyTable.DiskNoSpace, kMessageIconError);
             run.m_End = ERecoverRunEnd::kNoSpace;
             break;
@@ -116,8 +141,7 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
         const tagScanVolume* volume = &request.m_Volume;
         if (request.m_Mode == kRecoverModeRecycleBin && request.m_FindVolume)
             volume = request.m_FindVolume(item->GetDriveLetter());
-        std::unique_ptr<CRecoverFile> recoverer =
-            volume ? MakeRecoverFile(volume->m_FileSystemName, &owner) : nullptr;
+        CRecoverFile* recoverer = volume ? recovererOf(*volume) : nullptr;
         if (!recoverer) {
             RequestBox(dialog, g_MessageKeyTable.FileSystemUnknow, kMessageIconInformation);
             (void)dialog.PostOwnerMessage(WM_RECOVER_STOP, 1, 0);
@@ -126,12 +150,15 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
         }
         CString folder;
         ERecoverResult result = ERecoverResult::kFailed;
-        uint32_t outputError =
-            MakeRecoverOutputFolder(*item, request.m_Destination, request.m_KeepStructure, &folder);
+        uint32_t outputError = 0;
+        if (request.m_DestinationIsFile)
+            folder = request.m_Destination;
+        else
+            outputError = MakeRecoverOutputFolder(*item, request.m_Destination, request.m_KeepStructure, &folder);
         if (outputError == 0) {
             const bool lost = request.m_Mode == kRecoverModeLostPartition;
             result = recoverer->Recover(lost ? nullptr : volume, lost ? &request.m_Lost : nullptr, item,
-                                        request.m_Mode, folder, stop, false);
+                                        request.m_Mode, folder, stop, request.m_DestinationIsFile);
             outputError = recoverer->GetOutputError();
         }
         switch (result) {

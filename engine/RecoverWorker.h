@@ -19,6 +19,9 @@
 /// worker has ended (the worker's destructor waits for that).
 struct tagRecoverRequest {
     CString m_Destination;                 ///< the folder the files go to (made when missing)
+    /// m_Destination is the whole path of the one output file, as the user chose it (a save
+    /// dialog that asked before replacing); m_KeepStructure is then ignored.
+    bool m_DestinationIsFile = false;
     bool m_KeepStructure = false;          ///< rebuild each file's former folders under it
     int m_Mode = 0;                        ///< the recovery mode of the items, 1 to 5
     tagScanVolume m_Volume;                ///< modes 1 to 4: the scanned volume and its file system
@@ -61,14 +64,16 @@ using RecoverItemFn =
 [[nodiscard]] uint32_t MakeRecoverOutputFolder(const CFileItem& item, const CString& destination,
                                                bool keepStructure, CString* folder);
 
-/// Runs one recovery. Before each file the worker checks the stop flag and the destination's free
+/// Runs one recovery. The volume is opened once for the run (once per drive in mode 4) and kept
+/// open until the run ends. Before each file the worker checks the stop flag and the destination's free
 /// space against the file's size, posts WM_RECOVER_PROGRESS (index, count) to the dialog (lParam is
 /// the count, never 0: the dialog shows "RecoveredCount" of the two and "InRecovering" of the item's
 /// name), makes the output folder and hands the file to the recoverer of the file system, which posts
 /// WM_RECOVER_PROGRESS (per mille, 0) while it copies. A file the recoverer fails, or the destination
-/// refuses, is counted and the run goes on; a stop, too little free space, a source that cannot be
-/// read any more (the recoverer's "ErrorWhenRecover" and WM_RECOVER_STOP (1, 0)) or an unknown file
-/// system ends it. Every box is asked of the dialog; the dialog handles WM_RECOVER_STOP (1, 0) as its
+/// refuses, is counted and the run goes on: a read of its bytes that fails or comes back short
+/// fails that file alone (its partial output deleted). A stop, too little free space, a source that
+/// cannot be read any more (the volume no longer answers: the recoverer's "ErrorWhenRecover" and
+/// WM_RECOVER_STOP (1, 0)) or an unknown file system ends it. Every box is asked of the dialog; the dialog handles WM_RECOVER_STOP (1, 0) as its
 /// Stop and shows its closing question itself from GetResult().
 class CRecoverWorker {
 public:

@@ -775,6 +775,9 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
     case EMainCommand::kNone:
         (void)OnPhoneClick(msg.sender->GetName());
         break;
+    case EMainCommand::kRestoreFiles:
+        RestoreCheckedFiles();
+        break;
     default:
         // The results page's other commands, the menus and the dialogs come with their own windows.
         break;

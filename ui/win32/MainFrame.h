@@ -63,6 +63,14 @@ public:
     /// What the last scan read; a recovery destination is judged against it.
     const tagScannedSource& GetScannedSource() const { return m_ScannedSource; }
 
+    // Recovering the checked results (user-interface thread: the lists are only changed there).
+    /// Appends the checked found files, in list order; true when the list is then non-empty.
+    bool CollectCheckedFiles(std::vector<const CFileItem*>* list) const;
+    /// Appends the checked deep-scan hits, in list order; true when the list is then non-empty.
+    bool CollectCheckedHits(std::vector<const tagDeepScanHit*>* list) const;
+    /// Appends the names of the checked hits, in list order; true when the list is then non-empty.
+    bool CollectCheckedHitNames(std::vector<CString>* list) const;
+
 protected:
     const char16_t* GetWindowClassName() const override;
     CString GetSkinFolder() override;
@@ -136,6 +144,17 @@ private:
     /// The vendor's web site and its customer-service chat, in the default browser.
     void OpenSite();
     void OpenChat();
+    // Recovering the checked results ("btnRestoreFiles", "menuRestore").
+    void RestoreCheckedFiles();
+    /// The folder browser (or, in the test build, the destination the environment names); false
+    /// when the user cancelled.
+    bool ChooseRecoverFolder(CString* folder);
+    /// The save dialog proposing name; false when the user cancelled.
+    bool ChooseRecoverFile(const CString& name, CString* path);
+    /// False (after its message) when the destination lies on what the scan read.
+    bool CheckRecoverDestination(const CString& destination);
+    /// The closing question and Explorer on the destination.
+    void AskOpenDestination(uint32_t written, const CString& destination, bool destinationIsFile);
 
 #ifdef DRAVOLIN_TEST_HOOKS
     void WriteTestDump();

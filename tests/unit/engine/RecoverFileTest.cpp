@@ -2,6 +2,7 @@
 // cluster edges, the stop flag, unique names, unreadable clusters and failed writes.
 #include "EngineImageSupport.h"
 
+#include "app/MessageKeys.h"
 #include "engine/RecoverFileExFAT.h"
 #include "engine/RecoverFileFAT16.h"
 #include "engine/RecoverFileFAT32.h"
@@ -158,6 +159,45 @@ TEST_P(RecoverFileFAT, AChainThatDoesNotFitTheSizeLeavesNoFile) {
     EXPECT_EQ(left[0].size, longer.GetSize());
 }
 
+#ifndef _WIN32
+// The recoverer keeps its volume open between calls; when the source then goes away (the image cut
+// to nothing under it), the next file fails, leaves nothing, and the volume error is reported.
+TEST_P(RecoverFileFAT, ASourceThatGoesAwayFailsTheFileAndIsReported) {
+    DRAVOLIN_REQUIRE_FIXTURE(image, GetParam().image);
+    CTempFolder work;
+    const CString copy = work.Join(u"copy.img");
+    ASSERT_TRUE(WriteBytes(copy, ReadBytes(image)));
+    CMappedDrive drive(copy, GetParam().fileSystem);
+    auto items = ListFatItems(GetParam().fileSystem);
+    std::vector<const CFileItem*> files;
+    for (const auto& [path, item] : items)
+        if (item->GetSize() > 0 && item->GetPercent() == 100)
+            files.push_back(item.get());
+    ASSERT_GE(files.size(), 2u);
+    CScanOwnerQueue owner;
+    std::unique_ptr<CRecoverFile> recoverer = MakeRecoverFile(GetParam().fileSystem, &owner);
+    ASSERT_EQ(recoverer->Recover(&drive.Volume(), nullptr, files[0], kRecoverModeDeleted, work.Join(u"first.out"),
+                                 nullptr, true),
+              ERecoverResult::kRecovered);
+    ASSERT_EQ(truncate(copy.ToUtf8().c_str(), 0), 0);
+    (void)owner.TakeMessages();
+    const CString out = work.Join(u"out");
+    ASSERT_EQ(CreateFolders(out), 0u);
+    EXPECT_EQ(recoverer->Recover(&drive.Volume(), nullptr, files[1], kRecoverModeDeleted, out, nullptr, false),
+              ERecoverResult::kFailed);
+    std::vector<tagFolderEntry> left;
+    ASSERT_EQ(ListFolder(out, u"*", &left), 0u);
+    EXPECT_TRUE(left.empty());
+    const std::vector<tagOwnerMessageBox> boxes = owner.TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].m_Key, DecodeMessageKey(g_MessageKeyTable.ErrorWhenRecover));
+    bool stopped = false;
+    for (const tagOwnerMessage& m : owner.TakeMessages())
+        stopped = stopped || (m.m_Message == WM_RECOVER_STOP && m.m_WParam == 1);
+    EXPECT_TRUE(stopped);
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, RecoverFileFAT,
                          ::testing::Values(tagFatCase{"fat16.img", u"FAT"}, tagFatCase{"fat32.img", u"FAT32"},
                                            tagFatCase{"exfat.img", u"exFAT"}),
@@ -282,7 +322,7 @@ TEST_F(RecoverFileNTFSTest, AStopDeletesThePartialOutput) {
     EXPECT_TRUE(stopper->TakeMessageBoxes().empty());
 }
 
-TEST_F(RecoverFileNTFSTest, WritesZerosForClustersPastTheEndOfACutImage) {
+TEST_F(RecoverFileNTFSTest, FailsAFileWhoseClustersLiePastTheEndOfACutImage) {
     auto item = Item(u"big.bin");
     ASSERT_TRUE(item);
     const std::vector<uint8_t> original = [&] {
@@ -304,23 +344,18 @@ TEST_F(RecoverFileNTFSTest, WritesZerosForClustersPastTheEndOfACutImage) {
     const CString cut = work.Join(u"cut.img");
     ASSERT_TRUE(WriteBytes(cut, image));
     CMappedDrive drive(cut, u"NTFS");
-    CRecoverFileNTFS recoverer(nullptr);
-    ASSERT_EQ(recoverer.Recover(&drive.Volume(), nullptr, item.get(), kRecoverModeDeleted, work.Join(u"big.out"), nullptr,
+    // A read that comes back short fails the file: nothing is left with holes in it, and the box
+    // says the data could not be read.
+    CScanOwnerQueue owner;
+    CRecoverFileNTFS recoverer(&owner);
+    EXPECT_EQ(recoverer.Recover(&drive.Volume(), nullptr, item.get(), kRecoverModeDeleted, work.Join(u"big.out"), nullptr,
                                 true),
-              ERecoverResult::kIncomplete);
-    const std::vector<uint8_t> got = ReadBytes(work.Join(u"big.out"));
-    ASSERT_EQ(got.size(), original.size());
-    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 8192, original.begin()));
-    // Every cluster is either what the file held or zeros in its own place, never a repeat.
-    size_t zeroed = 0;
-    for (size_t c = 0; c < got.size(); c += 4096) {
-        const size_t n = std::min<size_t>(4096, got.size() - c);
-        const bool same = std::memcmp(got.data() + c, original.data() + c, n) == 0;
-        const bool zeros = std::all_of(got.begin() + c, got.begin() + c + n, [](uint8_t b) { return b == 0; });
-        EXPECT_TRUE(same || zeros) << "cluster at " << c;
-        zeroed += zeros && !same;
-    }
-    EXPECT_GT(zeroed, 0u);
+              ERecoverResult::kFailed);
+    EXPECT_FALSE(FileExists(work.Join(u"big.out")));
+    EXPECT_EQ(recoverer.GetOutputError(), 0u);
+    const std::vector<tagOwnerMessageBox> boxes = owner.TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].m_Key, DecodeMessageKey(g_MessageKeyTable.ReadDataErr));
 }
 
 #ifndef _WIN32

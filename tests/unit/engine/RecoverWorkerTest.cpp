@@ -14,9 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <map>
 #include <set>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -231,6 +236,139 @@ TEST_F(RecoverWorkerNTFS, ASourceThatIsGoneEndsTheRunAfterItsFirstFile) {
     std::vector<tagFolderEntry> left;
     ASSERT_EQ(ListFolder(out.Path(), u"*", &left), 0u);
     EXPECT_TRUE(left.empty());
+}
+
+// The files of the scan, largest first, as a run over a copy of the image at copy.
+tagRecoverRequest LargestFirst(tagRecoverRequest request) {
+    std::stable_sort(request.m_Files.begin(), request.m_Files.end(),
+                     [](const CFileItem* a, const CFileItem* b) { return a->GetSize() > b->GetSize(); });
+    return request;
+}
+
+TEST_F(RecoverWorkerNTFS, AReadThatFailsFailsThatFileAloneAndTheRunGoesOn) {
+    CTempFolder work;
+    tagRecoverRequest request = LargestFirst(WholeFiles(work.Join(u"out"), false));
+    ASSERT_GE(request.m_Files.size(), 2u);
+    const CFileItem& largest = *request.m_Files[0];
+    ASSERT_GT(largest.GetSize(), 4u * kRecoverChunkBytes);
+    // A copy of the image cut 8 KiB into the largest file's bytes: its later chunks read short,
+    // while the volume's start still answers.
+    std::vector<uint8_t> original;
+    {
+        CScanOwnerQueue dialog;
+        CTempFolder whole;
+        tagRecoverRequest one = request;
+        one.m_Destination = whole.Path();
+        one.m_Files = {&largest};
+        ASSERT_EQ(CRecoverWorker::RunRecover(one, dialog, nullptr, {}).m_Recovered, 1u);
+        original = ReadBytes(whole.Join(largest.GetName()));
+        ASSERT_EQ(original.size(), largest.GetSize());
+    }
+    std::vector<uint8_t> image = ReadBytes(m_Image);
+    size_t at = 0;
+    for (; at + 4096 <= image.size(); at += 4096)
+        if (std::memcmp(image.data() + at, original.data(), 4096) == 0)
+            break;
+    ASSERT_LT(at + 8192, image.size());
+    image.resize(at + 8192);
+    const CString cut = work.Join(u"cut.img");
+    ASSERT_TRUE(WriteBytes(cut, image));
+    CMappedDrive drive(cut, u"NTFS");
+    request.m_Volume = drive.Volume();
+
+    CScanOwnerQueue dialog;
+    std::vector<ERecoverResult> results;
+    const tagRecoverRunResult run = CRecoverWorker::RunRecover(
+        request, dialog, nullptr, [&](size_t, const CFileItem&, ERecoverResult result, uint32_t outputError) {
+            EXPECT_EQ(outputError, 0u);
+            results.push_back(result);
+        });
+    EXPECT_EQ(run.m_End, ERecoverRunEnd::kDone);
+    ASSERT_EQ(results.size(), request.m_Files.size()); // every file was tried
+    EXPECT_EQ(results[0], ERecoverResult::kFailed);
+    EXPECT_EQ(run.m_Incomplete, 0u);                   // nothing is written with holes
+    EXPECT_EQ(run.m_Recovered + run.m_Failed, request.m_Files.size());
+    EXPECT_TRUE(BoxKeys(dialog).empty());              // a folder destination shows no box
+    // What was written is whole; the failed files left nothing behind.
+    std::map<std::string, std::string> written;
+    ListTree(request.m_Destination, "", &written);
+    EXPECT_EQ(written.size(), run.m_Recovered);
+    EXPECT_EQ(written.count(largest.GetName().ToUtf8()), 0u);
+}
+
+#ifndef _WIN32
+// The volume is opened once per run: once it is open, the image may go from the folder (its
+// descriptor stays valid) and every later file still comes back.
+TEST_F(RecoverWorkerNTFS, OpensTheVolumeOncePerRun) {
+    CTempFolder work;
+    const CString copy = work.Join(u"copy.img");
+    ASSERT_TRUE(WriteBytes(copy, ReadBytes(m_Image)));
+    CMappedDrive drive(copy, u"NTFS");
+    tagRecoverRequest request = WholeFiles(work.Join(u"out"), false);
+    request.m_Volume = drive.Volume();
+    ASSERT_GE(request.m_Files.size(), 2u);
+    CScanOwnerQueue dialog;
+    const tagRecoverRunResult run =
+        CRecoverWorker::RunRecover(request, dialog, nullptr, [&](size_t index, const CFileItem&, ERecoverResult, uint32_t) {
+            if (index == 0) {
+                EXPECT_EQ(DeleteFileAt(copy), 0u);
+            }
+        });
+    EXPECT_EQ(run.m_End, ERecoverRunEnd::kDone);
+    EXPECT_EQ(run.m_Recovered, request.m_Files.size());
+}
+
+// A source that goes away in the middle of a copy (the image cut to nothing under the open volume):
+// the file in progress is deleted, the volume error is shown and the run ends there.
+TEST_F(RecoverWorkerNTFS, ASourceThatGoesAwayInACopyEndsTheRunWithoutAPartialFile) {
+    CTempFolder work;
+    const CString copy = work.Join(u"copy.img");
+    ASSERT_TRUE(WriteBytes(copy, ReadBytes(m_Image)));
+    CMappedDrive drive(copy, u"NTFS");
+    tagRecoverRequest request = LargestFirst(WholeFiles(work.Join(u"out"), false));
+    request.m_Volume = drive.Volume();
+    ASSERT_GE(request.m_Files.size(), 2u);
+    ASSERT_GT(request.m_Files[0]->GetSize(), 4u * kRecoverChunkBytes);
+    class CUnplug : public CScanOwnerQueue {
+    public:
+        EPostResult PostOwnerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+            if (message == WM_RECOVER_PROGRESS && lParam == 0 && wParam > 0 && !unplugged)
+                unplugged = truncate(path.c_str(), 0) == 0;
+            return CScanOwnerQueue::PostOwnerMessage(message, wParam, lParam);
+        }
+        std::string path;
+        bool unplugged = false;
+    };
+    CUnplug dialog;
+    dialog.path = copy.ToUtf8();
+    std::vector<ERecoverResult> results;
+    const tagRecoverRunResult run = CRecoverWorker::RunRecover(
+        request, dialog, nullptr,
+        [&](size_t, const CFileItem&, ERecoverResult result, uint32_t) { results.push_back(result); });
+    ASSERT_TRUE(dialog.unplugged);
+    EXPECT_EQ(run.m_End, ERecoverRunEnd::kSourceGone);
+    EXPECT_EQ(results, std::vector<ERecoverResult>{ERecoverResult::kFailed});
+    EXPECT_EQ(BoxKeys(dialog),
+              std::vector<std::string>{DecodeMessageKey(g_MessageKeyTable.ErrorWhenRecover).ToUtf8()});
+    std::vector<tagFolderEntry> left;
+    ASSERT_EQ(ListFolder(request.m_Destination, u"*", &left), 0u);
+    EXPECT_TRUE(left.empty());
+}
+#endif
+
+TEST_F(RecoverWorkerNTFS, ASingleFileGoesToThePathChosenForIt) {
+    CTempFolder work;
+    tagRecoverRequest request = WholeFiles(CString(), false);
+    request.m_Files.resize(1);
+    request.m_Destination = work.Join(u"chosen.name");
+    request.m_DestinationIsFile = true;
+    CScanOwnerQueue dialog;
+    const tagRecoverRunResult run = CRecoverWorker::RunRecover(request, dialog, nullptr, {});
+    EXPECT_EQ(run.m_Recovered, 1u);
+    EXPECT_EQ(ReadBytes(request.m_Destination).size(), request.m_Files[0]->GetSize());
+    std::vector<tagFolderEntry> left;
+    ASSERT_EQ(ListFolder(work.Path(), u"*", &left), 0u);
+    EXPECT_EQ(left.size(), 1u);
 }
 
 TEST(RecoverWorker, AnUnknownFileSystemEndsTheRunWithItsBox) {

@@ -1,0 +1,338 @@
+// The recovery dialog: its worker, its progress texts and the way every close becomes a stop.
+#include "ui/win32/RecoverProcessDlg.h"
+
+#include "app/FileNames.h"
+#include "app/LangFile.h"
+#include "app/win32/DialogConventions.h"
+#include "app/win32/LangMessage.h"
+#include "dui/controls/progress/ProgressUI.h"
+#include "engine/CarveNames.h"
+#include "engine/ScanMessages.h"
+#include "platform/FileOps.h"
+
+#ifdef DRAVOLIN_TEST_HOOKS
+#include "ui/win32/ControlDump.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#endif
+
+#include <cstring>
+#include <string_view>
+
+using namespace DuiLib;
+
+namespace {
+
+/// Private to the dialog, from its worker: a message box was asked for. 0 / 0. (Numbers of their own
+/// block, picked at random in the free range above the shared custom messages.)
+constexpr UINT kWmRecoverBoxes = WM_USER + 0x2A63;
+/// Private to the dialog, from its worker: the worker has ended (its last step). 0 / 0.
+constexpr UINT kWmRecoverEnded = WM_USER + 0x2A64;
+
+CString HitText(const char* field, size_t size) {
+    return CString::FromLatin1(std::string_view(field, strnlen(field, size)));
+}
+
+} // namespace
+
+/// The dialog as its worker sees it: posts to the window, and a message-box request is followed by
+/// a post, so the window shows it while the worker goes on.
+class CRecoverProcessDlg::COwner : public CWindowScanOwner {
+public:
+    explicit COwner(HWND window) : CWindowScanOwner(window) {
+#ifdef DRAVOLIN_TEST_HOOKS
+        // The window tests slow the copy down, so that a stop arrives while a file is written.
+        if (const char* delay = std::getenv("DRAVOLIN_TEST_RECOVER_CHUNK_MS"))
+            m_ChunkDelayMs = std::atoi(delay);
+#endif
+    }
+    EPostResult PostOwnerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+#ifdef DRAVOLIN_TEST_HOOKS
+        if (message == WM_RECOVER_PROGRESS && lParam == 0 && m_ChunkDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_ChunkDelayMs));
+#endif
+        return CWindowScanOwner::PostOwnerMessage(message, wParam, lParam);
+    }
+    void RequestMessageBox(const tagOwnerMessageBox& box) override {
+        CWindowScanOwner::RequestMessageBox(box);
+        if (HWND window = GetWindow())
+            ::PostMessageW(window, kWmRecoverBoxes, 0, 0);
+    }
+
+private:
+    int m_ChunkDelayMs = 0;
+};
+
+CRecoverProcessDlg::CRecoverProcessDlg(tagRecoverDialogJob job) : m_Job(std::move(job)) {}
+
+CRecoverProcessDlg::~CRecoverProcessDlg() {
+    if (m_Worker) {
+        m_Worker->Stop();
+        (void)m_Worker->Wait(-1);
+    }
+    if (m_CarveThread) {
+        m_CarveStop.store(1);
+        (void)m_CarveThread->Wait(-1);
+    }
+    if (m_Owner)
+        m_Owner->Detach();
+}
+
+const char16_t* CRecoverProcessDlg::GetWindowClassName() const {
+    return kDialogClassName;
+}
+
+UINT CRecoverProcessDlg::GetClassStyle() const {
+    return kDialogClassStyle;
+}
+
+CString CRecoverProcessDlg::GetSkinFolder() {
+    return GetSkinFolderPath();
+}
+
+CString CRecoverProcessDlg::GetSkinFile() {
+    return MakeSkinFileName(u"dlg_recovering");
+}
+
+void CRecoverProcessDlg::Notify(tagNotifyUI& msg) {
+    if (msg.type == notify::kWindowInit) {
+        StartRecover();
+    } else if (msg.type == notify::kClick && msg.sender) {
+        const CString& name = msg.sender->GetName();
+        // The caption's close button stops like Stop does; the window goes when the worker has.
+        if (name == u"btnStop" || name == u"btnClose")
+            StopRecover();
+    }
+}
+
+LRESULT CRecoverProcessDlg::ResponseDefaultKeyEvent(WPARAM key) {
+    if (key == VK_ESCAPE) {
+        StopRecover();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT CRecoverProcessDlg::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
+    handled = TRUE;
+    // Alt+F4 and the system menu arrive here too: while the worker runs they only stop it.
+    if (!m_WorkerEnded) {
+        StopRecover();
+        return 0;
+    }
+    ::DestroyWindow(m_hWnd);
+    return 0;
+}
+
+void CRecoverProcessDlg::StartRecover() {
+    if (m_Started)
+        return;
+    m_Started = true;
+    if (CControlUI* title = FindControl(u"caption"))
+        title->SetText(GetLangText(u"RecoverDlgTitle"));
+    if (CControlUI* stop = FindControl(u"btnStop"))
+        stop->SetText(GetLangText(u"RecoverDlgStop"));
+    if (auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress")))
+        progress->SetValue(0);
+    m_Owner = std::make_shared<COwner>(m_hWnd);
+    bool started = false;
+    if (m_Job.m_DeepScan) {
+        m_CarveThread = std::make_unique<CThread>();
+        started = m_CarveThread->Start([this] {
+            RunCarve();
+            ::PostMessageW(m_hWnd, kWmRecoverEnded, 0, 0);
+        });
+    } else {
+        m_Worker = std::make_unique<CRecoverWorker>(m_Owner);
+        std::shared_ptr<COwner> owner = m_Owner;
+        started = m_Worker->Start(m_Job.m_Request, {}, [owner](const tagRecoverRunResult&) {
+            (void)owner->PostOwnerMessage(kWmRecoverEnded, 0, 0);
+        });
+    }
+    if (!started) {
+        m_WorkerEnded = true;
+        Close(IDCANCEL);
+    }
+}
+
+void CRecoverProcessDlg::RunCarve() {
+    CHitCarver carver(m_Job.m_HitSource.get(), &m_CarveStop);
+    const CString& destination = m_Job.m_Request.m_Destination;
+    const auto count = static_cast<intptr_t>(m_Job.m_Hits.size());
+    if (m_Job.m_Request.m_DestinationIsFile || m_Job.m_PerExtension) {
+        // One hit to the chosen file, or each into the folder of its extension, in list order.
+        for (size_t index = 0; index < m_Job.m_Hits.size() && m_CarveStop.load() == 0; ++index) {
+            const tagDeepScanHit* hit = m_Job.m_Hits[index];
+            if (!hit)
+                continue;
+            (void)m_Owner->PostOwnerMessage(WM_RECOVER_PROGRESS, index, count);
+            CString path = destination;
+            if (!m_Job.m_Request.m_DestinationIsFile) {
+                const CString extension = HitText(hit->m_Extension, sizeof(hit->m_Extension));
+                CString folder;
+                if (MakeOutputFolder(destination, {extension.IsEmpty() ? CString(u"bin") : extension}, &folder) != 0) {
+                    ++m_CarveStats.m_Skipped;
+                    continue;
+                }
+                path = MakeFreeFileName(folder,
+                                        SanitizeHitFileName(std::string_view(hit->m_Name, strnlen(hit->m_Name, sizeof(hit->m_Name))),
+                                                            std::string_view(hit->m_Extension,
+                                                                             strnlen(hit->m_Extension, sizeof(hit->m_Extension)))));
+                if (path.IsEmpty()) {
+                    ++m_CarveStats.m_Skipped;
+                    continue;
+                }
+            }
+            const ECarveResult result = carver.Carve(*hit, path);
+            if (result == ECarveResult::kWritten)
+                ++m_CarveStats.m_Written;
+            else if (result == ECarveResult::kReadFailed)
+                ++m_CarveStats.m_Failed;
+            else if (result == ECarveResult::kSourceGone) {
+                m_CarveStats.m_SourceGone = true;
+                break;
+            } else if (result == ECarveResult::kNoSpace) {
+                m_CarveStats.m_NoSpace = true;
+                break;
+            }
+        }
+    } else {
+        (void)m_Owner->PostOwnerMessage(WM_RECOVER_PROGRESS, 0, count);
+        m_CarveStats = carver.CarveAll(m_Job.m_Hits, destination);
+    }
+    if (m_CarveStats.m_NoSpace) {
+        tagOwnerMessageBox box;
+        box.m_Key = DecodeMessageKey(g_MessageKeyTable.DiskNoSpace);
+        box.m_Icon = kMessageIconError;
+        m_Owner->RequestMessageBox(box);
+    }
+    if (m_CarveStats.m_SourceGone) {
+        tagOwnerMessageBox box;
+        box.m_Key = DecodeMessageKey(g_MessageKeyTable.ErrorWhenRecover);
+        box.m_Icon = kMessageIconError;
+        m_Owner->RequestMessageBox(box);
+    }
+}
+
+void CRecoverProcessDlg::StopRecover() {
+    if (m_WorkerEnded || m_Stopping)
+        return;
+    m_Stopping = true;
+    if (m_Worker)
+        m_Worker->Stop();
+    m_CarveStop.store(1);
+    SetDlgItemTextW(u"FileCount", CString());
+    SetDlgItemTextW(u"FileName", GetLangText(u"StopRecover"));
+    EnableWindow(u"btnStop", false);
+}
+
+void CRecoverProcessDlg::OnProgress(WPARAM wParam, LPARAM lParam) {
+    if (lParam == 0) {
+        if (auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress")))
+            progress->SetValue(static_cast<int>(wParam > 1000 ? 1000 : wParam));
+        return;
+    }
+    if (m_Stopping)
+        return;
+    // A new item: its number and name. The items are the window's, unchanged while the dialog runs.
+    const size_t index = wParam;
+    SetDlgItemTextW(u"FileCount", FormatLangText(GetLangText(u"RecoveredCount"), static_cast<int32_t>(index + 1),
+                                                 static_cast<int32_t>(lParam)));
+    CString name;
+    if (m_Job.m_DeepScan) {
+        if (m_Job.m_Request.m_DestinationIsFile) {
+            const CString& path = m_Job.m_Request.m_Destination;
+            name = path.Mid(path.ReverseFind(u'\\') + 1);
+        } else if (index < m_Job.m_Hits.size() && m_Job.m_Hits[index]) {
+            name = HitText(m_Job.m_Hits[index]->m_Name, sizeof(m_Job.m_Hits[index]->m_Name));
+        }
+    } else if (index < m_Job.m_Request.m_Files.size() && m_Job.m_Request.m_Files[index]) {
+        name = m_Job.m_Request.m_Files[index]->GetName();
+    }
+    SetDlgItemTextW(u"FileName", FormatLangText(GetLangText(u"InRecovering"), name));
+    if (auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress")))
+        progress->SetValue(0);
+}
+
+void CRecoverProcessDlg::ShowRequestedBoxes() {
+    if (!m_Owner || m_InBox)
+        return;
+    m_InBox = true;
+    for (const tagOwnerMessageBox& box : m_Owner->TakeMessageBoxes()) {
+        if (box.m_Key.IsEmpty())
+            FormatLastError(m_hWnd, box.m_Operation, box.m_ErrorCode);
+        else if (box.m_ErrorCode != 0)
+            ShowLangMessageFmt(box.m_Key, static_cast<int32_t>(box.m_ErrorCode), m_hWnd, box.m_Icon, false);
+        else
+            ShowLangMessage(box.m_Key, m_hWnd, box.m_Icon, false);
+    }
+    m_InBox = false;
+    if (m_CloseAfterBox) {
+        m_CloseAfterBox = false;
+        OnWorkerEnded();
+    }
+}
+
+void CRecoverProcessDlg::OnWorkerEnded() {
+    // A box still open finishes first; the worker's last requests are shown before the window goes.
+    if (m_InBox) {
+        m_CloseAfterBox = true;
+        return;
+    }
+    if (m_Worker) {
+        (void)m_Worker->Wait(-1);
+        const tagRecoverRunResult run = m_Worker->GetResult();
+        m_Result.m_Written = run.m_Recovered;
+        m_Result.m_SourceGone = false;
+    }
+    if (m_CarveThread) {
+        (void)m_CarveThread->Wait(-1);
+        m_Result.m_Written = m_CarveStats.m_Written;
+        m_Result.m_SourceGone = m_CarveStats.m_SourceGone;
+    }
+    ShowRequestedBoxes();
+    if (m_InBox)
+        return;
+    m_WorkerEnded = true;
+    Close(IDOK);
+}
+
+LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+#ifdef DRAVOLIN_TEST_HOOKS
+    if (message == GetControlDumpMessage()) {
+        handled = TRUE;
+        WriteTestDump();
+        return 1;
+    }
+#endif
+    handled = TRUE;
+    switch (message) {
+    case WM_RECOVER_PROGRESS:
+        OnProgress(wParam, lParam);
+        return 0;
+    case WM_RECOVER_STOP:
+        // A recoverer found its volume unusable: the run ends as after Stop.
+        StopRecover();
+        return 0;
+    case kWmRecoverBoxes:
+        ShowRequestedBoxes();
+        return 0;
+    case kWmRecoverEnded:
+        OnWorkerEnded();
+        return 0;
+    default:
+        break;
+    }
+    handled = FALSE;
+    return 0;
+}
+
+#ifdef DRAVOLIN_TEST_HOOKS
+void CRecoverProcessDlg::WriteTestDump() {
+    std::vector<CString> extra;
+    extra.push_back(FormatText(u"#state recovering=%d stopping=%d", m_WorkerEnded ? 0 : 1, m_Stopping ? 1 : 0));
+    WriteControlDump(m_PaintManager, m_hWnd, extra);
+}
+#endif
