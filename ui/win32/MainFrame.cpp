@@ -213,6 +213,10 @@ LRESULT CMainFrame::OnSize(UINT message, WPARAM wParam, LPARAM lParam, BOOL& han
 }
 
 LRESULT CMainFrame::OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (OnThumbCheckTimer(wParam)) {
+        handled = TRUE;
+        return 0;
+    }
     if (wParam == CResultsPage::kFillTimerId) {
         if (m_Results)
             m_Results->OnFillTimer();
@@ -270,8 +274,9 @@ void CMainFrame::StopWorkers() {
 }
 
 void CMainFrame::WaitForHelperThreads(bool) {
-    // The thumbnail worker and the delayed visibility check join here within their bounds (2000 ms
-    // and 3500 ms) once the result views start them.
+    // The thumbnail worker ends within its bound (it only posts, so the wait needs no pumping); the
+    // delayed visibility check is a timer.
+    StopThumbnails();
     TraceDebug(u"Draw completed!\n");
     TraceDebug(u"Check completed!\n");
 }
@@ -315,6 +320,14 @@ void CMainFrame::Notify(tagNotifyUI& msg) {
         OnItemActivate(msg);
     else if (msg.type == notify::kTextChanged && msg.sender->GetName() == u"NameFilter" && m_Results)
         m_Results->OnTextChanged(msg.sender->GetText());
+    else if (msg.type == notify::kHeaderClick)
+        OnHeaderClick(msg.sender);
+    else if (msg.type == notify::kScroll)
+        OnListScroll(msg.sender, false);
+    else if (msg.type == kNotifyThumbCheck)
+        OnThumbCheck(msg.sender);
+    else if (msg.type == kNotifyThumbPreview)
+        OnThumbPreview(msg.sender);
 }
 
 void CMainFrame::OnWindowInit() {
@@ -370,6 +383,9 @@ void CMainFrame::CreateResultsPage() {
         WaitForHelperThreads(true);
     };
     m_ResultsHost = std::make_unique<CMainResultsHost>(parts);
+    m_ResultsHost->Rows().SetTileView(g_ConfigSetting.ViewMode == 0);
+    m_ResultsHost->Rows().SetOnVisibleAdded([this](CListThumbElementUI* element) { OnVisibleElementAdded(element); });
+    CListThumbElementUI::SetPendingText(g_LangTextCache.CreatePreviewing);
     m_Results = std::make_unique<CResultsPage>(*m_ResultsHost, m_ResultsHost->Trees());
     m_Results->Attach(&m_PaintManager);
     m_Results->ShowFilterTree(3);
@@ -755,6 +771,9 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
     case EMainCommand::kPreview:
         PreviewCurrentItem();
         break;
+    case EMainCommand::kViewOption:
+        OnViewOption(msg.sender);
+        break;
     default:
         // The results page's other commands, the menus and the dialogs come with their own windows.
         break;
@@ -1027,6 +1046,15 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
             StartLostPartitionListing(m_LostPartitions.back().get());
         }
         break;
+    case WM_SET_VIEW_MODE:
+        OnSetViewMode(static_cast<int>(wParam));
+        break;
+    case WM_START_THUMBNAILS:
+        OnListScroll(m_ListFile, true);
+        break;
+    case WM_THUMB_READY:
+        OnThumbReady();
+        break;
     case WM_FILTER_WIDTH:
         if (CControlUI* filter = FindControl(u"filterCtl")) {
             filter->SetFixedWidth(static_cast<int>(wParam));
@@ -1076,6 +1104,7 @@ void CMainFrame::WriteTestDump() {
                                                static_cast<int>(box.y), node->GetLabel(), node->m_Key));
             }
         }
+    AppendResultListDump(&extra);
     WriteControlDump(m_PaintManager, m_hWnd, extra);
 }
 #endif
