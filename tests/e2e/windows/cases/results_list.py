@@ -108,3 +108,37 @@ def case_results_list(d, args):
         w.close()
     finally:
         unmap_drive(d, "m")
+
+
+def case_results_sort_large(d, args):
+    """The header sort over the 3,000 rows of ntfs-results.img: "FileSize" largest first, then smallest first, and "FileName"
+    keeps its own direction (its first click sorts Z before A)."""
+    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive
+    image = os.path.join(args.fixtures, "ntfs-results.img")
+    if not os.path.exists(image):
+        raise Skip("the fixture ntfs-results.img is missing")
+    map_drive(d, "n", image, "RESULTS")
+    reset_hint(d)
+    try:
+        w = MainWindow(d)
+        state = scan_volume(d, w, "n")
+        check(state["found"] > 2900, f"the scan found {state['found']} files")
+        w.click("optListView")
+        _wait_elements(w, lambda e, v: v.get("tiles") == 0, "the row view")
+
+        def sizes(e):
+            return [x["size"] for x in e]
+
+        w.click("FileSize")
+        elements, _ = _wait_elements(w, lambda e, v: len(e) == state["found"] and sizes(e) == sorted(sizes(e), reverse=True),
+                                     "largest first over every row")
+        d.screenshot("size-descending")
+        w.click("FileSize")
+        _wait_elements(w, lambda e, v: len(e) == state["found"] and sizes(e) == sorted(sizes(e)), "smallest first")
+        w.click("FileName")
+        elements, _ = _wait_elements(w, lambda e, v: [x["name"] for x in e] == sorted((x["name"] for x in e), reverse=True),
+                                     "names from Z to A")
+        d.screenshot("name-descending")
+        w.close()
+    finally:
+        unmap_drive(d, "n")
