@@ -174,7 +174,7 @@ CControlUI* CMainFrame::CreateControl(const char16_t* className) {
 
 LRESULT CMainFrame::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     // The owner exists before the layout is built, so that every engine object has its window.
-    m_Owner = std::make_shared<CWindowScanOwner>(m_hWnd);
+    m_Owner = MakeScanOwner(m_hWnd);
     m_PartitionScanner = std::make_unique<CPartitionScanControl>(m_Owner.get());
     m_ScanEngine = std::make_unique<CScanDiskDlg>(m_Owner);
     m_ScanEngine->SetTypePlugins(m_TypePlugins.get());
@@ -218,6 +218,7 @@ LRESULT CMainFrame::OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& ha
         return 0;
     }
     if (wParam == CResultsPage::kFillTimerId) {
+        ++m_FillTicks;
         if (m_Results)
             m_Results->OnFillTimer();
         handled = TRUE;
@@ -1001,6 +1002,10 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
         return 1;
     }
 #endif
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && SetResultListCursor()) {
+        handled = TRUE;
+        return TRUE;
+    }
     if (message < WM_USER || message > WM_USER + 0x7FFF) {
         handled = FALSE;
         return 0;

@@ -147,12 +147,18 @@ private:
     bool OnThumbCheckTimer(UINT_PTR id);
     /// Stops the thumbnail worker (within a bound) and the delayed check, and retires their rows.
     void StopThumbnails();
+    /// The hand over a result element's check box and preview zone; false elsewhere.
+    bool SetResultListCursor();
     int CountVisibleRows() const;
     CListThumbElementUI* GetVisibleRow(int n) const;
     tagThumbSources ThumbSources() const;
 #ifdef DRAVOLIN_TEST_HOOKS
     void AppendResultListDump(std::vector<CString>* extra) const;
 #endif
+    /// The scan owner; the tests' build may pace the found files so that a scan can be paused.
+    static std::shared_ptr<CWindowScanOwner> MakeScanOwner(HWND window);
+    /// Ticks of the fill timer so far (the tests' dump shows them).
+    uint32_t m_FillTicks = 0;
     std::unique_ptr<CThumbnailWorker> m_ThumbWorker;
     CThumbRunBook m_ThumbRuns;
     CListThumbElementUI* m_PendingCheckElement = nullptr;

@@ -10,8 +10,11 @@
 #include "engine/RecoverMode.h"
 #include "engine/ScanMessages.h"
 #include "platform/Format.h"
+#include "platform/System.h"
 #include "ui/MainPages.h"
 #include "ui/results/FilterKeys.h"
+
+#include <cstdlib>
 
 using namespace DuiLib;
 
@@ -29,7 +32,34 @@ tagScanVolume ScanVolumeOf(const VolumeInfo& volume) {
     return v;
 }
 
+#ifdef DRAVOLIN_TEST_HOOKS
+/// The tests' owner: with DRAVOLIN_TEST_FOUND_PACE_MS set, every found file reaches the window that
+/// many milliseconds after the scan found it, so that a small fixture scans long enough for the pause,
+/// resume and stop buttons. The worker waits, never the window.
+class CPacedScanOwner : public CWindowScanOwner {
+public:
+    CPacedScanOwner(HWND window, DWORD paceMs) : CWindowScanOwner(window), m_PaceMs(paceMs) {}
+    void AddFoundFile(std::unique_ptr<CFileItem> item) override {
+        ::Sleep(m_PaceMs);
+        CWindowScanOwner::AddFoundFile(std::move(item));
+    }
+
+private:
+    DWORD m_PaceMs;
+};
+#endif
+
 } // namespace
+
+std::shared_ptr<CWindowScanOwner> CMainFrame::MakeScanOwner(HWND window) {
+#ifdef DRAVOLIN_TEST_HOOKS
+    const CString pace = GetEnvironmentText("DRAVOLIN_TEST_FOUND_PACE_MS");
+    if (!pace.IsEmpty())
+        if (const int ms = std::atoi(pace.ToUtf8().c_str()); ms > 0 && ms <= 1000)
+            return std::make_shared<CPacedScanOwner>(window, static_cast<DWORD>(ms));
+#endif
+    return std::make_shared<CWindowScanOwner>(window);
+}
 
 void CMainFrame::SetViewMode(int mode) {
     CListUI* list = m_ListFile;
@@ -224,6 +254,22 @@ bool CMainFrame::OnThumbCheckTimer(UINT_PTR id) {
     return true;
 }
 
+bool CMainFrame::SetResultListCursor() {
+    POINT cursor = {};
+    if (!m_ListFile || !::GetCursorPos(&cursor) || !::ScreenToClient(m_hWnd, &cursor))
+        return false;
+    const tagUIPoint pt{static_cast<int>(cursor.x), static_cast<int>(cursor.y)};
+    for (CControlUI* control = m_PaintManager.FindControl(pt); control; control = control->GetParent()) {
+        if (auto* element = dynamic_cast<CListThumbElementUI*>(control)) {
+            if (!element->IsOverClickZone(pt))
+                return false;
+            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+            return true;
+        }
+    }
+    return false;
+}
+
 void CMainFrame::OnThumbPreview(CControlUI* element) {
     const int index = m_ListFile ? m_ListFile->GetItemIndex(element) : -1;
     if (index < 0)
@@ -268,9 +314,9 @@ void CMainFrame::OnHeaderClick(CControlUI* header) {
 
 #ifdef DRAVOLIN_TEST_HOOKS
 void CMainFrame::AppendResultListDump(std::vector<CString>* extra) const {
-    extra->push_back(FormatText(u"#view tiles=%d stored=%d thumbstop=%d",
+    extra->push_back(FormatText(u"#view tiles=%d stored=%d thumbstop=%d ticks=%u paused=%d",
                                 m_ListFile && m_ListFile->IsTileMode() ? 1 : 0, g_ConfigSetting.ViewMode,
-                                m_ThumbStop));
+                                m_ThumbStop, m_FillTicks, m_ScanEngine && m_ScanEngine->IsPaused() ? 1 : 0));
     if (!m_ListFile)
         return;
     POINT origin = {0, 0};

@@ -94,10 +94,15 @@ TEST(ListThumbElement, TileCheckBoxTogglesAndPictureClicksWaitForAThumbnail) {
     EXPECT_TRUE(w.Saw("thumbcheck"));
     EXPECT_TRUE(w.Saw("itemclick")) << "the press still selects the element";
 
+    EXPECT_TRUE(tile->IsOverClickZone(Centre(tile->CheckZone())));
+    EXPECT_FALSE(tile->IsOverClickZone(Centre(ThumbPictureArea(tile->GetPos()))))
+        << "no hand over a picture that is not made yet";
+
     w.seen.clear();
     w.Click(Centre(ThumbPictureArea(tile->GetPos())));
     EXPECT_FALSE(w.Saw("thumbpreview")) << "a tile that still shows its pending text does nothing";
     tile->SetThumbState(kThumbText);
+    EXPECT_TRUE(tile->IsOverClickZone(Centre(ThumbPictureArea(tile->GetPos()))));
     w.Click(Centre(ThumbPictureArea(tile->GetPos())));
     EXPECT_TRUE(w.Saw("thumbpreview"));
     EXPECT_TRUE(tile->IsChecked()) << "a preview click leaves the check mark";

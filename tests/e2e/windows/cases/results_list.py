@@ -65,9 +65,11 @@ def case_results_list(d, args):
         # Tiles: the pictures get thumbnails from their plug-ins, drawn in their picture areas.
         w.click("optThumbView")
         pictures = ("holiday.jpg", "chart.png", "small.jpg")
-        elements, view = _wait_elements(
-            w, lambda e, v: v.get("tiles") == 1 and all(_by_name(e).get(p, {}).get("state") == 2 for p in pictures),
-            "the pictures' thumbnails")
+        def made(e, v):
+            states = {x["name"]: x["state"] for x in e}
+            return (v.get("tiles") == 1 and all(states.get(p) == 2 for p in pictures)
+                    and all(s != 0 for s in states.values()))
+        elements, view = _wait_elements(w, made, "every tile's thumbnail")
         check(view["stored"] == 0, f"the tile view is stored: {view}")
         time.sleep(0.5)
         shot = d.screenshot("tiles")
@@ -78,7 +80,7 @@ def case_results_list(d, args):
             # The picture area shows the picture's colours, not a blank, a text or a grey icon.
             share = _saturated(shot, (r[0] + 6, r[1] + 6, r[2] - 6, r[1] + 104))
             check(share > 0.25, f"{name}'s picture area is {share:.2f} coloured")
-        # The text file gets its first lines, a file without a plug-in its shell icon: never blank.
+        # A document gets its first lines, a file without a plug-in its shell icon: never blank.
         others = [e for e in elements if e["name"] not in pictures and e["name"] != "tone.wav"]
         check(all(e["state"] in (1, 2) for e in others), f"the other tiles: {[(e['name'], e['state']) for e in others]}")
         check(tiles["tone.wav"]["state"] == 3, "the sound's tile shows the play symbol")
@@ -139,6 +141,59 @@ def case_results_sort_large(d, args):
         elements, _ = _wait_elements(w, lambda e, v: [x["name"] for x in e] == sorted((x["name"] for x in e), reverse=True),
                                      "names from Z to A")
         d.screenshot("name-descending")
+        w.close()
+    finally:
+        unmap_drive(d, "n")
+
+
+def case_results_pause(d, args):
+    """Pause, resume and stop of a running scan: the tests' build hands each found file of
+    ntfs-results.img over 10 ms late, so the scan runs for half a minute. Paused, the found count
+    stands still over the fill's ticks; resumed, it grows again; stopped, the scan ends and every item
+    the worker handed over is still listed."""
+    from cases.main import MainWindow, map_drive, reset_hint, unmap_drive
+    image = os.path.join(args.fixtures, "ntfs-results.img")
+    if not os.path.exists(image):
+        raise Skip("the fixture ntfs-results.img is missing")
+    map_drive(d, "n", image, "RESULTS")
+    reset_hint(d)
+    try:
+        w = MainWindow(d, extra_env={"DRAVOLIN_TEST_FOUND_PACE_MS": "10"})
+        w.click("RecoverFileButton")
+        w.wait(lambda s: s["page"] == 1, "page 1")
+        rows, _ = w.rows("listDisk")
+        ours = [r for r in rows if "N:" in r["text"]]
+        check(ours, f"page 1 does not list N: {[r['text'] for r in rows]}")
+        r = ours[0]["rect"]
+        d.click(r[0] + 10, (r[1] + r[3]) // 2)
+        w.click("btnNext_DiskListCtrl")
+        w.wait(lambda s: s["page"] == 9 and s["scanning"] == 1 and s["found"] > 0, "a running scan with its first files")
+
+        w.click("btnPause")
+        _wait_elements(w, lambda e, v: v.get("paused") == 1, "the paused scan")
+        check(w.visible("btnResume") and not w.visible("btnPause"), "paused: the resume button in place of pause")
+        # What was handed over before the pause arrives within two ticks of the fill; then the count
+        # stands still while three more ticks pass.
+        ticks = _elements(w)[1]["ticks"]
+        _wait_elements(w, lambda e, v: v["ticks"] >= ticks + 2, "two ticks of the fill")
+        paused = w.state()
+        _wait_elements(w, lambda e, v: v["ticks"] >= ticks + 5, "three more ticks of the fill")
+        state = w.state()
+        check(state["found"] == paused["found"] and state["scanning"] == 1,
+              f"paused at {paused['found']} files, then {state['found']}")
+        d.screenshot("paused")
+
+        w.click("btnResume")
+        state = w.wait(lambda s: s["found"] > paused["found"], "more files after the resume")
+        check(w.visible("btnPause"), "resumed: the pause button is back")
+        d.screenshot("resumed")
+
+        w.click("btnStop")
+        state = w.wait(lambda s: s["scanning"] == 0 and s["filling"] == 0, "the end of the stopped scan")
+        check(state["listed"] == state["found"] and state["found"] > paused["found"],
+              f"after the stop: {state}")
+        check(not w.visible("btnStop") and not w.visible("btnPause"), "the scan buttons go at the end")
+        d.screenshot("stopped")
         w.close()
     finally:
         unmap_drive(d, "n")
