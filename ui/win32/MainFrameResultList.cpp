@@ -20,8 +20,8 @@ using namespace DuiLib;
 
 namespace {
 
-/// The delayed visibility check's one-shot timer.
-constexpr UINT_PTR kThumbCheckTimerId = 351;
+/// The delayed visibility check's one-shot timer (an id of the result list's block, 300 to 329).
+constexpr UINT_PTR kThumbCheckTimerId = 317;
 /// How long the close and the clearing of the list wait for a worker in a plug-in or a slow read.
 constexpr int64_t kThumbWorkerWaitMs = 3500;
 
