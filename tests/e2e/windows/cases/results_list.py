@@ -189,9 +189,10 @@ def case_results_pause(d, args):
         d.screenshot("resumed")
 
         w.click("btnStop")
-        state = w.wait(lambda s: s["scanning"] == 0 and s["filling"] == 0, "the end of the stopped scan")
-        check(state["listed"] == state["found"] and state["found"] > paused["found"],
-              f"after the stop: {state}")
+        # The fill's last drain after the end lists what the worker handed over after the stop too.
+        state = w.wait(lambda s: s["scanning"] == 0 and s["filling"] == 0 and s["listed"] == s["found"],
+                       "the end of the stopped scan with every item listed")
+        check(state["found"] > paused["found"], f"after the stop: {state}")
         check(not w.visible("btnStop") and not w.visible("btnPause"), "the scan buttons go at the end")
         d.screenshot("stopped")
         w.close()
