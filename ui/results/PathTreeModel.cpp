@@ -88,3 +88,8 @@ bool CPathTreeModel::GetSelectedKeys(tagFilterKeys* keys) const {
     keys->m_Keys.push_back(caret->m_Key);
     return true;
 }
+
+void CPathTreeModel::AddPaths(const std::vector<CString>& list) {
+    for (const CString& item : list)
+        (void)AddPath(item, true);
+}

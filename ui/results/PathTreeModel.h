@@ -3,6 +3,8 @@
 
 #include "ui/results/CheckTreeModel.h"
 
+#include <vector>
+
 /// Picture indexes of the folder tree.
 constexpr int32_t kPathImageDrive = 0;
 constexpr int32_t kPathImageFolder = 1;
@@ -19,6 +21,8 @@ public:
     /// Puts a file's folder into the tree; new nodes take the file's check state, existing ones keep
     /// theirs. False when the path is empty.
     bool AddPath(const CString& folder, bool checked);
+    /// Adds every one of a list of folder paths, each ticked, as one batch (the window redraws once).
+    void AddPaths(const std::vector<CString>& list);
     bool GetSelectedKeys(tagFilterKeys* keys) const override;
     /// The label shown for an empty first component (a path that begins with "\").
     void SetEmptyDriveLabel(const CString& label) { m_EmptyDriveLabel = label; }

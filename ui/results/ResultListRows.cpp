@@ -1,17 +1,10 @@
-// CResultListRows: the result list's rows as plain text rows.
+// CResultListRows: the result list's elements, one per found item.
 #include "ui/results/ResultListRows.h"
-
-#include "app/TextUtils.h"
-#include "dui/controls/list/ListTextElementUI.h"
-#include "ui/results/FilterKeys.h"
 
 using namespace DuiLib;
 
 namespace {
 
-// Columns of "listFile": the check mark, name, size, path, time.
-constexpr int kCheckColumn = 0;
-const CString kCheckMark = u"\u221A";
 // The user data of a row that shows a hit.
 const CString kHitRow = u"hit";
 
@@ -48,37 +41,42 @@ void CResultListRows::SetRowVisible(size_t row, bool visible) {
     m_List->Invalidate();
 }
 
-void CResultListRows::SetRowChecked(size_t row, bool checked) {
-    if (CControlUI* element = Row(row); element && element->GetClass() == u"ListTextElement")
-        static_cast<CListTextElementUI*>(element)->SetText(kCheckColumn, checked ? kCheckMark : CString());
+CListThumbElementUI* CResultListRows::Element(size_t row) const {
+    return dynamic_cast<CListThumbElementUI*>(Row(row));
 }
 
-void CResultListRows::Add(uintptr_t record, bool hit, bool checked, bool visible, const CString& name, const CString& size,
-                          const CString& folder, const CString& time) {
+void CResultListRows::SetRowChecked(size_t row, bool checked) {
+    if (CListThumbElementUI* element = Element(row))
+        element->SetChecked(checked);
+}
+
+void CResultListRows::Add(CListThumbElementUI* element, bool media, bool visible) {
+    element->SetTileView(m_Tiles);
+    if (media)
+        element->SetThumbState(kThumbMedia);
+    element->SetVisible(visible);
+    if (!m_List->Add(element)) {
+        delete element;
+        return;
+    }
+    if (visible && m_OnVisibleAdded)
+        m_OnVisibleAdded(element);
+}
+
+void CResultListRows::AddFileRow(CFileItem& item, bool media, bool visible) {
     if (!m_List)
         return;
-    auto* row = new CListTextElementUI;
-    row->SetTag(record);
-    if (hit)
-        row->SetUserData(kHitRow);
-    row->SetText(kCheckColumn, checked ? kCheckMark : CString());
-    row->SetText(1, name);
-    row->SetText(2, size);
-    row->SetText(3, folder);
-    row->SetText(4, time);
-    row->SetVisible(visible);
-    if (!m_List->Add(row))
-        delete row;
+    auto* element = new CListThumbElementUI;
+    element->SetFile(&item);
+    Add(element, media, visible);
 }
 
-void CResultListRows::AddFileRow(CFileItem& item, bool, bool visible) {
-    Add(reinterpret_cast<uintptr_t>(&item), false, item.m_Checked != 0, visible, item.GetName(), item.GetSizeText(),
-        item.GetPath(), item.GetTimeText());
-}
-
-void CResultListRows::AddHitRow(tagDeepScanHit& hit, bool, bool visible) {
-    Add(reinterpret_cast<uintptr_t>(&hit), true, hit.m_Checked != 0, visible, GetHitName(hit),
-        FormatSizeText(hit.m_Size > 0 ? static_cast<uint64_t>(hit.m_Size) : 0), CString(), CString());
+void CResultListRows::AddHitRow(tagDeepScanHit& hit, bool media, bool visible) {
+    if (!m_List)
+        return;
+    auto* element = new CListThumbElementUI;
+    element->SetHit(&hit);
+    Add(element, media, visible);
 }
 
 void CResultListRows::RemoveAll() {

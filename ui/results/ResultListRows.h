@@ -1,17 +1,29 @@
-// CResultListRows: the result list's rows as plain text rows of "listFile", one per found item.
+// CResultListRows: the result list's elements of "listFile", one per found item.
 #pragma once
 
 #include "dui/controls/list/ListUI.h"
+#include "ui/results/ListThumbElementUI.h"
 #include "ui/results/ResultRows.h"
 
-/// The rows of the results page in the list "listFile": one text row per item (a check mark, the
-/// name, the size, the folder and the time), with the item's record in its tag. It stands for the
-/// result element with its thumbnail until that element comes; the fill and the filter see only
+#include <functional>
+
+/// The rows of the results page in the list "listFile": one CListThumbElementUI per item, with the
+/// item's record in its tag, drawn as a row or a tile by the view. The fill and the filter see only
 /// IResultRows and IResultListSink.
 class CResultListRows : public IResultRows, public IResultListSink {
 public:
     /// The list (null: no rows are kept).
     void SetList(DuiLib::CListUI* list) { m_List = list; }
+    DuiLib::CListUI* GetList() const { return m_List; }
+    /// Tiles (true) or rows for the elements made from now on.
+    void SetTileView(bool tiles) { m_Tiles = tiles; }
+    bool IsTileView() const { return m_Tiles; }
+    /// Called with each visible element just appended (the window's delayed visibility check).
+    void SetOnVisibleAdded(std::function<void(CListThumbElementUI*)> onAdded) {
+        m_OnVisibleAdded = std::move(onAdded);
+    }
+    /// The element of a row, or null.
+    CListThumbElementUI* Element(size_t row) const;
 
     size_t GetRowCount() const override;
     CFileItem* GetRowFile(size_t row) const override;
@@ -27,8 +39,9 @@ public:
 
 private:
     DuiLib::CControlUI* Row(size_t row) const;
-    void Add(uintptr_t record, bool hit, bool checked, bool visible, const CString& name, const CString& size,
-             const CString& folder, const CString& time);
+    void Add(CListThumbElementUI* element, bool media, bool visible);
 
     DuiLib::CListUI* m_List = nullptr;
+    bool m_Tiles = false;
+    std::function<void(CListThumbElementUI*)> m_OnVisibleAdded;
 };

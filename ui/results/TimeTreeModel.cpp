@@ -69,3 +69,8 @@ bool CTimeTreeModel::GetSelectedKeys(tagFilterKeys* keys) const {
     keys->m_Keys.push_back(caret->m_Key);
     return true;
 }
+
+void CTimeTreeModel::AddTimes(const std::vector<CString>& list) {
+    for (const CString& item : list)
+        (void)AddTime(item, true);
+}

@@ -58,3 +58,8 @@ bool CTypeTreeModel::GetSelectedKeys(tagFilterKeys* keys) const {
     }
     return !keys->m_Keys.empty();
 }
+
+void CTypeTreeModel::AddExtensions(const std::vector<CString>& list) {
+    for (const CString& item : list)
+        (void)AddExtension(item, true);
+}

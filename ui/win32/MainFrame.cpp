@@ -174,7 +174,7 @@ CControlUI* CMainFrame::CreateControl(const char16_t* className) {
 
 LRESULT CMainFrame::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     // The owner exists before the layout is built, so that every engine object has its window.
-    m_Owner = std::make_shared<CWindowScanOwner>(m_hWnd);
+    m_Owner = MakeScanOwner(m_hWnd);
     m_PartitionScanner = std::make_unique<CPartitionScanControl>(m_Owner.get());
     m_ScanEngine = std::make_unique<CScanDiskDlg>(m_Owner);
     m_ScanEngine->SetTypePlugins(m_TypePlugins.get());
@@ -213,7 +213,12 @@ LRESULT CMainFrame::OnSize(UINT message, WPARAM wParam, LPARAM lParam, BOOL& han
 }
 
 LRESULT CMainFrame::OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (OnThumbCheckTimer(wParam)) {
+        handled = TRUE;
+        return 0;
+    }
     if (wParam == CResultsPage::kFillTimerId) {
+        ++m_FillTicks;
         if (m_Results)
             m_Results->OnFillTimer();
         handled = TRUE;
@@ -271,8 +276,9 @@ void CMainFrame::StopWorkers() {
 }
 
 void CMainFrame::WaitForHelperThreads(bool) {
-    // The thumbnail worker and the delayed visibility check join here within their bounds (2000 ms
-    // and 3500 ms) once the result views start them.
+    // The thumbnail worker ends within its bound (it only posts, so the wait needs no pumping); the
+    // delayed visibility check is a timer.
+    StopThumbnails();
     TraceDebug(u"Draw completed!\n");
     TraceDebug(u"Check completed!\n");
 }
@@ -320,6 +326,14 @@ void CMainFrame::Notify(tagNotifyUI& msg) {
         OnItemClick(msg);
     else if (msg.type == notify::kTextChanged && msg.sender->GetName() == u"NameFilter" && m_Results)
         m_Results->OnTextChanged(msg.sender->GetText());
+    else if (msg.type == notify::kHeaderClick)
+        OnHeaderClick(msg.sender);
+    else if (msg.type == notify::kScroll)
+        OnListScroll(msg.sender, false);
+    else if (msg.type == kNotifyThumbCheck)
+        OnThumbCheck(msg.sender);
+    else if (msg.type == kNotifyThumbPreview)
+        OnThumbPreview(msg.sender);
 }
 
 void CMainFrame::OnWindowInit() {
@@ -375,6 +389,9 @@ void CMainFrame::CreateResultsPage() {
         WaitForHelperThreads(true);
     };
     m_ResultsHost = std::make_unique<CMainResultsHost>(parts);
+    m_ResultsHost->Rows().SetTileView(g_ConfigSetting.ViewMode == 0);
+    m_ResultsHost->Rows().SetOnVisibleAdded([this](CListThumbElementUI* element) { OnVisibleElementAdded(element); });
+    CListThumbElementUI::SetPendingText(g_LangTextCache.CreatePreviewing);
     m_Results = std::make_unique<CResultsPage>(*m_ResultsHost, m_ResultsHost->Trees());
     m_Results->Attach(&m_PaintManager);
     m_Results->ShowFilterTree(3);
@@ -778,6 +795,9 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
     case EMainCommand::kRestoreFiles:
         RestoreCheckedFiles();
         break;
+    case EMainCommand::kViewOption:
+        OnViewOption(msg.sender);
+        break;
     default:
         // The results page's other commands, the menus and the dialogs come with their own windows.
         break;
@@ -1011,6 +1031,10 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
         return 1;
     }
 #endif
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && SetResultListCursor()) {
+        handled = TRUE;
+        return TRUE;
+    }
     if (message < WM_USER || message > WM_USER + 0x7FFF) {
         handled = FALSE;
         return 0;
@@ -1067,6 +1091,15 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
             StartLostPartitionListing(m_LostPartitions.back().get());
         }
         break;
+    case WM_SET_VIEW_MODE:
+        OnSetViewMode(static_cast<int>(wParam));
+        break;
+    case WM_START_THUMBNAILS:
+        OnListScroll(m_ListFile, true);
+        break;
+    case WM_THUMB_READY:
+        OnThumbReady();
+        break;
     case WM_FILTER_WIDTH:
         if (CControlUI* filter = FindControl(u"filterCtl")) {
             filter->SetFixedWidth(static_cast<int>(wParam));
@@ -1117,6 +1150,7 @@ void CMainFrame::WriteTestDump() {
             }
         }
     AppendPhoneDump(&extra);
+    AppendResultListDump(&extra);
     WriteControlDump(m_PaintManager, m_hWnd, extra);
 }
 #endif

@@ -16,9 +16,12 @@
 #include "engine/win32/WindowScanOwner.h"
 #include "platform/RawFile.h"
 #include "ui/MainPages.h"
+#include "ui/results/ResultSort.h"
 #include "ui/results/ResultsPage.h"
+#include "ui/results/ThumbLayout.h"
 #include "ui/win32/MainResultsHost.h"
 #include "ui/win32/PictureExWnd.h"
+#include "ui/win32/ThumbnailWorker.h"
 
 #include <map>
 #include <memory>
@@ -70,6 +73,12 @@ public:
     bool CollectCheckedHits(std::vector<const tagDeepScanHit*>* list) const;
     /// Appends the names of the checked hits, in list order; true when the list is then non-empty.
     bool CollectCheckedHitNames(std::vector<CString>* list) const;
+    // The result list's views, thumbnails and header sort (MainFrameResultList.cpp).
+    /// Rows (1) or tiles (0): lays "listFile" out for the view and stores "ViewMode". The list menu's
+    /// view commands call it.
+    void SetViewMode(int mode);
+    /// The view option's click: "optThumbView" (tiles, thumbnails allowed) or "optListView".
+    void OnViewOption(DuiLib::CControlUI* sender);
 
 protected:
     const char16_t* GetWindowClassName() const override;
@@ -184,6 +193,34 @@ private:
     std::shared_ptr<CPhonePageController> m_Phone;
     CString m_PhoneImagePath;
     bool m_PhoneCarvingScan = false;
+    // The result list (MainFrameResultList.cpp).
+    void OnSetViewMode(int mode);
+    void OnHeaderClick(DuiLib::CControlUI* header);
+    void OnListScroll(DuiLib::CControlUI* sender, bool forced);
+    void OnThumbReady();
+    void OnThumbPreview(DuiLib::CControlUI* element);
+    void OnThumbCheck(DuiLib::CControlUI* element);
+    void OnVisibleElementAdded(CListThumbElementUI* element);
+    /// The delayed visibility check's timer; false for another timer.
+    bool OnThumbCheckTimer(UINT_PTR id);
+    /// Stops the thumbnail worker (within a bound) and the delayed check, and retires their rows.
+    void StopThumbnails();
+    /// The hand over a result element's check box and preview zone; false elsewhere.
+    bool SetResultListCursor();
+    int CountVisibleRows() const;
+    CListThumbElementUI* GetVisibleRow(int n) const;
+    tagThumbSources ThumbSources() const;
+#ifdef DRAVOLIN_TEST_HOOKS
+    void AppendResultListDump(std::vector<CString>* extra) const;
+#endif
+    /// The scan owner; the tests' build may pace the found files so that a scan can be paused.
+    static std::shared_ptr<CWindowScanOwner> MakeScanOwner(HWND window);
+    /// Ticks of the fill timer so far (the tests' dump shows them).
+    uint32_t m_FillTicks = 0;
+    std::unique_ptr<CThumbnailWorker> m_ThumbWorker;
+    CThumbRunBook m_ThumbRuns;
+    CListThumbElementUI* m_PendingCheckElement = nullptr;
+    CHeaderSortState m_HeaderSort;
 
     std::unique_ptr<CTypePluginRegistry> m_TypePlugins;
     std::map<CString, int> m_MediaExtensions;

@@ -307,3 +307,22 @@ TEST(TypeTree, CategoriesExtensionsAndCounts) {
     EXPECT_EQ(Utf8(keys), (std::vector<std::string>{"jpg", "png"}));
     EXPECT_EQ(keys.m_Kind, EFilterKind::kType);
 }
+
+TEST(TreeModels, BatchAddsTickEveryItemAndCountAsSingleAdds) {
+    CCachedTextsForTest texts;
+    CRecordingView typeView, timeView, pathView;
+    CTypeTreeModel types;
+    types.SetView(&typeView);
+    types.AddExtensions({u"jpg", u"png", u"jpg"});
+    types.FlushLabels();
+    EXPECT_EQ(typeView.Dump(), "所有类型(3)*\n  图片(3)*\n    jpg(2)*\n    png(1)*\n");
+    CTimeTreeModel times;
+    times.SetView(&timeView);
+    times.AddTimes({u"2015-06-20  10:30", u"not a time", u"2015-06-20  11:30"});
+    times.FlushLabels();
+    EXPECT_EQ(timeView.Dump(), "所有日期(2)*\n  2015(2)*\n    06月20日(2)*\n");
+    CPathTreeModel paths;
+    paths.SetView(&pathView);
+    paths.AddPaths({u"C:\\a\\", u"C:\\a\\b\\"});
+    EXPECT_EQ(pathView.Dump(), "C:*\n  a*\n    b*\n");
+}
