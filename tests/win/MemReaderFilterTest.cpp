@@ -2,6 +2,7 @@
 // a flush that ends a wait; a WAVE file played from memory through Wine's parser to a null renderer
 // (the tests have no sound device), and torn down with every reference accounted for; the player
 // refuses a type it does not know.
+#include "app/win32/WinUtils.h"
 #include "preview/win32/MemPlayer.h"
 #include "preview/win32/MemReaderFilter.h"
 
@@ -246,6 +247,20 @@ TEST(MemPlayer, PlaysAWaveFromMemoryThroughTheSystemsRenderer) {
     player.ReleaseAll();
     EXPECT_EQ(player.GetDuration(), 0);
     EXPECT_EQ(player.GetPosition(), 0);
+}
+
+TEST(MemPlayer, ReportsADamagedFileWithAFailingCodeAndItsDescription) {
+    // A WAVE whose header is cut off inside its format chunk, then bytes that are no sound at all.
+    std::vector<uint8_t> damaged = ToneWave();
+    damaged.resize(30);
+    const std::vector<uint8_t> noise = Pattern(4096);
+    damaged.insert(damaged.end(), noise.begin(), noise.end());
+    CMemPlayer player;
+    const HRESULT hr = player.Open(damaged.data(), damaged.size(), u"wav");
+    EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+    EXPECT_FALSE(GetDirectShowErrorText(hr).IsEmpty());
+    EXPECT_EQ(player.GetDuration(), 0);
+    player.ReleaseAll();
 }
 
 TEST(MemPlayer, RefusesATypeItDoesNotKnowWithoutBuildingAGraph) {
