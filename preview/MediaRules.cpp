@@ -92,3 +92,23 @@ CString MediaTimeText(int64_t seconds) {
     return FormatText(u"%02d:%02d:%02d", static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                       static_cast<int>(seconds % 60));
 }
+
+EMediaPage MediaPageOfKind(int kind) {
+    return kind == kMediaKindAudio ? EMediaPage::kMusic : EMediaPage::kVideo;
+}
+
+CString MediaTimeLabel(int64_t position, int64_t duration) {
+    return MediaTimeText(position / kMediaUnitsPerSecond) + u" / " + MediaTimeText(duration / kMediaUnitsPerSecond);
+}
+
+CString MediaExtensionWithoutDots(const CString& extension) {
+    std::u16string bare;
+    for (char16_t c : extension.Str())
+        if (c != u'.')
+            bare.push_back(c);
+    return CString(bare);
+}
+
+CString MediaDecoderPath(const CString& programFiles) {
+    return programFiles + u"\\LAV Filters\\x86\\LAVVideo.ax";
+}

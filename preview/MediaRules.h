@@ -1,4 +1,5 @@
-// The media player's rules: the stream's subtype by extension, the volume scale, seeking and progress.
+// The media player's rules: the stream's subtype by extension, the volume scale, seeking and progress,
+// and what the player window shows.
 #pragma once
 
 #include "platform/String.h"
@@ -44,3 +45,18 @@ int64_t MediaStepPosition(int64_t position, int64_t duration, bool forward);
 int MediaProgress(int64_t position, int64_t duration);
 /// "hh:mm:ss" of a count of whole seconds.
 CString MediaTimeText(int64_t seconds);
+
+/// The pages of the player window's "tabCaption".
+enum class EMediaPage : int { kMusic = 0, kVideo = 1, kError = 2, kWaiting = 3 };
+/// The media kinds of the opener's map.
+constexpr int kMediaKindAudio = 0;
+constexpr int kMediaKindVideo = 1;
+/// The page a loaded file plays on: the picture for audio, the video window for video.
+EMediaPage MediaPageOfKind(int kind);
+/// The time label: the position and the duration (100-ns units) in whole seconds, "hh:mm:ss / hh:mm:ss".
+CString MediaTimeLabel(int64_t position, int64_t duration);
+/// The extension the player is given: every '.' taken out ("mp4" of ".mp4").
+CString MediaExtensionWithoutDots(const CString& extension);
+/// The video decoder pack's filter, whose presence says that video can be decoded, under the 32-bit
+/// program files folder.
+CString MediaDecoderPath(const CString& programFiles);

@@ -1,11 +1,15 @@
 // The memory source of the media player under Wine: exact bytes at any offset through both reads and
-// a flush that ends a wait; the player refuses a type it does not know.
+// a flush that ends a wait; a WAVE file played from memory through Wine's parser to a null renderer
+// (the tests have no sound device), and torn down with every reference accounted for; the player
+// refuses a type it does not know.
+#include "app/win32/WinUtils.h"
 #include "preview/win32/MemPlayer.h"
 #include "preview/win32/MemReaderFilter.h"
 
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <mmsystem.h>
 
 #include <cmath>
 #include <cstring>
@@ -14,6 +18,10 @@
 namespace {
 
 constexpr REFERENCE_TIME kUnits = 10000000;
+
+// The system's WAVE parser (quartz) and null renderer (qedit), which mingw-w64's headers do not name.
+const CLSID kWaveParser = {0xd51bd5a1, 0x7548, 0x11cf, {0xa5, 0x20, 0x00, 0x80, 0xc7, 0x7e, 0xf5, 0x8a}};
+const CLSID kNullRenderer = {0xc1f400a4, 0x3f08, 0x11d3, {0x9f, 0x0b, 0x00, 0x60, 0x08, 0x03, 0x9e, 0x37}};
 
 class CComScope {
 public:
@@ -131,6 +139,128 @@ TEST(MemReaderFilter, ReadsExactBytesAtAnyOffsetAndCutsAtTheEnd) {
     EXPECT_EQ(none, nullptr);
     ASSERT_EQ(reader->EndFlush(), S_OK);
     allocator->Decommit();
+}
+
+TEST(MemReaderFilter, PlaysAWaveFromMemoryToTheEndAndLetsGoOfEverything) {
+    CComScope com;
+    const std::vector<uint8_t> wav = ToneWave();
+    auto* filter = new CMemReaderFilter(wav.data(), wav.size(), MEDIATYPE_Stream, MEDIASUBTYPE_WAVE);
+    {
+        CReleaser<IGraphBuilder> graph;
+        ASSERT_EQ(::CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                     reinterpret_cast<void**>(&graph)),
+                  S_OK);
+        CReleaser<IBaseFilter> parser, sink;
+        ASSERT_EQ(::CoCreateInstance(kWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                     reinterpret_cast<void**>(&parser)),
+                  S_OK);
+        ASSERT_EQ(::CoCreateInstance(kNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                     reinterpret_cast<void**>(&sink)),
+                  S_OK);
+        ASSERT_EQ(graph->AddFilter(filter, L"Memory source"), S_OK);
+        ASSERT_EQ(graph->AddFilter(parser.p, L"Parser"), S_OK);
+        ASSERT_EQ(graph->AddFilter(sink.p, L"Sink"), S_OK);
+        const auto firstPin = [](IBaseFilter* f, PIN_DIRECTION wanted) {
+            IEnumPins* pins = nullptr;
+            IPin* pin = nullptr;
+            IPin* found = nullptr;
+            f->EnumPins(&pins);
+            while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
+                PIN_DIRECTION direction;
+                pin->QueryDirection(&direction);
+                if (direction == wanted)
+                    found = pin;
+                else
+                    pin->Release();
+            }
+            pins->Release();
+            return found;
+        };
+        {
+            // A parser makes its output pins when its input connects and frees them when it is
+            // disconnected, whatever references are held on them: every pin is let go here, before
+            // the graph changes. (A pin kept past RemoveFilter is called after it is gone.)
+            CReleaser<IPin> parserIn, parserOut, sinkIn;
+            parserIn.p = firstPin(parser.p, PINDIR_INPUT);
+            sinkIn.p = firstPin(sink.p, PINDIR_INPUT);
+            ASSERT_NE(parserIn.p, nullptr);
+            ASSERT_NE(sinkIn.p, nullptr);
+            ASSERT_EQ(graph->ConnectDirect(filter->GetPin(), parserIn.p, nullptr), S_OK);
+            // The parser has its output once it has read the file's header through our reader.
+            parserOut.p = firstPin(parser.p, PINDIR_OUTPUT);
+            ASSERT_NE(parserOut.p, nullptr);
+            ASSERT_EQ(graph->ConnectDirect(parserOut.p, sinkIn.p, nullptr), S_OK);
+        }
+
+        CReleaser<IMediaSeeking> seeking;
+        CReleaser<IMediaControl> control;
+        CReleaser<IMediaEvent> events;
+        ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+        ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+        ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)), S_OK);
+        LONGLONG duration = 0;
+        ASSERT_EQ(seeking->GetDuration(&duration), S_OK);
+        EXPECT_NEAR(static_cast<double>(duration), 2.0 * kUnits, 0.01 * kUnits);
+
+        // From the middle to the end: the renderer reports completion once every sample is through.
+        LONGLONG middle = duration / 2;
+        ASSERT_EQ(seeking->SetPositions(&middle, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning),
+                  S_OK);
+        ASSERT_TRUE(SUCCEEDED(control->Run()));
+        long code = 0;
+        ASSERT_EQ(events->WaitForCompletion(20000, &code), S_OK);
+        EXPECT_EQ(code, EC_COMPLETE);
+        LONGLONG position = 0;
+        ASSERT_EQ(seeking->GetCurrentPosition(&position), S_OK);
+        EXPECT_NEAR(static_cast<double>(position), static_cast<double>(duration), 0.1 * kUnits);
+        ASSERT_EQ(control->Stop(), S_OK);
+
+        // Taking the source out disconnects it: the parser lets go of our reader and the graph of the filter.
+        ASSERT_EQ(graph->RemoveFilter(filter), S_OK);
+        IPin* peer = nullptr;
+        EXPECT_EQ(filter->GetPin()->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+    }
+    // Only the reference this test made is left.
+    EXPECT_EQ(filter->Release(), 0u);
+}
+
+TEST(MemPlayer, PlaysAWaveFromMemoryThroughTheSystemsRenderer) {
+    // The tests' Wine runs have ALSA's null device for a sound card (tests/win/alsa-null.conf).
+    ASSERT_GT(::waveOutGetNumDevs(), 0u) << "no sound device: ALSA_CONFIG_PATH is not the tests' null device";
+    const std::vector<uint8_t> wav = ToneWave();
+    CMemPlayer player;
+    // Run may answer S_FALSE while the graph is still on its way to running.
+    ASSERT_TRUE(SUCCEEDED(player.Open(wav.data(), wav.size(), u"WAV")));
+    EXPECT_NEAR(static_cast<double>(player.GetDuration()), 2.0 * kUnits, 0.01 * kUnits);
+    player.Play(false);
+    player.Seek(500);
+    EXPECT_NEAR(static_cast<double>(player.GetPosition()), 1.0 * kUnits, 0.05 * kUnits);
+    EXPECT_EQ(player.GetProgress(), 500);
+    player.Forward();
+    EXPECT_EQ(player.GetPosition(), player.GetDuration());
+    player.Backward();
+    EXPECT_NEAR(static_cast<double>(player.GetPosition()), 0.0, 0.05 * kUnits);
+    // The slider's end asks for 1001 per mille: the player stays at the end.
+    player.Seek(1001);
+    EXPECT_EQ(player.GetPosition(), player.GetDuration());
+    player.SetVolume(150);
+    player.ReleaseAll();
+    EXPECT_EQ(player.GetDuration(), 0);
+    EXPECT_EQ(player.GetPosition(), 0);
+}
+
+TEST(MemPlayer, ReportsADamagedFileWithAFailingCodeAndItsDescription) {
+    // A WAVE whose header is cut off inside its format chunk, then bytes that are no sound at all.
+    std::vector<uint8_t> damaged = ToneWave();
+    damaged.resize(30);
+    const std::vector<uint8_t> noise = Pattern(4096);
+    damaged.insert(damaged.end(), noise.begin(), noise.end());
+    CMemPlayer player;
+    const HRESULT hr = player.Open(damaged.data(), damaged.size(), u"wav");
+    EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+    EXPECT_FALSE(GetDirectShowErrorText(hr).IsEmpty());
+    EXPECT_EQ(player.GetDuration(), 0);
+    player.ReleaseAll();
 }
 
 TEST(MemPlayer, RefusesATypeItDoesNotKnowWithoutBuildingAGraph) {

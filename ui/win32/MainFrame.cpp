@@ -817,6 +817,8 @@ void CMainFrame::PreviewCurrentItem() {
     CResultListRows& rows = m_ResultsHost->Rows();
     const CFileItem* file = rows.GetRowFile(static_cast<size_t>(selection));
     const tagDeepScanHit* hit = rows.GetRowHit(static_cast<size_t>(selection));
+    if (PlayMediaItem(file, hit, mode))
+        return;
     auto* window = new CPreViewWindow();
     if (mode == kRecoverModeDeepScan && hit) {
         // The hit is read from the source the deep scan read, opened for this preview alone.

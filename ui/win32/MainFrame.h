@@ -125,6 +125,11 @@ private:
     /// Opens the preview of the selected row of the results ("SelectFileToPreview" without one).
     void PreviewCurrentItem();
 
+    // The media player (MainFrameMedia.cpp).
+    /// Plays the selected row in the media player when its extension is in the media map, and asks
+    /// for the same row again once the player has installed the video decoder; false for any other file.
+    bool PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit, int mode);
+
     // The results page (entered here; filled by the result code).
     void EnterResultsPage();
     void OnScanFinished(bool fromFile);

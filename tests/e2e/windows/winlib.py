@@ -61,7 +61,9 @@ class Desktop:
         self.processes = []
         self.xvfb = None
         base = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+                    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+                    # No sound card here: ALSA's null device stands in for one.
+                    ALSA_CONFIG_PATH=os.path.join(self.source, "tests", "win", "alsa-null.conf"))
         self._end_session(base)
         self.display = self._start_xvfb()
         self.env = dict(base, DISPLAY=self.display)

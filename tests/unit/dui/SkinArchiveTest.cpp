@@ -26,7 +26,7 @@ public:
             u"HomeCtrl",          u"DiskListCtrl",     u"PartitionFormated",   u"RemoveableDiskList",
             u"PartitionRecvCtrl", u"HDPartListCtrl",   u"FileTypeCtrl",        u"ScanCtrl",
             u"ScanResultCtrl",    u"FindLostPartCtrl", u"SuperScanResultCtrl", u"FuncTabCtrl",
-            u"LostDiskList",      u"PreViewCtrl",
+            u"LostDiskList",      u"PreViewCtrl",      u"WndMediaDisplay",     u"PlayPanel",
             // The phone pages.
             u"MobileConnectCtrl", u"MobileSelectRecvCtrl", u"MobileImageCtrl", u"MobileImageCheckCtrl",
             u"MobileDiskListCtrl", u"MobileScanSQLiteCtrl", u"MobileScanSQLiteResultCtrl"};

@@ -303,3 +303,20 @@ TEST(MediaRules, SeeksStepsAndShowsProgressWithinTheDuration) {
     EXPECT_EQ(MediaTimeText(3725).ToUtf8(), "01:02:05");
     EXPECT_EQ(MediaTimeText(-3).ToUtf8(), "00:00:00");
 }
+
+TEST(MediaRules, ShowsThePlayerWindowsPagesLabelAndDecoderPath) {
+    EXPECT_EQ(MediaPageOfKind(kMediaKindAudio), EMediaPage::kMusic);
+    EXPECT_EQ(MediaPageOfKind(kMediaKindVideo), EMediaPage::kVideo);
+    // Whole seconds of each, the position first; a day and more stays in hours.
+    EXPECT_EQ(MediaTimeLabel(455 * kMediaUnitsPerSecond / 10, 60 * kMediaUnitsPerSecond).ToUtf8(),
+              "00:00:45 / 00:01:00");
+    EXPECT_EQ(MediaTimeLabel(0, 0).ToUtf8(), "00:00:00 / 00:00:00");
+    EXPECT_EQ(MediaTimeLabel(kMediaUnitsPerSecond - 1, 90000 * kMediaUnitsPerSecond).ToUtf8(),
+              "00:00:00 / 25:00:00");
+    const std::pair<const char16_t*, const char*> extensions[] = {
+        {u".mp4", "mp4"}, {u"mp3", "mp3"}, {u"..a.b", "ab"}, {u".", ""}, {u"", ""}};
+    for (const auto& [given, bare] : extensions)
+        EXPECT_EQ(MediaExtensionWithoutDots(given).ToUtf8(), bare) << bare;
+    EXPECT_EQ(MediaDecoderPath(u"C:\\Program Files (x86)").ToUtf8(),
+              "C:\\Program Files (x86)\\LAV Filters\\x86\\LAVVideo.ax");
+}

@@ -1,0 +1,83 @@
+// CMainFrame: the preview command's way to the media player for audio and video files.
+#include "ui/win32/MainFrame.h"
+
+#include "app/TextUtils.h"
+#include "app/win32/DialogConventions.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanMessages.h"
+#include "platform/Format.h"
+#include "platform/System.h"
+#include "preview/PreviewDataSource.h"
+#include "preview/win32/MediaPlayerWnd.h"
+#include "ui/MainPages.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+/// WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX.
+constexpr DWORD kMediaWindowStyle = 0x96CC0000;
+constexpr DWORD kMediaWindowExStyle = WS_EX_WINDOWEDGE;
+
+} // namespace
+
+bool CMainFrame::PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit, int mode) {
+    CString extension;
+    if (mode == kRecoverModeDeepScan && hit) {
+        extension = AnsiToWide(std::string(hit->m_Extension, strnlen(hit->m_Extension, sizeof hit->m_Extension)));
+    } else if (file) {
+        extension = PathExtension(file->GetName());
+        if (!extension.IsEmpty())
+            extension = CString(extension.Str().substr(1));
+    }
+    extension.MakeLower();
+    const int kind = extension.IsEmpty() ? 2 : GetMediaKind(extension);
+    if (kind != 0 && kind != 1)
+        return false;
+
+    auto window = std::make_unique<CMediaPlayerWnd>();
+    tagScanVolume volume;
+    tagPreviewPartition partition;
+    if (mode == kRecoverModeDeepScan && hit) {
+        // The hit is read from the source the deep scan read, opened for this run alone.
+        CString source;
+        if (const char16_t* image = m_ScanEngine->GetImagePath(); image && m_ScanEngine->GetSourceKind() == 0)
+            source = image;
+        else if (m_ScanEngine->GetSourceKind() == 2)
+            source = FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
+        else if (!m_CurrentRoot.IsEmpty())
+            source = FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
+        m_PreviewSource = std::make_unique<CRawFile>();
+        if (source.IsEmpty() || m_PreviewSource->Open(source) != 0)
+            m_PreviewSource.reset();
+        window->SetHitSource(m_PreviewSource.get(), hit, mode, kind, extension, m_ScanEngine->GetSourceKind() != 0);
+    } else if (file) {
+        const VolumeInfo* info = FindVolumeByRoot(m_Volumes, m_CurrentRoot);
+        if (!info && file->GetDriveLetter())
+            info = m_Volumes.FindVolumeByLetter(file->GetDriveLetter());
+        if (info) {
+            volume.m_RootPath = info->m_Root;
+            volume.m_FileSystemName = info->m_FileSystem;
+        }
+        if (mode == kRecoverModeLostPartition && m_ListedPartition) {
+            const PartitionEntry& p = *m_ListedPartition;
+            const uint64_t bps = p.m_BytesPerSector ? p.m_BytesPerSector : 512;
+            const uint64_t first = p.m_StartSector + p.m_HiddenSectors;
+            partition.m_Volume.m_Drive = p.m_DiskNumber;
+            partition.m_Volume.m_StartOffset = first <= UINT64_MAX / bps ? first * bps : 0;
+            partition.m_Kind = GetFileSystemCode();
+        }
+        window->SetFileSource(file, info ? &volume : nullptr, mode, kind, extension,
+                              mode == kRecoverModeLostPartition ? &partition : nullptr);
+    }
+    window->Create(m_hWnd, u"", kMediaWindowStyle, kMediaWindowExStyle);
+    window->ShowModal();
+    const bool reopen = window->DecoderInstalled() == 1;
+    window.reset();
+    m_PreviewSource.reset();
+    // With the decoder in place the same row plays again, in a new window.
+    if (reopen)
+        PostMessageW(WM_PREVIEW_CURRENT, 0, 0);
+    return true;
+}
