@@ -58,6 +58,21 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
     return true;
 }
 
+bool CContainerUI::SetItemOrder(const std::vector<CControlUI*>& order) {
+    if (order.size() != m_Items.size())
+        return false;
+    std::vector<CControlUI*> have(m_Items), want(order);
+    std::sort(have.begin(), have.end());
+    std::sort(want.begin(), want.end());
+    if (have != want || std::adjacent_find(want.begin(), want.end()) != want.end())
+        return false;
+    m_Items = order;
+    if (m_Manager)
+        m_Manager->NameChanged();
+    NeedUpdate();
+    return true;
+}
+
 bool CContainerUI::Add(CControlUI* control) {
     return AddAt(control, static_cast<int>(m_Items.size()));
 }

@@ -19,6 +19,9 @@ public:
     virtual CControlUI* GetItemAt(int index) const;
     virtual int GetItemIndex(CControlUI* control) const;
     virtual bool SetItemIndex(CControlUI* control, int index);
+    /// Puts the items in the order given, in one pass; false (nothing moved) unless the order holds
+    /// every item exactly once.
+    bool SetItemOrder(const std::vector<CControlUI*>& order);
     virtual int GetCount() const { return static_cast<int>(m_Items.size()); }
     /// Adds a child at the end; the container owns it from now on.
     virtual bool Add(CControlUI* control);

@@ -6,7 +6,6 @@
 #include "dui/core/PaintManagerUI.h"
 
 #include <algorithm>
-#include <set>
 
 namespace DuiLib {
 
@@ -58,14 +57,9 @@ bool CListUI::SetItemIndex(CControlUI* control, int index) {
 }
 
 bool CListUI::ReorderItems(const std::vector<CControlUI*>& order) {
-    if (static_cast<int>(order.size()) != m_Body->GetCount())
+    // One assignment of the whole order: a sort of a long list is not a move per row.
+    if (!m_Body->SetItemOrder(order))
         return false;
-    std::set<CControlUI*> seen;
-    for (CControlUI* c : order)
-        if (m_Body->GetItemIndex(c) < 0 || !seen.insert(c).second)
-            return false;
-    for (int i = 0; i < static_cast<int>(order.size()); ++i)
-        (void)m_Body->SetItemIndex(order[static_cast<size_t>(i)], i);
     Reindex(0);
     m_CurSel = -1;
     for (int i = 0; i < m_Body->GetCount(); ++i)
