@@ -755,6 +755,9 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
     case EMainCommand::kPreview:
         PreviewCurrentItem();
         break;
+    case EMainCommand::kPartitionWizard:
+        OpenPartitionWizard();
+        break;
     default:
         // The results page's other commands, the menus and the dialogs come with their own windows.
         break;
