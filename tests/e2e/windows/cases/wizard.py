@@ -212,3 +212,39 @@ def case_wizard_close_during_search(d, args):
     finally:
         if os.path.exists(image):
             os.remove(image)
+
+
+def case_wizard_nothing_found(d, args):
+    # A blank drive: the search ends with "NoPartitionCanRecovered" and offers nothing to scan; back to
+    # step 1, the found list is empty.
+    image = os.path.join(d.artifacts, "wizard-blank-disk.img")
+    subprocess.run(["truncate", "-s", "0", image], check=True)
+    subprocess.run(["truncate", "-s", "200M", image], check=True)
+    try:
+        w, wizard = start_on_disk(d, args, image)
+        choose_disk_and_search(wizard)
+        box = wait_for("the NoPartitionCanRecovered box", lambda: message_boxes(d), timeout=120)[0]
+        time.sleep(0.5)
+        d.screenshot("nothing-box")
+        d.click(*centre(box["rect"], MessageBoxLayout(d.source).floats["btnClose"]))
+        wait_for("the end of the box", lambda: not message_boxes(d) and all(x["enabled"] for x in wizard_windows(d)))
+        state, rows, controls = wizard.dump()
+        check(state["step"] == 1 and state["count"] == 0 and not rows.get("listLostDisk"),
+              f"a blank drive listed partitions: {state} {rows.get('listLostDisk')}")
+        check(not wizard.visible("btnScan", controls) and not wizard.visible("btnStop", controls)
+              and wizard.visible("btnPrev", controls), "step 2 of a blank drive offers the wrong buttons")
+        time.sleep(0.3)
+        d.screenshot("nothing")
+        # Back without a running search: no question, step 1 with its next button.
+        wizard.click("btnPrev")
+        wait_for("step 1 again", lambda: wizard.dump()[0]["step"] == 0)
+        check(not message_boxes(d), "back from a finished search asked a question")
+        _, _, controls = wizard.dump()
+        check(wizard.visible("btnNext", controls) and not wizard.visible("btnPrev", controls),
+              "step 1 does not show its next button again")
+        wizard.click("btnClose", lang_text(args.source, "UI", "WizardClose"))
+        wait_for("the wizard's end", lambda: not wizard_windows(d), timeout=15)
+        w.close()
+    finally:
+        if os.path.exists(image):
+            os.remove(image)
