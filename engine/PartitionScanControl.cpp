@@ -265,8 +265,9 @@ bool CPartitionScanControl::IsKnownStart(const std::vector<tagKnownExtent>& exte
 }
 
 const PartitionEntry* CPartitionScanControl::FindPartitionByVolumeStart(uint64_t firstSector) const {
+    // The list keeps the partitions of every drive searched, and drives share their usual starts.
     for (const auto& p : m_FoundPartitions)
-        if (p->m_StartSector + p->m_HiddenSectors == firstSector)
+        if (p->m_DiskNumber == m_DiskNumber && p->m_StartSector + p->m_HiddenSectors == firstSector)
             return p.get();
     return nullptr;
 }
@@ -525,6 +526,9 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
     auto passes = DeepPasses(m_Disk.m_SizeGB);
     const bool smallDisk = m_Disk.m_SizeGB <= 16.0f;
     std::set<uint64_t> taken;
+    // The partitions this search has met; one found by an earlier search of the drive is new here
+    // too, and leads the search on as it did then.
+    std::set<const PartitionEntry*> metHere;
     std::set<uint64_t> followed; // positions probed because a found partition ends before them
     std::vector<uint64_t> follow;
     size_t geometries = 0;
@@ -536,8 +540,9 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
         m_Owner->RequestMessageBox(box);
     };
 
-    // Adds a partition whose volume begins at first, once; a new one makes the search look where
-    // it ends and, the first time its geometry is met, along that geometry's cylinders.
+    // Adds a partition whose volume begins at first, once; one met for the first time in this search
+    // makes the search look where it ends and, the first time its geometry is met, along that
+    // geometry's cylinders.
     auto report = [&](uint64_t first, const tagBootFacts& facts) {
         if (IsKnownStart(extents, first))
             return;
@@ -546,23 +551,20 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
             return;
         if (p->m_Type == kFsNTFS)
             p->m_Name = ReadVolumeLabel(first);
-        std::unique_ptr<PartitionEntry> copy;
-        bool added = false;
+        const PartitionEntry* listed = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_FoundLock);
             // The same volume met again (another pass, or a copy of its boot sector) is reported
             // as the one already found.
-            if (const PartitionEntry* existing = FindPartitionByVolumeStart(first)) {
-                copy = std::make_unique<PartitionEntry>(*existing);
-            } else {
-                copy = std::make_unique<PartitionEntry>(*p);
+            listed = FindPartitionByVolumeStart(first);
+            if (!listed) {
+                listed = p.get();
                 m_FoundPartitions.push_back(std::move(p));
-                added = true;
                 if (m_RowSink)
-                    m_RowSink(*copy);
+                    m_RowSink(*listed);
             }
         }
-        if (added) {
+        if (metHere.insert(listed).second) {
             uint64_t end = 0;
             if (CheckedAdd(first, facts.sectors, &end)) {
                 std::vector<uint64_t> next{end, end + kTrackSectors, RoundUp(end, kAlignmentSectors)};
@@ -585,7 +587,7 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
             }
         }
         if (m_DialogWindow && m_PostToOwner.load() == 0)
-            (void)m_DialogWindow->PostPartitionFound(std::move(copy));
+            (void)m_DialogWindow->PostPartitionFound(listed);
     };
 
     // Looks for a volume beginning at lba: its boot sector there, FAT32's copy 6 sectors on, or

@@ -93,7 +93,7 @@ public:
                                                             std::vector<uint32_t>* hiddenValues);
     static void SortByStart(std::vector<tagKnownExtent>* extents);
     static bool IsKnownStart(const std::vector<tagKnownExtent>& extents, uint64_t lba);
-    /// The found partition whose volume begins at that sector, or null.
+    /// The found partition of the drive set last whose volume begins at that sector, or null.
     const PartitionEntry* FindPartitionByVolumeStart(uint64_t firstSector) const;
 
     /// Copies of the partitions found so far.

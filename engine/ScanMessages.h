@@ -53,13 +53,16 @@ constexpr uint32_t WM_TREE_BEFORE_CHECK = kWmUserBase + 31;
 constexpr uint32_t WM_FILTER_WIDTH = kWmUserBase + 32;
 /// The same number to the preview window, from itself: load the preview. 0 / 0.
 constexpr uint32_t WM_LOAD_PREVIEW = kWmUserBase + 32;
-/// Lost-partition probe to the search wizard: a new PartitionEntry the receiver frees / 0.
+/// Lost-partition probe to the search wizard: a PartitionEntry of the scanner's found list / 0. The
+/// record stays the scanner's (it lives as long as the scanner): the receiver never frees it, and may
+/// get the same record again when the probe meets the partition again.
 constexpr uint32_t WM_PARTITION_FOUND = kWmUserBase + 33;
-/// Search wizard to the main window: the chosen PartitionEntry (the wizard's; not freed) / 0.
+/// Search wizard to the main window: the chosen PartitionEntry (the scanner's; not freed) / 0.
 constexpr uint32_t WM_SCAN_LOST_PARTITION = kWmUserBase + 34;
 
-/// Whether a message hands a record to its receiver, which must free it; such messages are posted
-/// only through the owner's typed calls, never as two plain numbers.
+/// Whether a message carries a record by pointer (WM_SCAN_PROGRESS hands its record over; the record
+/// of WM_PARTITION_FOUND stays the scanner's); such messages are posted only through typed calls,
+/// never as two plain numbers.
 constexpr bool MessageHandsOverRecord(uint32_t message) {
     return message == WM_SCAN_PROGRESS || message == WM_PARTITION_FOUND;
 }

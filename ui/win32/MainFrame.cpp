@@ -798,6 +798,9 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
     case EMainCommand::kViewOption:
         OnViewOption(msg.sender);
         break;
+    case EMainCommand::kPartitionWizard:
+        OpenPartitionWizard();
+        break;
     default:
         // The results page's other commands, the menus and the dialogs come with their own windows.
         break;

@@ -122,6 +122,9 @@ private:
     void OnNextFoundPartition();
     void ShowFoundPartitionsPage();
     void StartLostPartitionListing(const PartitionEntry* partition);
+    // The lost-partition search wizard.
+    /// Runs the wizard modally over the window's scanner and drive list.
+    void OpenPartitionWizard();
     /// Opens the preview of the selected row of the results ("SelectFileToPreview" without one).
     void PreviewCurrentItem();
 

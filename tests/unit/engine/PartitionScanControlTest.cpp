@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,8 +67,8 @@ private:
 // The search wizard's window: keeps what the deep search posts.
 class CWizardWindow : public IPartitionSearchWindow {
 public:
-    EPostResult PostPartitionFound(std::unique_ptr<PartitionEntry> entry) override {
-        m_Found.push_back(std::move(entry));
+    EPostResult PostPartitionFound(const PartitionEntry* entry) override {
+        m_Found.push_back(entry);
         return EPostResult::kPosted;
     }
     EPostResult PostPartitionScanDone() override {
@@ -75,7 +76,7 @@ public:
         return EPostResult::kPosted;
     }
     EPostResult PostScanProgress(std::unique_ptr<tagScanProgress>) override { return EPostResult::kPosted; }
-    std::vector<std::unique_ptr<PartitionEntry>> m_Found;
+    std::vector<const PartitionEntry*> m_Found;
     int m_Done = 0;
 };
 
@@ -140,6 +141,15 @@ TEST_P(LostDiskTest, DeepSearchFindsEveryLostPartitionAndNoKnownOne) {
     const std::vector<PartitionEntry> found = scanner.GetFoundPartitions();
     EXPECT_EQ(rowsAdded, static_cast<int>(found.size()));
     EXPECT_GE(wizard.m_Found.size(), found.size());
+    // Every post names a record of the scanner's list, each partition by one record however often
+    // it is met, so the wizard can keep the pointer and drop the repeats.
+    std::set<const PartitionEntry*> records(wizard.m_Found.begin(), wizard.m_Found.end());
+    EXPECT_EQ(records.size(), found.size());
+    for (const PartitionEntry* record : records) {
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(scanner.FindPartitionByVolumeStart(record->m_StartSector + record->m_HiddenSectors),
+                  record);
+    }
     size_t lost = 0;
     for (const tagLostRow& r : ReadLostLayout(image))
         lost += r.state != "known";
@@ -169,6 +179,43 @@ INSTANTIATE_TEST_SUITE_P(LostPartitions, LostDiskTest,
                                      c = '_';
                              return name;
                          });
+
+// The found list outlives a search: a second drive with partitions at the same starts gets its own,
+// and searching the first drive again finds what it found the first time (on this disk all but the
+// first partition are reached only along the geometry, or from where the one before ends, that the
+// partitions found first record).
+TEST(PartitionScanControl, EverySearchOfADriveFindsItsOwnPartitions) {
+    DRAVOLIN_REQUIRE_FIXTURE(image, "lost-oldgeom.img");
+    SetDeviceMapping(u"\\\\.\\PhysicalDrive5", image);
+    SetDeviceMapping(u"\\\\.\\PhysicalDrive6", image);
+    CPhysicalDiskList disks;
+    (void)disks.Enumerate();
+    ASSERT_NE(disks.FindByDriveNumber(5), nullptr);
+    ASSERT_NE(disks.FindByDriveNumber(6), nullptr);
+    CScanOwnerQueue owner;
+    CPartitionScanControl scanner(&owner);
+    CWizardWindow wizard;
+    scanner.SetDialogWindow(&wizard);
+    std::set<const PartitionEntry*> perDrive[2];
+    std::set<const PartitionEntry*> again;
+    for (int drive : {5, 6, 5}) {
+        const bool second = drive == 5 && !perDrive[0].empty();
+        wizard.m_Found.clear();
+        scanner.Reset(true);
+        scanner.SetDisk(drive, disks.FindByDriveNumber(drive));
+        ASSERT_TRUE(scanner.StartDeepScan());
+        scanner.Reset(true);
+        for (const PartitionEntry* p : wizard.m_Found) {
+            EXPECT_EQ(p->m_DiskNumber, drive);
+            (second ? again : perDrive[drive - 5]).insert(p);
+        }
+    }
+    ClearDeviceMappings();
+    EXPECT_EQ(perDrive[0].size(), 6u);
+    EXPECT_EQ(perDrive[1].size(), 6u);
+    EXPECT_EQ(again, perDrive[0]);
+    EXPECT_EQ(scanner.GetFoundPartitions().size(), 12u);
+}
 
 // A fixture volume placed on a disk where no step of the search lands on its first sector, or with
 // that sector zeroed: only the copy of its boot sector leads to it.

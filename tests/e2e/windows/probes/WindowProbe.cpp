@@ -55,6 +55,20 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         return 0;
     }
+    if (argc >= 3 && std::wstring(argv[1]) == L"dumpany") {
+        // The first visible window of the class, in z-order, that answers the dump: a dialog shares
+        // its class with the message boxes and with windows that never draw.
+        tagSearch search{argv[2], {}};
+        ::EnumWindows(&Collect, reinterpret_cast<LPARAM>(&search));
+        const UINT message = ::RegisterWindowMessageW(L"DravolinControlDump");
+        for (HWND hwnd : search.found) {
+            DWORD_PTR answer = 0;
+            if (::IsWindowVisible(hwnd) &&
+                ::SendMessageTimeoutW(hwnd, message, 0, 0, SMTO_ABORTIFHUNG, 20000, &answer) && answer == 1)
+                return 0;
+        }
+        return 1;
+    }
     if (argc >= 3 && std::wstring(argv[1]) == L"restore") {
         HWND window = ::FindWindowW(argv[2], nullptr);
         DWORD_PTR answer = 0;
@@ -67,7 +81,8 @@ int wmain(int argc, wchar_t** argv) {
         return window && ::PostMessageW(window, ::RegisterWindowMessageW(L"DravolinTestOpenPhone"), 0, 0) ? 0 : 1;
     }
     if (argc < 3 || std::wstring(argv[1]) != L"class") {
-        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | restore NAME | phone NAME | temp\n");
+        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | dumpany NAME | restore NAME | phone NAME | temp
+");
         return 2;
     }
     tagSearch search{argv[2], {}};
