@@ -81,8 +81,7 @@ int wmain(int argc, wchar_t** argv) {
         return window && ::PostMessageW(window, ::RegisterWindowMessageW(L"DravolinTestOpenPhone"), 0, 0) ? 0 : 1;
     }
     if (argc < 3 || std::wstring(argv[1]) != L"class") {
-        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | dumpany NAME | restore NAME | phone NAME | temp
-");
+        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | dumpany NAME | restore NAME | phone NAME | temp\n");
         return 2;
     }
     tagSearch search{argv[2], {}};
