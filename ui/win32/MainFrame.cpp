@@ -359,10 +359,13 @@ void CMainFrame::OnWindowInit() {
         // A drive without a mounted fixed volume is not searched.
         if (!m_Volumes.GetFixedVolumesOfDisk(disk->m_DriveNumber, &volumes) || volumes.empty())
             continue;
+        // The scanner's found list holds every drive's partitions so far; this drive's are the new ones.
+        const size_t known = m_PartitionScanner->GetFoundPartitions().size();
         if (m_PartitionScanner->QuickParsePartition(volumes, MainVolumeApi()) != 1)
             continue;
-        for (const PartitionEntry& found : m_PartitionScanner->GetFoundPartitions()) {
-            auto entry = std::make_unique<PartitionEntry>(found);
+        const std::vector<PartitionEntry> found = m_PartitionScanner->GetFoundPartitions();
+        for (size_t i = known; i < found.size(); ++i) {
+            auto entry = std::make_unique<PartitionEntry>(found[i]);
             entry->m_DiskNumber = disk->m_DriveNumber;
             m_LostPartitions.push_back(std::move(entry));
             AddLostPartitionRow(*m_LostPartitions.back());
