@@ -169,7 +169,7 @@ TEST(NTFSScan, ListsEveryDeletedFileOfAManyPieceMftOnceInRecordOrder) {
         const char16_t* start;
         const char16_t* filter;
         std::string prefix; ///< the manifest paths expected
-    } const cases[] = {{u"", u"", ""}, {u"E:\Docs\Old", u"", "Docs/Old/"}, {u"E:\", u"\\Music\\", "Music/"}};
+    } const cases[] = {{u"", u"", ""}, {u"E:\\Docs\\Old", u"", "Docs/Old/"}, {u"E:\\", u"\\Music\\", "Music/"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(CString(c.start).ToUtf8() + " filter " + CString(c.filter).ToUtf8());
         g_PathFilter = c.filter;
