@@ -11,7 +11,9 @@
 #include "platform/Clock.h"
 #include "platform/RawFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
@@ -50,10 +52,21 @@ int main(int argc, char** argv) {
         FILE* list = std::fopen(argv[2], "w");
         if (!list)
             return 1;
-        for (const auto& item : owner->TakeFoundFiles())
-            std::fprintf(list, "%llu\t%s\n", static_cast<unsigned long long>(item->GetReference()),
-                         item->GetName().ToUtf8().c_str());
-        std::fclose(list);
+        // One buffer for the whole list: the peer's list is printed as plainly.
+        std::string text;
+        for (const auto& item : owner->TakeFoundFiles()) {
+            text += std::to_string(item->GetReference());
+            text += '\t';
+            const std::u16string& name = item->GetName().Str();
+            if (std::all_of(name.begin(), name.end(), [](char16_t ch) { return ch < 0x80; }))
+                text.append(name.begin(), name.end());
+            else
+                text += item->GetName().ToUtf8();
+            text += '\n';
+        }
+        const bool written = std::fwrite(text.data(), 1, text.size(), list) == text.size();
+        if (std::fclose(list) != 0 || !written)
+            return 1;
     }
     std::printf("dravolin: %llu records, %zu deleted files found, %.3f s, %.0f records/s\n",
                 static_cast<unsigned long long>(records), owner->GetFoundFileTotal(), seconds,

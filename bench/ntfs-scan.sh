@@ -2,7 +2,8 @@
 # The deleted-file walk of an NTFS image in MFT records per second, beside ntfsundelete's scan
 # (`ntfsundelete -s`) and The Sleuth Kit's `fls -r -d` (deleted entries, recursively) on the same
 # warmed image. The walk and ntfsundelete run in turns, RUNS times each (5 by default), and the
-# best of each counts; the two lists of deleted files must name the same records.
+# best of each counts; the two lists of deleted files must name the same records. The peak memory of
+# each (the largest of its runs, in KiB) is printed beside; ours holds the found list itself.
 #   bench/ntfs-scan.sh [FILES]
 # The last line holds the figures as key=value pairs for scripts.
 # The image (FILES small files, 220000 by default, half of them deleted, so the MFT holds more than
@@ -39,20 +40,24 @@ fi
 cat "$image" >/dev/null # every reader reads from the page cache
 runs="${RUNS:-5}"
 now() { date +%s%N; }
-ours=0 theirs=0
+ours=0 theirs=0 ours_kib=0 theirs_kib=0
+peak="$build/ntfs-scan.peak"
 for _ in $(seq "$runs"); do
-  t0=$(now); "$build/bench/NTFSScanBench" "$image" "$build/ntfs-scan.found" >"$build/ntfs-scan.out"; t1=$(now)
-  ntfsundelete -s "$image" >"$build/ntfs-scan.undelete"; t2=$(now)
+  t0=$(now); /usr/bin/time -f %M -o "$peak" "$build/bench/NTFSScanBench" "$image" "$build/ntfs-scan.found" >"$build/ntfs-scan.out"; t1=$(now)
+  kib=$(tail -1 "$peak"); [ "$kib" -gt "$ours_kib" ] && ours_kib=$kib
+  t2=$(now); /usr/bin/time -f %M -o "$peak" ntfsundelete -s "$image" >"$build/ntfs-scan.undelete"; t3=$(now)
+  kib=$(tail -1 "$peak"); [ "$kib" -gt "$theirs_kib" ] && theirs_kib=$kib
   [ "$ours" -eq 0 ] || [ $((t1 - t0)) -lt "$ours" ] && ours=$((t1 - t0))
-  [ "$theirs" -eq 0 ] || [ $((t2 - t1)) -lt "$theirs" ] && theirs=$((t2 - t1))
+  [ "$theirs" -eq 0 ] || [ $((t3 - t2)) -lt "$theirs" ] && theirs=$((t3 - t2))
 done
 cat "$build/ntfs-scan.out"
 start=$(now)
 fls_count=$(fls -r -d "$image" | wc -l)
 fls_ns=$(($(now) - start))
-python3 - "$build/ntfs-scan.out" "$build/ntfs-scan.found" "$build/ntfs-scan.undelete" "$ours" "$theirs" "$fls_count" "$fls_ns" <<'PY'
+python3 - "$build/ntfs-scan.out" "$build/ntfs-scan.found" "$build/ntfs-scan.undelete" "$ours" "$theirs" "$fls_count" "$fls_ns" \
+  "$ours_kib" "$theirs_kib" <<'PY'
 import re, sys
-out, found, undelete, ours, theirs, fls_count, fls_ns = sys.argv[1:]
+out, found, undelete, ours, theirs, fls_count, fls_ns, ours_kib, theirs_kib = sys.argv[1:]
 ours, theirs, fls_ns = int(ours), int(theirs), int(fls_ns)
 records = int(re.search(r"(\d+) records", open(out).read()).group(1))
 mine = {tuple(l.rstrip("\n").split("\t", 1)) for l in open(found) if l.strip()}
@@ -63,11 +68,13 @@ for l in open(undelete):
     if len(f) == 7 and f[0].isdigit() and f[6].strip() != "<none>":
         peer.add((f[0], f[6].rstrip("\n")))
 same = mine == peer
-print("dravolin:     %d records in %.3f s, %.0f records/s, %d deleted files" % (records, ours / 1e9, records / (ours / 1e9), len(mine)))
-print("ntfsundelete: %d records in %.3f s, %.0f records/s, %d named deleted files" % (records, theirs / 1e9, records / (theirs / 1e9), len(peer)))
+print("dravolin:     %d records in %.3f s, %.0f records/s, %d deleted files, peak %s KiB" % (records, ours / 1e9, records / (ours / 1e9), len(mine), ours_kib))
+print("ntfsundelete: %d records in %.3f s, %.0f records/s, %d named deleted files, peak %s KiB" % (records, theirs / 1e9, records / (theirs / 1e9), len(peer), theirs_kib))
 print("fls -r -d:    %d deleted entries, %.3f s" % (int(fls_count), fls_ns / 1e9))
 if not same:
     print("lists differ: %d only in dravolin's, %d only in ntfsundelete's" % (len(mine - peer), len(peer - mine)))
 print("ntfs-scan: records=%d dravolin_rps=%.0f ntfsundelete_rps=%.0f ratio=%.2f same_files=%s fls_s=%.3f"
-      % (records, records / (ours / 1e9), records / (theirs / 1e9), theirs / ours, "yes" if same else "no", fls_ns / 1e9))
+      " dravolin_peak_kib=%s ntfsundelete_peak_kib=%s"
+      % (records, records / (ours / 1e9), records / (theirs / 1e9), theirs / ours, "yes" if same else "no", fls_ns / 1e9,
+         ours_kib, theirs_kib))
 PY

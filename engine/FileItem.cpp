@@ -5,10 +5,10 @@
 
 #include "app/EngineTexts.h"
 #include "app/LangTextCache.h"
-#include "platform/Format.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -51,17 +51,12 @@ bool DecodeFileItemRecord(CByteSpan bytes, tagFileItemRecord* out) {
     return true;
 }
 
-CFileItem::CFileItem(const CString& name, const CString& folder, const CString& timeText, uint64_t size,
-                     uint64_t reference)
-    : m_Name(name), m_TimeText(timeText), m_Size(reference > kLargestTrustedReference ? 0 : size),
-      m_Reference(reference), m_Folder(folder) {}
+CFileItem::CFileItem(CString name, CString folder, CString timeText, uint64_t size, uint64_t reference)
+    : m_Name(std::move(name)), m_TimeText(std::move(timeText)), m_Size(reference > kLargestTrustedReference ? 0 : size),
+      m_Reference(reference), m_Folder(std::move(folder)) {}
 
 CString CFileItem::GetSizeText() const {
-    if (!m_SizeTextMade) {
-        m_SizeText = MakeSizeText(m_Size);
-        m_SizeTextMade = true;
-    }
-    return m_SizeText;
+    return MakeSizeText(m_Size);
 }
 
 std::unique_ptr<CFileItem> CFileItem::FromRecord(const tagFileItemRecord& record) {
@@ -84,9 +79,23 @@ char16_t CFileItem::GetDriveLetter() const {
     return path.IsEmpty() ? char16_t{0} : path.GetAt(0);
 }
 
-void CFileItem::SetPercent(int32_t percent) {
-    m_Percent = percent;
-    m_PercentText = percent == -1 ? g_LangTextCache.UnknowPer : FormatText(u"%d%%", percent);
+CString CFileItem::GetPercentText() const {
+    if (!m_PercentSet)
+        return CString();
+    if (m_Percent == -1)
+        return g_LangTextCache.UnknowPer;
+    // "%d%" by hand: the lists ask for it row by row.
+    char16_t text[16];
+    size_t at = sizeof text / sizeof text[0];
+    text[--at] = u'%';
+    uint32_t value = m_Percent < 0 ? 0u - static_cast<uint32_t>(m_Percent) : static_cast<uint32_t>(m_Percent);
+    do {
+        text[--at] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (m_Percent < 0)
+        text[--at] = u'-';
+    return CString(text + at, sizeof text / sizeof text[0] - at);
 }
 
 int CFileItem::Save(tagFileItemRecord* record) const {

@@ -48,8 +48,8 @@ public:
     /// References above this are not MFT record numbers a real volume can have; their size is not trusted.
     static constexpr uint64_t kLargestTrustedReference = 0x1400000000ull;
 
-    CFileItem(const CString& name, const CString& folder, const CString& timeText, uint64_t size,
-              uint64_t reference);
+    /// The texts are taken over (a walk lists many files: pass them moved where they are not kept).
+    CFileItem(CString name, CString folder, CString timeText, uint64_t size, uint64_t reference);
     /// An item as the scan-result loader rebuilds it from a stored record (never checked).
     static std::unique_ptr<CFileItem> FromRecord(const tagFileItemRecord& record);
 
@@ -61,16 +61,21 @@ public:
     char16_t GetDriveLetter() const;
     CString GetFolder() const { return m_Folder; }
     CString GetFormerFolder() const { return m_FormerFolder; }
-    /// The size as the lists show it, made on first use (a scan lists many more files than are shown).
+    /// The size as the lists show it, made when asked (a scan lists many more files than are shown).
     CString GetSizeText() const;
     const CString& GetName() const { return m_Name; }
     const CString& GetTimeText() const { return m_TimeText; }
-    const CString& GetPercentText() const { return m_PercentText; }
+    /// "%d%" of the recoverability, the cached "UnknowPer" text for -1, empty before SetPercent; made
+    /// when asked, as the size text is.
+    CString GetPercentText() const;
     uint64_t GetSize() const { return m_Size; }
     uint64_t GetReference() const { return m_Reference; }
     int32_t GetPercent() const { return m_Percent; }
     /// Stores the recoverability; -1 shows the cached "UnknowPer" text, any other value "%d%".
-    void SetPercent(int32_t percent);
+    void SetPercent(int32_t percent) {
+        m_Percent = percent;
+        m_PercentSet = true;
+    }
     /// Fills the saved form; 0 for a null record (nothing written), else 1.
     int Save(tagFileItemRecord* record) const;
 
@@ -84,12 +89,10 @@ public:
 private:
     CString m_Name;
     CString m_TimeText;
-    mutable CString m_SizeText;
-    mutable bool m_SizeTextMade = false;
-    CString m_PercentText;
     uint64_t m_Size = 0;
     uint64_t m_Reference = 0;
     int32_t m_Percent = 0;
+    bool m_PercentSet = false;
     CString m_Folder;
     CString m_FormerFolder;
 };

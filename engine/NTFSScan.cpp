@@ -25,16 +25,19 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kProgressEvery = 100;
-// The MFT is read in pieces of this size; the deleted files of a piece are parsed side by side.
-constexpr uint32_t kPieceBytes = 4u << 20;
-constexpr unsigned kMaxParseHelpers = 3;
+// The MFT is read in pieces of this size, each in one read along $MFT's runs; pieces are read and
+// parsed side by side.
+constexpr uint32_t kPieceBytes = 1u << 20;
+constexpr unsigned kMaxParseHelpers = 5;
 // A rebuilt folder path stops growing here; deeper chains are cut, as no output path could hold them.
 constexpr int kMaxFolderChars = 32767;
 
@@ -46,15 +49,6 @@ int32_t ScaleCount(uint64_t value, uint64_t total) {
     return static_cast<int32_t>(static_cast<double>(value) / static_cast<double>(total) * kScanProgressScale);
 }
 
-// What the walk knows of one file before its folder chain is followed (the chain reuses the record).
-struct tagCandidate {
-    CString name;
-    uint64_t size = 0;
-    int percent = 0;
-    CString timeText;
-    uint64_t parent = kNoReference;
-};
-
 enum class EChain : uint8_t { kRoot, kBroken, kStopped };
 
 // Follows the parent references from the record now parsed up to the root. relative receives the
@@ -64,26 +58,44 @@ EChain WalkParents(CScanContext& scan, CFileRecord& record, uint64_t firstParent
     std::set<uint64_t> visited;
     uint64_t p = firstParent;
     record.SetAttrMask(kMaskFileName);
+    // The names met, nearest first, are joined once the walk ends: prepending each to the text so
+    // far would copy a deep chain over and over.
+    std::u16string names;
+    std::vector<std::pair<size_t, size_t>> parts;
+    size_t chars = static_cast<size_t>(relative->GetLength());
+    const auto finish = [&](EChain chain) {
+        std::u16string joined;
+        joined.reserve(chars);
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+            joined.append(names, part->first, part->second);
+            joined += u'\\';
+        }
+        joined += relative->Str();
+        *relative = CString(std::move(joined));
+        return chain;
+    };
     for (;;) {
         if (scan.IsStopped())
-            return EChain::kStopped;
+            return finish(EChain::kStopped);
         if (!visited.insert(p).second)
-            return EChain::kBroken; // the references loop
+            return finish(EChain::kBroken); // the references loop
         if (startRecord != kNoReference && p == startRecord)
             *passedStart = true;
         if (p == kRecordRoot)
-            return EChain::kRoot;
+            return finish(EChain::kRoot);
         if (p == kNoReference || p >= recordCount)
-            return EChain::kBroken;
+            return finish(EChain::kBroken);
         if (!record.ParseFileRecord(p) || !record.ParseAttrs() || !record.IsDirectory())
-            return EChain::kBroken;
+            return finish(EChain::kBroken);
         char16_t name[kPathComponentChars + 1];
         const int length = record.GetFileName(name, kPathComponentChars + 1);
         if (length <= 0)
-            return EChain::kBroken;
-        if (relative->GetLength() + length + 1 > kMaxFolderChars)
-            return EChain::kBroken;
-        *relative = CString(name, static_cast<size_t>(length)) + u"\\" + *relative;
+            return finish(EChain::kBroken);
+        if (chars + static_cast<size_t>(length) + 1 > static_cast<size_t>(kMaxFolderChars))
+            return finish(EChain::kBroken);
+        parts.emplace_back(names.size(), static_cast<size_t>(length));
+        names.append(name, static_cast<size_t>(length));
+        chars += static_cast<size_t>(length) + 1;
         p = record.GetParentRef();
     }
 }
@@ -135,8 +147,17 @@ private:
     size_t m_Chars = 0;
 };
 
-// Reads one deleted file's record; false when the record is not one to list.
-// raw: the record's bytes when the caller has them (fixed up in place), else null (read here).
+// One deleted file as the piece that found it lists it: the item, complete but for its folder,
+// which the walk sets once it has followed the parent chain.
+struct tagCandidate {
+    uint64_t m_Record = 0;
+    uint64_t m_Parent = kNoReference;
+    std::unique_ptr<CFileItem> m_Item;
+};
+
+// Reads one deleted file's record into out; false when the record is not one to list (or there is
+// no memory for its item). raw: the record's bytes when the caller has them (fixed up in place),
+// else null (read here).
 bool ReadCandidate(CNTFSVolume& volume, CFileRecord& record, uint64_t n, uint8_t* raw, size_t rawSize,
                    uint64_t startRecord, bool subfolders, tagCandidate* out) {
     record.SetAttrMask(kMaskNameAndData);
@@ -153,137 +174,177 @@ bool ReadCandidate(CNTFSVolume& volume, CFileRecord& record, uint64_t n, uint8_t
     CAttrBase* data = record.FindStream(nullptr);
     if (!data)
         return false;
-    out->name = CString(name, static_cast<size_t>(length));
-    out->size = data->GetDataSize(nullptr);
-    out->percent = CalcFileFreePercent(&volume, data);
     uint64_t written = 0;
     record.GetFileTime(&written, nullptr, nullptr);
-    out->timeText = FormatFileTimeText(written);
-    out->parent = parent;
+    char16_t timeText[kFileTimeTextChars];
+    const size_t timeLength = FormatFileTimeUnits(written, timeText);
+    out->m_Item.reset(new (std::nothrow) CFileItem(CString(name, static_cast<size_t>(length)), CString(),
+                                                   CString(timeText, timeLength), data->GetDataSize(nullptr), n));
+    if (!out->m_Item)
+        return false;
+    out->m_Item->SetPercent(CalcFileFreePercent(&volume, data));
+    out->m_Record = n;
+    out->m_Parent = parent;
     return true;
 }
 
-// The candidates of one piece of the MFT, parsed side by side before the walk takes them in order.
-// Parsing reads through a volume and a record, neither of which may be shared between threads, so
-// each helper thread has a volume of its own over the same drive.
-class CCandidateParser {
+// The MFT in pieces of consecutive records, each read and its deleted files parsed by whichever
+// thread takes it, while the walk takes the finished pieces in order. Reading and parsing go
+// through a volume, a record and a record stream, none of which may be shared between threads, so
+// each thread has its own over the same drive. At most kPiecesInFlight pieces are held at a time,
+// whatever the MFT's size.
+class CPiecePipeline {
 public:
-    struct tagSlot {
-        uint64_t m_Record = 0;
-        uint8_t* m_Raw = nullptr;
-        size_t m_Size = 0;
-        bool m_Listed = false; ///< ReadCandidate accepted it
-        tagCandidate m_File;
+    struct tagPiece {
+        uint64_t m_Index = 0;
+        uint64_t m_First = 0; ///< records [m_First, m_End)
+        uint64_t m_End = 0;
+        std::vector<tagCandidate> m_Files; ///< the files to list, in record order
+        bool m_Done = false;
     };
 
-    CCandidateParser(char16_t letter, unsigned helpers) {
+    // volume: the walk's own (borrowed), read through on the walk's thread; helpers open the drive again.
+    CPiecePipeline(CNTFSVolume& volume, char16_t letter, unsigned helpers, const CScanContext& scan,
+                   const std::vector<uint32_t>& inUse, uint64_t recordCount, uint64_t startRecord, bool subfolders)
+        : m_Scan(scan), m_InUse(inUse), m_RecordCount(recordCount), m_StartRecord(startRecord),
+          m_Subfolders(subfolders), m_Own(std::make_unique<tagReader>(&volume)) {
+        const uint64_t perPiece = m_Own->m_Stream.GetPieceRecords();
+        m_PieceRecords = perPiece != 0 ? perPiece : kUnservedPieceRecords;
+        m_PieceCount = (recordCount + m_PieceRecords - 1) / m_PieceRecords;
         for (unsigned i = 0; i < helpers; ++i) {
-            auto helper = std::make_unique<tagHelper>();
-            helper->m_Volume = std::make_unique<CNTFSVolume>(letter);
-            if (!helper->m_Volume->IsVersion3())
+            auto opened = std::make_unique<CNTFSVolume>(letter);
+            if (!opened->IsVersion3())
                 break;
-            helper->m_Record = std::make_unique<CFileRecord>(helper->m_Volume.get());
-            tagHelper* raw = helper.get();
-            // The helpers wait for pieces from the start, so a piece does not wait for threads to start.
+            auto helper = std::make_unique<tagReader>(opened.get());
+            helper->m_Opened = std::move(opened);
+            tagReader* raw = helper.get();
             if (!helper->m_Thread.Start([this, raw] { Serve(*raw); }))
                 break;
             m_Helpers.push_back(std::move(helper));
         }
     }
 
-    ~CCandidateParser() {
+    ~CPiecePipeline() {
         {
             std::lock_guard<std::mutex> hold(m_Lock);
             m_Quit = true;
         }
-        m_Posted.notify_all();
+        m_Changed.notify_all();
         for (auto& helper : m_Helpers)
             (void)helper->m_Thread.Wait(-1);
     }
 
-    CCandidateParser(const CCandidateParser&) = delete;
-    CCandidateParser& operator=(const CCandidateParser&) = delete;
+    CPiecePipeline(const CPiecePipeline&) = delete;
+    CPiecePipeline& operator=(const CPiecePipeline&) = delete;
 
-    void Parse(std::vector<tagSlot>* slots, CNTFSVolume& volume, CFileRecord& record, uint64_t startRecord,
-               bool subfolders, const CScanContext& scan) {
+    uint64_t GetPieceCount() const { return m_PieceCount; }
+
+    // Piece index, finished (read here when no helper has taken it yet); valid until Release.
+    tagPiece& Take(uint64_t index) {
+        uint64_t expected = index;
+        if (m_NextClaim.compare_exchange_strong(expected, index + 1))
+            Fill(*m_Own, index);
+        std::unique_lock<std::mutex> hold(m_Lock);
+        tagPiece& piece = m_Ring[index % kPiecesInFlight];
+        m_Changed.wait(hold, [&piece, index] { return piece.m_Done && piece.m_Index == index; });
+        return piece;
+    }
+
+    // Gives the ring place of the piece taken last back to the helpers.
+    void Release(uint64_t index) {
         {
             std::lock_guard<std::mutex> hold(m_Lock);
-            m_Slots = slots;
-            m_StartRecord = startRecord;
-            m_Subfolders = subfolders;
-            m_Scan = &scan;
-            m_Next.store(0);
-            m_Busy = m_Helpers.size();
-            ++m_Generation;
+            m_Released = index + 1;
         }
-        m_Posted.notify_all();
-        Work(volume, record);
-        std::unique_lock<std::mutex> hold(m_Lock);
-        m_Finished.wait(hold, [this] { return m_Busy == 0; });
-        m_Slots = nullptr;
+        m_Changed.notify_all();
     }
 
 private:
-    struct tagHelper {
-        std::unique_ptr<CNTFSVolume> m_Volume;
-        std::unique_ptr<CFileRecord> m_Record;
+    struct tagReader {
+        explicit tagReader(CNTFSVolume* volume) : m_Volume(volume), m_Record(volume), m_Stream(volume, kPieceBytes) {}
+        std::unique_ptr<CNTFSVolume> m_Opened; ///< a helper's own volume
+        CNTFSVolume* m_Volume;
+        CFileRecord m_Record;
+        CMftRecordStream m_Stream;
         CThread m_Thread;
     };
-    static constexpr size_t kBatch = 16;
+    static constexpr size_t kPiecesInFlight = 12;
+    // Records per piece when the stream serves none (every record is then read alone).
+    static constexpr uint64_t kUnservedPieceRecords = 1024;
+    static constexpr uint64_t kStopCheckEvery = 256;
 
-    // Takes batches of the posted piece's slots until none is left.
-    void Work(CNTFSVolume& volume, CFileRecord& record) {
-        std::vector<tagSlot>& slots = *m_Slots;
+    // A helper's loop: the next piece not yet taken, until there is none or the walk ends.
+    void Serve(tagReader& reader) {
         for (;;) {
-            const size_t first = m_Next.fetch_add(kBatch);
-            if (first >= slots.size() || m_Scan->IsStopped())
+            const uint64_t index = m_NextClaim.fetch_add(1);
+            if (index >= m_PieceCount)
                 return;
-            const size_t last = std::min(first + kBatch, slots.size());
-            for (size_t i = first; i < last; ++i) {
-                tagSlot& slot = slots[i];
-                slot.m_Listed = ReadCandidate(volume, record, slot.m_Record, slot.m_Raw, slot.m_Size, m_StartRecord,
-                                              m_Subfolders, &slot.m_File);
-            }
-        }
-    }
-
-    // A helper's loop: every posted piece once, until the parser goes.
-    void Serve(tagHelper& helper) {
-        uint64_t seen = 0;
-        for (;;) {
             {
+                // The ring place is free once the walk has released the piece kPiecesInFlight back.
                 std::unique_lock<std::mutex> hold(m_Lock);
-                m_Posted.wait(hold, [this, seen] { return m_Quit || m_Generation != seen; });
+                m_Changed.wait(hold, [this, index] { return m_Quit || index < m_Released + kPiecesInFlight; });
                 if (m_Quit)
                     return;
-                seen = m_Generation;
             }
-            Work(*helper.m_Volume, *helper.m_Record);
-            {
-                std::lock_guard<std::mutex> hold(m_Lock);
-                --m_Busy;
-            }
-            m_Finished.notify_all();
+            Fill(reader, index);
         }
     }
 
-    std::vector<std::unique_ptr<tagHelper>> m_Helpers;
+    // Reads piece index and lists its deleted files into its ring place (free: see Serve).
+    void Fill(tagReader& reader, uint64_t index) {
+        tagPiece& piece = m_Ring[index % kPiecesInFlight];
+        {
+            std::lock_guard<std::mutex> hold(m_Lock);
+            piece.m_Done = false;
+            piece.m_Index = index;
+        }
+        piece.m_Files.clear(); // items the walk did not take: their folders were not listed
+        piece.m_First = index * m_PieceRecords;
+        piece.m_End = std::min(m_RecordCount, piece.m_First + m_PieceRecords);
+        auto skip = std::lower_bound(m_InUse.begin(), m_InUse.end(), piece.m_First);
+        for (uint64_t n = piece.m_First; n < piece.m_End; ++n) {
+            if (n % kStopCheckEvery == 0 && m_Scan.IsStopped())
+                break; // a stopped walk lists nothing more; the piece ends early, so no one waits long
+            while (skip != m_InUse.end() && *skip < n)
+                ++skip;
+            if (skip != m_InUse.end() && *skip == n)
+                continue;
+            size_t size = 0;
+            uint8_t* raw = reader.m_Stream.Get(n, &size);
+            // Records in use or of folders, the most of any MFT, are passed over from their raw bytes.
+            if (raw && !CMftRecordStream::MayBeDeletedFile(CByteSpan(raw, size)))
+                continue;
+            tagCandidate file;
+            if (ReadCandidate(*reader.m_Volume, reader.m_Record, n, raw, size, m_StartRecord, m_Subfolders, &file))
+                piece.m_Files.push_back(std::move(file));
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_Lock);
+            piece.m_Done = true;
+        }
+        m_Changed.notify_all();
+    }
+
+    const CScanContext& m_Scan;
+    const std::vector<uint32_t>& m_InUse;
+    uint64_t m_RecordCount;
+    uint64_t m_StartRecord;
+    bool m_Subfolders;
+    uint64_t m_PieceRecords = kUnservedPieceRecords;
+    uint64_t m_PieceCount = 0;
+    std::unique_ptr<tagReader> m_Own;
+    std::vector<std::unique_ptr<tagReader>> m_Helpers;
+    std::atomic<uint64_t> m_NextClaim{0};
     std::mutex m_Lock;
-    std::condition_variable m_Posted;
-    std::condition_variable m_Finished;
-    uint64_t m_Generation = 0;
-    size_t m_Busy = 0;
+    std::condition_variable m_Changed;
+    uint64_t m_Released = 0; ///< pieces [0, m_Released) have been taken and released by the walk
     bool m_Quit = false;
-    std::vector<tagSlot>* m_Slots = nullptr;
-    std::atomic<size_t> m_Next{0};
-    uint64_t m_StartRecord = kNoReference;
-    bool m_Subfolders = true;
-    const CScanContext* m_Scan = nullptr;
+    tagPiece m_Ring[kPiecesInFlight];
 };
 
 } // namespace
 
-CString FormatFileTimeText(uint64_t fileTime) {
+size_t FormatFileTimeUnits(uint64_t fileTime, char16_t* text) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     // Calendar times end where the system's conversion ends: values with the top bit set fail.
     if ((fileTime >> 63) == 0) {
@@ -304,9 +365,8 @@ CString FormatFileTimeText(uint64_t fileTime) {
         year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
     }
     // "%04d-%02d-%02d  %02d:%02d" by hand: this runs once per file the walks list.
-    char16_t text[24];
     size_t at = 0;
-    const auto put = [&text, &at](int value, int width) {
+    const auto put = [text, &at](int value, int width) {
         char16_t digits[12];
         int count = 0;
         do {
@@ -328,7 +388,12 @@ CString FormatFileTimeText(uint64_t fileTime) {
     put(hour, 2);
     text[at++] = u':';
     put(minute, 2);
-    return CString(text, at);
+    return at;
+}
+
+CString FormatFileTimeText(uint64_t fileTime) {
+    char16_t text[kFileTimeTextChars];
+    return CString(text, FormatFileTimeUnits(fileTime, text));
 }
 
 int ReadPathComponent(const char16_t** cursor, char16_t* name) {
@@ -418,77 +483,56 @@ void NTFSScanDirectories(CScanContext& scan) {
 
     const CString lostText = g_LangTextCache.LostDir;
     CFileRecord record(&volume);
-    CMftRecordStream records(&volume, kPieceBytes);
     CFolderPathCache folders(recordCount, startRecord);
     const unsigned processors = std::thread::hardware_concurrency();
-    CCandidateParser parser(letter, processors > 1 ? std::min(processors - 1, kMaxParseHelpers) : 0);
-    const uint64_t pieceRecords = records.GetPieceRecords();
-    std::vector<CCandidateParser::tagSlot> slots;
-    size_t slot = 0;         // the next slot of the piece not yet taken
-    uint64_t pieceEnd = 0;   // the records of [.., pieceEnd) have been through the parser
+    CPiecePipeline pieces(volume, letter, processors > 1 ? std::min(processors - 1, kMaxParseHelpers) : 0, scan,
+                          inUse, recordCount, startRecord, subfolders);
+    // Most deleted files share their folder with the one before: its text is then made once.
+    uint64_t lastParent = kNoReference;
+    bool lastListed = false;
+    CString lastFolder;
     size_t skip = 0; // the next in-use entry not yet passed
     uint64_t i = 0;  // candidates met so far
-    for (uint64_t n = 0; n < recordCount; ++n) {
-        while (skip < inUse.size() && inUse[skip] < n)
-            ++skip;
-        if (skip < inUse.size() && inUse[skip] == n)
-            continue;
-        if (i % kProgressEvery == 0)
-            scan.PostProgress(ScaleCount(i, total), ScaleCount(total, total),
-                              scan.FormatScanningText(scan.GetFoundCount()), true, true);
-        ++i;
-        if (!scan.WaitToContinue())
-            break;
-
-        if (pieceRecords != 0 && n >= pieceEnd) {
-            // The deleted files of the piece ahead: records in use or of folders, the most of any
-            // MFT, are passed over from their raw bytes, the others parsed side by side.
-            pieceEnd = std::min(recordCount, (n / pieceRecords + 1) * pieceRecords);
-            slots.clear();
-            slot = 0;
-            size_t ahead = skip;
-            for (uint64_t m = n; m < pieceEnd; ++m) {
-                while (ahead < inUse.size() && inUse[ahead] < m)
-                    ++ahead;
-                if (ahead < inUse.size() && inUse[ahead] == m)
-                    continue;
-                CCandidateParser::tagSlot candidate;
-                candidate.m_Raw = records.Get(m, &candidate.m_Size);
-                if (candidate.m_Raw && CMftRecordStream::MayBeDeletedFile(CByteSpan(candidate.m_Raw, candidate.m_Size))) {
-                    candidate.m_Record = m;
-                    slots.push_back(std::move(candidate));
-                }
-            }
-            parser.Parse(&slots, volume, record, startRecord, subfolders, scan);
-        }
-        size_t rawSize = 0;
-        uint8_t* raw = records.Get(n, &rawSize);
-        tagCandidate file;
-        if (raw) {
-            while (slot < slots.size() && slots[slot].m_Record < n)
-                ++slot;
-            if (slot >= slots.size() || slots[slot].m_Record != n || !slots[slot].m_Listed)
+    bool stopped = false;
+    for (uint64_t index = 0; index < pieces.GetPieceCount() && !stopped; ++index) {
+        CPiecePipeline::tagPiece& piece = pieces.Take(index);
+        size_t file = 0;
+        for (uint64_t n = piece.m_First; n < piece.m_End; ++n) {
+            while (skip < inUse.size() && inUse[skip] < n)
+                ++skip;
+            if (skip < inUse.size() && inUse[skip] == n)
                 continue;
-            file = std::move(slots[slot].m_File);
-        } else if (!ReadCandidate(volume, record, n, nullptr, 0, startRecord, subfolders, &file)) {
-            continue;
+            if (i % kProgressEvery == 0)
+                scan.PostProgress(ScaleCount(i, total), ScaleCount(total, total),
+                                  scan.FormatScanningText(scan.GetFoundCount()), true, true);
+            ++i;
+            if (!scan.WaitToContinue()) {
+                stopped = true;
+                break;
+            }
+            if (file >= piece.m_Files.size() || piece.m_Files[file].m_Record != n)
+                continue;
+            tagCandidate& found = piece.m_Files[file++];
+            if (found.m_Parent != lastParent) {
+                CString relative;
+                bool passedStart = false;
+                const EChain chain = folders.Walk(scan, record, found.m_Parent, &relative, &passedStart);
+                // A walk stopped half way knows nothing of the file's folder: it is not listed at all.
+                if (chain == EChain::kStopped) {
+                    stopped = true;
+                    break;
+                }
+                lastParent = found.m_Parent;
+                lastFolder = chain == EChain::kRoot ? root + relative : root + lostText + u"\\" + relative;
+                lastListed = (startRecord == kNoReference || passedStart) &&
+                             (g_PathFilter.IsEmpty() || lastFolder.Find(g_PathFilter) >= 0);
+            }
+            if (!lastListed)
+                continue;
+            found.m_Item->ReplaceFolder(lastFolder);
+            scan.AddFoundFile(std::move(found.m_Item));
         }
-        CString relative;
-        bool passedStart = false;
-        const EChain chain = folders.Walk(scan, record, file.parent, &relative, &passedStart);
-        // A walk stopped half way knows nothing of the file's folder: it is not listed at all.
-        if (chain == EChain::kStopped)
-            break;
-        if (startRecord != kNoReference && !passedStart)
-            continue;
-        const CString folder = chain == EChain::kRoot ? root + relative : root + lostText + u"\\" + relative;
-        if (!g_PathFilter.IsEmpty() && folder.Find(g_PathFilter) < 0)
-            continue;
-        std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(file.name, folder, file.timeText, file.size, n));
-        if (!item)
-            continue;
-        item->SetPercent(file.percent);
-        scan.AddFoundFile(std::move(item));
+        pieces.Release(index);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/String.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CNTFSVolume;
@@ -40,3 +41,7 @@ int ReadPathComponent(const char16_t** cursor, char16_t* name);
 /// "%04d-%02d-%02d  %02d:%02d" of a FILETIME value (100 ns since 1601); all zero fields when the
 /// value is past what a calendar time holds.
 CString FormatFileTimeText(uint64_t fileTime);
+/// Units FormatFileTimeUnits may write (a year of up to 10 digits included).
+constexpr size_t kFileTimeTextChars = 24;
+/// The same text written into text (kFileTimeTextChars units, no terminator); its length.
+size_t FormatFileTimeUnits(uint64_t fileTime, char16_t* text);

@@ -75,7 +75,6 @@ void CFileName::DropName() {
     m_Body = CByteSpan();
     m_Copy.clear();
     m_Name.clear();
-    m_Upper.clear();
     m_NameSpace = 0;
     m_IsCopy = false;
 }
@@ -95,11 +94,9 @@ bool CFileName::SetFileName(CByteSpan body, bool copy) {
     }
     m_NameSpace = nameSpace;
     m_Name.resize(length);
-    m_Upper.resize(length);
     for (size_t i = 0; i < length; ++i) {
         const char16_t ch = static_cast<char16_t>(CByteSpan::LoadU16(m_Body.Data() + kNameOffset + 2 * i));
         m_Name[i] = ch;
-        m_Upper[i] = UpcaseUnit(ch);
     }
     return true;
 }
@@ -125,10 +122,11 @@ int CFileName::Compare(const char16_t* name) const {
         return 1;
     for (size_t i = 0;; ++i) {
         const char16_t a = i < length ? UpcaseUnit(name[i]) : 0;
-        const char16_t b = i < m_Upper.size() ? m_Upper[i] : 0;
+        // This side is upper-cased here, not kept: a walk decodes far more names than it compares.
+        const char16_t b = i < m_Name.size() ? UpcaseUnit(m_Name[i]) : 0;
         if (a != b)
             return a < b ? -1 : 1;
-        if (i >= length && i >= m_Upper.size())
+        if (i >= length && i >= m_Name.size())
             return 0;
     }
 }

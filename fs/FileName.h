@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-/// A FILE_NAME body with its name decoded and an upper-case copy for comparisons. The body is a
+/// A FILE_NAME body with its name decoded (compared upper-cased). The body is a
 /// view into a buffer the caller keeps alive, or an owned copy (SetFileName with copy).
 class CFileName {
 public:
@@ -25,7 +25,7 @@ public:
     /// The searched name against this one, both upper-cased: negative when name sorts before,
     /// 0 when equal, positive after. A name longer than 260 units sorts after everything.
     int Compare(const char16_t* name) const;
-    bool HasName() const { return !m_Upper.empty(); }
+    bool HasName() const { return !m_Name.empty(); }
     /// A body with a name outside the DOS namespace.
     bool IsLongName() const;
     /// The FILE_NAME flags say directory (0x10000000).
@@ -50,7 +50,6 @@ private:
     CByteSpan m_Body;
     std::vector<uint8_t> m_Copy;
     std::u16string m_Name;
-    std::u16string m_Upper;
     uint8_t m_NameSpace = 0;
     bool m_IsCopy = false;
 };

@@ -33,12 +33,21 @@ int CalcFreeClusterPercent(CNTFSVolume* volume, uint64_t lcn, uint64_t clusters)
     const uint64_t bytes = whole + 1 + (tail ? 1 : 0);
     if (bytes > size - first)
         return 0; // the run reaches past the bitmap: a short read
-    std::vector<uint8_t> buffer(static_cast<size_t>(std::min(bytes, kChunk)));
+    // Most runs are a few clusters: their bitmap bytes fit on the stack.
+    uint8_t small[256];
+    std::vector<uint8_t> large;
+    uint8_t* buffer = small;
+    size_t capacity = sizeof small;
+    if (bytes > capacity) {
+        large.resize(static_cast<size_t>(std::min(bytes, kChunk)));
+        buffer = large.data();
+        capacity = large.size();
+    }
     uint64_t zeros = 0;
     for (uint64_t done = 0; done < bytes;) {
-        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(bytes - done, buffer.size()));
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(bytes - done, capacity));
         uint32_t got = 0;
-        if (!volume->ReadBitmapBytes(first + done, buffer.data(), n, &got) || got != n)
+        if (!volume->ReadBitmapBytes(first + done, buffer, n, &got) || got != n)
             return 0;
         for (uint32_t i = 0; i < n; ++i) {
             unsigned byte = buffer[i];

@@ -73,7 +73,7 @@ TEST(FileItem, PercentTextFollowsThePercent) {
     struct {
         int32_t percent;
         const char16_t* text;
-    } const cases[] = {{-1, u"未知"}, {0, u"0%"}, {57, u"57%"}, {100, u"100%"}};
+    } const cases[] = {{-1, u"未知"}, {0, u"0%"}, {57, u"57%"}, {100, u"100%"}, {-7, u"-7%"}};
     for (const auto& c : cases) {
         item.SetPercent(c.percent);
         EXPECT_EQ(c.percent, item.GetPercent());

@@ -152,6 +152,47 @@ TEST(NTFSScan, StartFolderAndPathFilterChooseWhatIsListed) {
     }
 }
 
+// An MFT of several thousand records is read and parsed in pieces side by side; the list still
+// holds every deleted file once, in record order, in its folder and with its size, and a start
+// folder or a filter chooses the same files whichever thread read their piece.
+TEST(NTFSScan, ListsEveryDeletedFileOfAManyPieceMftOnceInRecordOrder) {
+    DRAVOLIN_REQUIRE_FIXTURE(image, "ntfs-results.img");
+    std::vector<tagManifestEntry> manifest;
+    ASSERT_TRUE(ReadManifest(image, &manifest));
+    CMappedDrive drive(image, u"NTFS");
+    std::map<std::string, uint64_t> deleted;
+    for (const auto& m : manifest)
+        if (m.deleted)
+            deleted[m.path] = m.size;
+    ASSERT_GT(deleted.size(), 2000u);
+    struct tagCase {
+        const char16_t* start;
+        const char16_t* filter;
+        std::string prefix; ///< the manifest paths expected
+    } const cases[] = {{u"", u"", ""}, {u"E:\\Docs\\Old", u"", "Docs/Old/"}, {u"E:\\", u"\\Music\\", "Music/"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.start).ToUtf8() + " filter " + CString(c.filter).ToUtf8());
+        g_PathFilter = c.filter;
+        tagScanOutcome scan = RunDeletedScan(drive.Volume(), c.start, true);
+        g_PathFilter = CString();
+        EXPECT_TRUE(scan.finished);
+        std::map<std::string, uint64_t> listed;
+        uint64_t previous = 0;
+        for (const auto& item : scan.files) {
+            EXPECT_GT(item->GetReference(), previous) << "records out of order or listed twice";
+            previous = item->GetReference();
+            EXPECT_EQ(item->GetTimeText().GetLength(), 17);
+            listed[ManifestPathOf(*item)] = item->GetSize();
+        }
+        std::map<std::string, uint64_t> expected;
+        for (const auto& [path, size] : deleted)
+            if (path.rfind(c.prefix, 0) == 0)
+                expected[path] = size;
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(listed, expected);
+    }
+}
+
 TEST(NTFSScan, LooksUpFoldersThroughTheDirectoryIndexes) {
     DRAVOLIN_REQUIRE_FIXTURE(image, "ntfs.img");
     CMappedDrive drive(image, u"NTFS");
