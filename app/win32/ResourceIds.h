@@ -30,3 +30,9 @@
 #define IDB_TREE_STATES 245
 /// The date tree's clock.
 #define IDB_TREE_CLOCK 246
+
+/// 390-419: the save and load dialogs (a block picked at random in the free space).
+/// The save or load worker has ended: a message number, WM_USER plus this.
+#define IDM_RESULT_FILE_END 390
+/// The load dialog hands the loaded state to the main window: WM_USER plus this.
+#define IDM_LOADED_RESULT 391

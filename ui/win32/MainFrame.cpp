@@ -297,6 +297,9 @@ void CMainFrame::OnCloseButton() {
 }
 
 void CMainFrame::ShowMessage(const char16_t* key, UINT icon) {
+#ifdef DRAVOLIN_TEST_HOOKS
+    m_LastMessageKey = key;
+#endif
     ShowLangMessage(key, m_hWnd, icon, false);
 }
 
@@ -313,6 +316,8 @@ void CMainFrame::Notify(tagNotifyUI& msg) {
         OnClick(msg);
     else if (msg.type == u"itemactivate")
         OnItemActivate(msg);
+    else if (msg.type == notify::kItemClick && OnTypeRowClick(msg))
+        return;
     else if (msg.type == notify::kTextChanged && msg.sender->GetName() == u"NameFilter" && m_Results)
         m_Results->OnTextChanged(msg.sender->GetText());
 }
@@ -369,6 +374,7 @@ void CMainFrame::CreateResultsPage() {
         m_ThumbStop = 1;
         WaitForHelperThreads(true);
     };
+    parts.m_CloseSource = [this] { m_LoadedResult.reset(); };
     m_ResultsHost = std::make_unique<CMainResultsHost>(parts);
     m_Results = std::make_unique<CResultsPage>(*m_ResultsHost, m_ResultsHost->Trees());
     m_Results->Attach(&m_PaintManager);
@@ -669,6 +675,7 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
         SelectPage(kPageDiskList);
         break;
     case EMainCommand::kPrevTypeList:
+        ClearTypeList();
         SelectPage(kPageSuperRecv);
         m_ScanEngine->SetSourceKind(1);
         break;
@@ -754,6 +761,24 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
         break;
     case EMainCommand::kPreview:
         PreviewCurrentItem();
+        break;
+    case EMainCommand::kSaveResult:
+        SaveScanResult();
+        break;
+    case EMainCommand::kLoadResult:
+        LoadScanResult();
+        break;
+    case EMainCommand::kLoadImage:
+        OnLoadImage();
+        break;
+    case EMainCommand::kCheckAllTypes:
+        CheckAllRows(u"listSupportType");
+        break;
+    case EMainCommand::kNextTypeList:
+        OnNextTypeList();
+        break;
+    case EMainCommand::kAdvancedSettings:
+        OpenAdvancedSettings();
         break;
     default:
         // The results page's other commands, the menus and the dialogs come with their own windows.
@@ -919,11 +944,11 @@ void CMainFrame::OnNextDeepSource() {
         m_ScannedSource = tagScannedSource::Volume(*volume);
     }
     m_ListedPartition = nullptr;
-    m_AdvSettings = tagAdvScanSettings{};
+    ResetAdvancedSettings();
     std::vector<CString> names;
     ListPluginFormats(g_AppDir, &names);
     m_ScanEngine->SetFormatNames(std::move(names));
-    SelectPage(kPageFileType);
+    ShowTypeListPage();
 }
 
 // --- the results page ------------------------------------------------------------------------
@@ -1027,6 +1052,9 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
             StartLostPartitionListing(m_LostPartitions.back().get());
         }
         break;
+    case WM_USER + IDM_LOADED_RESULT:
+        OnLoadedResult(wParam);
+        break;
     case WM_FILTER_WIDTH:
         if (CControlUI* filter = FindControl(u"filterCtl")) {
             filter->SetFixedWidth(static_cast<int>(wParam));
@@ -1076,6 +1104,7 @@ void CMainFrame::WriteTestDump() {
                                                static_cast<int>(box.y), node->GetLabel(), node->m_Key));
             }
         }
+    AppendResultFileDump(&extra);
     WriteControlDump(m_PaintManager, m_hWnd, extra);
 }
 #endif
