@@ -44,6 +44,8 @@ class MainWindow:
                 if line.startswith("#state "):
                     state = {k: int(v) for k, v in (item.split("=") for item in line.split()[1:])}
                     continue
+                if line.startswith("#") and not line.startswith("#node\t"):
+                    continue  # the other extra lines are read by the cases that need them
                 name, cls, rect, visible, enabled, text = (line.split("\t") + [""] * 6)[:6]
                 controls.setdefault(name, []).append(dict(cls=cls, rect=ints(rect), visible=visible == "1",
                                                           enabled=enabled == "1", text=text))
