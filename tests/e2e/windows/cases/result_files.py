@@ -101,9 +101,18 @@ def case_result_files_save_load(d, args):
         w = MainWindow(d, {"DRAVOLIN_TEST_FILE_CHOICE": windows_path(d, saved)})
         state = scan_volume(d, w, "m")
         check(state["found"] > 0, "the scan found nothing to save")
-        scanned = sorted(tuple(f) for f in dump_lines(w, "#file"))
-        expected = sorted(tuple(line.split("\t")[:2]) for line in scanimage(args, "list", "--mode", "1", image))
-        check(scanned == expected, f"the results page is not what scanimage lists: {scanned[:5]} / {expected[:5]}")
+        # scanimage shows the image as another drive letter and names the folder of orphans by its
+        # key: the paths are compared without the letter, the window's folder name by its key.
+        lost = lang_text(args.source, "UI", "LostDir")
+
+        def listed():
+            return sorted((f[0][2:].replace(lost, "LostDir"), f[1]) for f in dump_lines(w, "#file"))
+
+        scanned = listed()
+        expected = sorted((l[0][2:], l[1]) for l in (line.split("\t") for line in
+                                                      scanimage(args, "list", "--mode", "1", image)))
+        check(scanned == expected, "the results page is not what scanimage lists: only the window "
+              f"{sorted(set(scanned) - set(expected))}, only scanimage {sorted(set(expected) - set(scanned))}")
         w.click("SaveScanResultButton")
         expect_message(d, w, "SaveResultOk", "the save")
         check(os.path.getsize(saved) > 9, "the saved file is empty")
@@ -116,7 +125,7 @@ def case_result_files_save_load(d, args):
                        and s["found"] > 0, "the loaded results")
         time.sleep(0.5)
         d.screenshot("loaded")
-        loaded = sorted(tuple(f) for f in dump_lines(w, "#file"))
+        loaded = listed()
         check(loaded == scanned, f"the loaded list differs: {len(loaded)} files against {len(scanned)}")
         check(state["mode"] == 1, f"the load left mode {state['mode']}")
         w.close()
