@@ -117,10 +117,23 @@ void CMainFrame::SaveScanResult() {
     CString path;
     if (!AskResultFile(m_hWnd, true, proposed, &path))
         return;
-    // The result file never goes onto the volume that was scanned.
-    if (m_ScannedSource.m_Kind == EScannedKind::kVolume && IsOnScannedDrive(path, m_ScannedSource.m_Root)) {
+    // The result file never goes onto what was scanned: the scanned volume, or any volume of a
+    // scanned drive, whose deleted data it could overwrite.
+    int destinationDisk = -1;
+    std::vector<VolumeInfo> onDisk;
+    if (m_ScannedSource.m_DiskNumber >= 0 && m_Volumes.GetFixedVolumesOfDisk(m_ScannedSource.m_DiskNumber, &onDisk))
+        for (const VolumeInfo& volume : onDisk)
+            if (IsOnScannedDrive(path, volume.m_Root))
+                destinationDisk = m_ScannedSource.m_DiskNumber;
+    switch (JudgeDestination(m_ScannedSource, path.Left(3), destinationDisk)) {
+    case EDestinationVerdict::kSameVolume:
         ShowMessage(u"RecoverDiffDrive", MB_ICONINFORMATION);
         return;
+    case EDestinationVerdict::kSameDisk:
+        ShowMessage(u"RecoverDiffDisk", MB_ICONINFORMATION);
+        return;
+    case EDestinationVerdict::kAllowed:
+        break;
     }
     tagSaveRequest request;
     request.m_Path = path;
