@@ -62,7 +62,9 @@ CString ProposedResultFileName(int year, int month, int day, int hour, int minut
 bool IsOnScannedDrive(const CString& path, const CString& scannedRoot) {
     if (path.IsEmpty() || scannedRoot.IsEmpty())
         return false;
-    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; };
+    auto upper = [](char16_t c) {
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    };
     return upper(path.GetAt(0)) == upper(scannedRoot.GetAt(0));
 }
 

@@ -91,7 +91,8 @@ bool AskImageFile(HWND owner, CString* path) {
     if (!::GetOpenFileNameW(&ofn))
         return false;
     static_assert(sizeof(wchar_t) == sizeof(char16_t), "wide text is UTF-16 here");
-    *path = LastSelectedFile(reinterpret_cast<const char16_t*>(buffer.data()), buffer.size(), ofn.nFileOffset);
+    *path =
+        LastSelectedFile(reinterpret_cast<const char16_t*>(buffer.data()), buffer.size(), ofn.nFileOffset);
     return !path->IsEmpty();
 }
 
@@ -121,7 +122,8 @@ void CMainFrame::SaveScanResult() {
     // scanned drive, whose deleted data it could overwrite.
     int destinationDisk = -1;
     std::vector<VolumeInfo> onDisk;
-    if (m_ScannedSource.m_DiskNumber >= 0 && m_Volumes.GetFixedVolumesOfDisk(m_ScannedSource.m_DiskNumber, &onDisk))
+    if (m_ScannedSource.m_DiskNumber >= 0 &&
+        m_Volumes.GetFixedVolumesOfDisk(m_ScannedSource.m_DiskNumber, &onDisk))
         for (const VolumeInfo& volume : onDisk)
             if (IsOnScannedDrive(path, volume.m_Root))
                 destinationDisk = m_ScannedSource.m_DiskNumber;
@@ -360,7 +362,8 @@ bool CMainFrame::CollectSelectedTypes() {
     std::vector<CString> selected;
     CListUI* list = FindList(u"listSupportType");
     for (int i = 0; list && i < list->GetCount(); ++i)
-        if (CListTextElementUI* row = TypeRow(list, i); row && TypeRowFrame(row->GetText(0)) == kTypeRowChecked)
+        if (CListTextElementUI* row = TypeRow(list, i);
+            row && TypeRowFrame(row->GetText(0)) == kTypeRowChecked)
             selected.push_back(row->GetUserData());
     const bool any = !selected.empty();
     m_ScanEngine->SetSelectedFormats(std::move(selected));
@@ -426,10 +429,11 @@ void CMainFrame::AppendResultFileDump(std::vector<CString>* extra) {
         return;
     for (const auto& file : m_Results->Model().GetFiles())
         if (file)
-            extra->push_back(FormatText(u"#file\t%s%s\t%I64u", file->GetFolder(), file->GetName(), file->GetSize()));
+            extra->push_back(
+                FormatText(u"#file\t%s%s\t%I64u", file->GetFolder(), file->GetName(), file->GetSize()));
     for (const auto& hit : m_Results->Model().GetHits())
         if (hit)
-            extra->push_back(FormatText(u"#hit\t%S\t%I64d\t%I64d", hit->m_Name, hit->m_WindowBase + hit->m_Offset,
-                                        hit->m_Size));
+            extra->push_back(FormatText(u"#hit\t%S\t%I64d\t%I64d", hit->m_Name,
+                                        hit->m_WindowBase + hit->m_Offset, hit->m_Size));
 }
 #endif

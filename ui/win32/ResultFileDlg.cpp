@@ -112,8 +112,8 @@ LRESULT CResultFileDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM 
     if (message == WM_RECOVER_PROGRESS) {
         handled = TRUE;
         if (auto* progress = dynamic_cast<CProgressUI*>(FindControl(m_ProgressName)); progress && lParam > 0)
-            progress->SetValue(static_cast<int>(static_cast<double>(wParam) * kProgressRange /
-                                                static_cast<double>(lParam)));
+            progress->SetValue(
+                static_cast<int>(static_cast<double>(wParam) * kProgressRange / static_cast<double>(lParam)));
         return 0;
     }
     if (message == WM_RECOVER_STOP) {

@@ -10,7 +10,8 @@ namespace {
 TEST(TypeListRows, LeavesOutFormatsWithoutTextAndSortsByTextDescending) {
     const std::map<CString, CString> texts = {
         {u"FILE_TYPE_JPG", u"JPG 图片"}, {u"FILE_TYPE_PNG", u"PNG 图片"}, {u"FILE_TYPE_ZIP", u"ZIP 压缩包"}};
-    const std::vector<CString> formats = {u"FILE_TYPE_PNG", u"FILE_TYPE_NOTEXT", u"FILE_TYPE_ZIP", u"FILE_TYPE_JPG"};
+    const std::vector<CString> formats = {u"FILE_TYPE_PNG", u"FILE_TYPE_NOTEXT", u"FILE_TYPE_ZIP",
+                                          u"FILE_TYPE_JPG"};
     const std::vector<tagTypeRow> rows = MakeTypeRows(formats, [&](const CString& name) {
         const auto it = texts.find(name);
         return it == texts.end() ? CString() : it->second;
@@ -80,14 +81,16 @@ TEST(TypeListRows, LastSelectedFileOfTheOpenDialogsBuffer) {
         const char16_t* expected;
     } const cases[] = {
         {"OneFile", std::u16string(u"C:\\img\\disk.img\0\0", 18), 7, u"C:\\img\\disk.img"},
-        {"ThreeFilesTakeTheLast", std::u16string(u"C:\\img\0a.img\0b.img\0c.img\0\0", 26), 7, u"C:\\img\\c.img"},
+        {"ThreeFilesTakeTheLast", std::u16string(u"C:\\img\0a.img\0b.img\0c.img\0\0", 26), 7,
+         u"C:\\img\\c.img"},
         {"RootFolder", std::u16string(u"C:\\\0a.img\0\0", 11), 4, u"C:\\a.img"},
         {"NoName", std::u16string(u"C:\\img\0\0", 8), 7, u""},
         {"OffsetPastTheBuffer", std::u16string(u"C:\\a\0\0", 6), 9, u""},
         {"NameCutByTheCapacity", std::u16string(u"C:\\img\0abc", 10), 7, u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LastSelectedFile(c.buffer.data(), c.buffer.size(), c.offset), CString(c.expected)) << c.name;
+        EXPECT_EQ(LastSelectedFile(c.buffer.data(), c.buffer.size(), c.offset), CString(c.expected))
+            << c.name;
 }
 
 } // namespace
