@@ -304,6 +304,9 @@ void CMainFrame::OnCloseButton() {
 }
 
 void CMainFrame::ShowMessage(const char16_t* key, UINT icon) {
+#ifdef DRAVOLIN_TEST_HOOKS
+    m_LastMessageKey = key;
+#endif
     ShowLangMessage(key, m_hWnd, icon, false);
 }
 
@@ -322,9 +325,11 @@ void CMainFrame::Notify(tagNotifyUI& msg) {
         OnItemActivate(msg);
     else if (msg.type == notify::kMenu)
         OnMenu(msg);
-    else if (msg.type == notify::kItemClick)
-        OnItemClick(msg);
-    else if (msg.type == notify::kTextChanged && msg.sender->GetName() == u"NameFilter" && m_Results)
+    else if (msg.type == notify::kItemClick) {
+        // The type list's rows first; the menus' items otherwise.
+        if (!OnTypeRowClick(msg))
+            OnItemClick(msg);
+    } else if (msg.type == notify::kTextChanged && msg.sender->GetName() == u"NameFilter" && m_Results)
         m_Results->OnTextChanged(msg.sender->GetText());
     else if (msg.type == notify::kHeaderClick)
         OnHeaderClick(msg.sender);
@@ -391,6 +396,7 @@ void CMainFrame::CreateResultsPage() {
         m_ThumbStop = 1;
         WaitForHelperThreads(true);
     };
+    parts.m_CloseSource = [this] { m_LoadedResult.reset(); };
     m_ResultsHost = std::make_unique<CMainResultsHost>(parts);
     m_ResultsHost->Rows().SetTileView(g_ConfigSetting.ViewMode == 0);
     m_ResultsHost->Rows().SetOnVisibleAdded([this](CListThumbElementUI* element) { OnVisibleElementAdded(element); });
@@ -694,6 +700,7 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
         SelectPage(kPageDiskList);
         break;
     case EMainCommand::kPrevTypeList:
+        ClearTypeList();
         SelectPage(kPageSuperRecv);
         m_ScanEngine->SetSourceKind(1);
         break;
@@ -803,6 +810,24 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
         break;
     case EMainCommand::kPartitionWizard:
         OpenPartitionWizard();
+        break;
+    case EMainCommand::kSaveResult:
+        SaveScanResult();
+        break;
+    case EMainCommand::kLoadResult:
+        LoadScanResult();
+        break;
+    case EMainCommand::kLoadImage:
+        OnLoadImage();
+        break;
+    case EMainCommand::kCheckAllTypes:
+        CheckAllRows(u"listSupportType");
+        break;
+    case EMainCommand::kNextTypeList:
+        OnNextTypeList();
+        break;
+    case EMainCommand::kAdvancedSettings:
+        OpenAdvancedSettings();
         break;
     default:
         // The results page's other commands, the menus and the dialogs come with their own windows.
@@ -970,11 +995,11 @@ void CMainFrame::OnNextDeepSource() {
         m_ScannedSource = tagScannedSource::Volume(*volume);
     }
     m_ListedPartition = nullptr;
-    m_AdvSettings = tagAdvScanSettings{};
+    ResetAdvancedSettings();
     std::vector<CString> names;
     ListPluginFormats(g_AppDir, &names);
     m_ScanEngine->SetFormatNames(std::move(names));
-    SelectPage(kPageFileType);
+    ShowTypeListPage();
 }
 
 // --- the results page ------------------------------------------------------------------------
@@ -1108,6 +1133,9 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_THUMB_READY:
         OnThumbReady();
         break;
+    case WM_USER + IDM_LOADED_RESULT:
+        OnLoadedResult(wParam);
+        break;
     case WM_FILTER_WIDTH:
         if (CControlUI* filter = FindControl(u"filterCtl")) {
             filter->SetFixedWidth(static_cast<int>(wParam));
@@ -1159,6 +1187,7 @@ void CMainFrame::WriteTestDump() {
         }
     AppendPhoneDump(&extra);
     AppendResultListDump(&extra);
+    AppendResultFileDump(&extra);
     WriteControlDump(m_PaintManager, m_hWnd, extra);
 }
 #endif

@@ -11,12 +11,14 @@
 #include "engine/DeepScanHit.h"
 #include "engine/FileItem.h"
 #include "engine/PartitionScanControl.h"
+#include "engine/ResultFileReader.h"
 #include "engine/ScanDiskDlg.h"
 #include "engine/TypePluginRegistry.h"
 #include "engine/win32/WindowScanOwner.h"
 #include "platform/RawFile.h"
 #include "ui/MainPages.h"
 #include "ui/results/ResultSort.h"
+#include "ui/TypeListRows.h"
 #include "ui/results/ResultsPage.h"
 #include "ui/results/ThumbLayout.h"
 #include "ui/win32/MainResultsHost.h"
@@ -229,6 +231,30 @@ private:
     CThumbRunBook m_ThumbRuns;
     CListThumbElementUI* m_PendingCheckElement = nullptr;
     CHeaderSortState m_HeaderSort;
+    // Scan-result files, disk images, the type page and the advanced settings
+    // (MainFrameResultFiles.cpp).
+    void SaveScanResult();
+    void LoadScanResult();
+    /// The loaded state the load dialog posts (null: the load cleared the results).
+    void OnLoadedResult(WPARAM wParam);
+    bool ChooseImageFile();
+    /// "btn_LoadVirtualDisk": the image, then the type page.
+    void OnLoadImage();
+    void ResetAdvancedSettings();
+    void OpenAdvancedSettings();
+    void ShowTypeListPage();
+    void ClearTypeList();
+    void SelectCheckAllTypes(bool selected);
+    void CheckAllRows(const char16_t* listName);
+    void ToggleTypeRow(DuiLib::CControlUI* row);
+    /// "itemclick" on a row of "listSupportType"; false for any other sender.
+    bool OnTypeRowClick(DuiLib::tagNotifyUI& msg);
+    bool CollectSelectedTypes();
+    void OnNextTypeList();
+#ifdef DRAVOLIN_TEST_HOOKS
+    /// The type rows and the held results, as lines of the control dump.
+    void AppendResultFileDump(std::vector<CString>* extra);
+#endif
 
     std::unique_ptr<CTypePluginRegistry> m_TypePlugins;
     std::map<CString, int> m_MediaExtensions;
@@ -261,4 +287,12 @@ private:
     /// The results page: its window side (trees, rows) and its logic, which holds the found items.
     std::unique_ptr<CMainResultsHost> m_ResultsHost;
     std::unique_ptr<CResultsPage> m_Results;
+    /// The type page's counters.
+    tagTypeListState m_TypeListState;
+    /// What the last load gave: its source stays open until the results are cleared.
+    std::unique_ptr<tagLoadedResult> m_LoadedResult;
+#ifdef DRAVOLIN_TEST_HOOKS
+    /// The key of the last message box ShowMessage opened, for the control dump.
+    CString m_LastMessageKey;
+#endif
 };

@@ -1,0 +1,439 @@
+// The main window's commands around scan-result files and the deep scan's set-up: saving and
+// loading a result, choosing a disk image, the type page and the advanced settings.
+#include "ui/win32/MainFrame.h"
+
+#include "app/AppGlobals.h"
+#include "app/ConfigSetting.h"
+#include "app/LangFile.h"
+#include "app/win32/DialogConventions.h"
+#include "app/win32/LangMessage.h"
+#include "dui/controls/list/ListTextElementUI.h"
+#include "dui/controls/list/ListUI.h"
+#include "dui/controls/text/LabelUI.h"
+#include "dui/win32/WaitCursor.h"
+#include "engine/RecoverMode.h"
+#include "engine/ResultFileFormat.h"
+#include "platform/Format.h"
+#include "ui/TypeListRows.h"
+#include "ui/win32/AdvSettingDlg.h"
+#include "ui/win32/LoadDataDlg.h"
+#include "ui/win32/SaveResultDlg.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+using namespace DuiLib;
+
+namespace {
+
+// The scan-result files' filter: "Scan Result File(*.srf)" and its pattern, each ended by a zero.
+constexpr wchar_t kResultFilter[] = L"Scan Result File(*.srf)\0*.srf;\0";
+// A name typed without an extension gets the one the filter shows, so that the load dialog lists it.
+constexpr wchar_t kResultExtension[] = L"srf";
+// The image dialog's selection buffer, in characters.
+constexpr size_t kImageSelectionChars = 40960;
+
+#ifdef DRAVOLIN_TEST_HOOKS
+// The tests' build takes the file a dialog would return from DRAVOLIN_TEST_FILE_CHOICE (its Windows
+// path; set but empty: the dialog was cancelled), so that a window test can save, load and choose
+// images without driving the system's dialogs.
+bool TestFileChoice(CString* path) {
+    wchar_t value[1024];
+    const DWORD length = ::GetEnvironmentVariableW(L"DRAVOLIN_TEST_FILE_CHOICE", value, 1024);
+    if (length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+        return false;
+    *path = length < 1024 ? CString(reinterpret_cast<const char16_t*>(value)) : CString();
+    return true;
+}
+#endif
+
+// A save or open dialog for a scan-result file; false when cancelled or nothing was chosen.
+bool AskResultFile(HWND owner, bool save, const CString& proposed, CString* path) {
+#ifdef DRAVOLIN_TEST_HOOKS
+    if (TestFileChoice(path))
+        return !path->IsEmpty();
+#endif
+    wchar_t buffer[MAX_PATH] = {};
+    for (int i = 0; i < proposed.GetLength() && i < MAX_PATH - 1; ++i)
+        buffer[i] = static_cast<wchar_t>(proposed.GetAt(i));
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kResultFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = kResultExtension;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+    const BOOL chosen = save ? ::GetSaveFileNameW(&ofn) : ::GetOpenFileNameW(&ofn);
+    if (!chosen || buffer[0] == 0)
+        return false;
+    *path = CString(reinterpret_cast<const char16_t*>(buffer));
+    return true;
+}
+
+// The image chosen in the open dialog (the last of several); false when cancelled.
+bool AskImageFile(HWND owner, CString* path) {
+#ifdef DRAVOLIN_TEST_HOOKS
+    if (TestFileChoice(path))
+        return !path->IsEmpty();
+#endif
+    std::vector<wchar_t> buffer(kImageSelectionChars, 0);
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = owner;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT;
+    if (!::GetOpenFileNameW(&ofn))
+        return false;
+    static_assert(sizeof(wchar_t) == sizeof(char16_t), "wide text is UTF-16 here");
+    *path =
+        LastSelectedFile(reinterpret_cast<const char16_t*>(buffer.data()), buffer.size(), ofn.nFileOffset);
+    return !path->IsEmpty();
+}
+
+CListTextElementUI* TypeRow(CListUI* list, int index) {
+    return list ? dynamic_cast<CListTextElementUI*>(list->GetItemAt(index)) : nullptr;
+}
+
+} // namespace
+
+// --- saving and loading --------------------------------------------------------------------------
+
+void CMainFrame::SaveScanResult() {
+    const int mode = g_RecoverMode.load();
+    if (mode == kRecoverModeDeepScan && m_ScanEngine->GetSourceKind() == 0) {
+        ShowMessage(u"NoSupportSaveVhdResult", MB_ICONINFORMATION);
+        return;
+    }
+    if (!m_Results)
+        return;
+    SYSTEMTIME now = {};
+    ::GetLocalTime(&now);
+    const CString proposed = ProposedResultFileName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute);
+    CString path;
+    if (!AskResultFile(m_hWnd, true, proposed, &path))
+        return;
+    // The result file never goes onto what was scanned: the scanned volume, or any volume of a
+    // scanned drive, whose deleted data it could overwrite.
+    int destinationDisk = -1;
+    std::vector<VolumeInfo> onDisk;
+    if (m_ScannedSource.m_DiskNumber >= 0 &&
+        m_Volumes.GetFixedVolumesOfDisk(m_ScannedSource.m_DiskNumber, &onDisk))
+        for (const VolumeInfo& volume : onDisk)
+            if (IsOnScannedDrive(path, volume.m_Root))
+                destinationDisk = m_ScannedSource.m_DiskNumber;
+    switch (JudgeDestination(m_ScannedSource, path.Left(3), destinationDisk)) {
+    case EDestinationVerdict::kSameVolume:
+        ShowMessage(u"RecoverDiffDrive", MB_ICONINFORMATION);
+        return;
+    case EDestinationVerdict::kSameDisk:
+        ShowMessage(u"RecoverDiffDisk", MB_ICONINFORMATION);
+        return;
+    case EDestinationVerdict::kAllowed:
+        break;
+    }
+    tagSaveRequest request;
+    request.m_Path = path;
+    tagResultSource& source = request.m_Source;
+    source.m_Mode = mode;
+    CString device;
+    if (mode == kRecoverModeLostPartition) {
+        if (m_ListedPartition) {
+            const PartitionEntry& p = *m_ListedPartition;
+            source.m_DiskNumber = p.m_DiskNumber;
+            source.m_HasPartition = true;
+            source.m_Partition.m_DiskNumber = p.m_DiskNumber;
+            source.m_Partition.m_BytesPerSector = p.m_BytesPerSector;
+            source.m_Partition.m_Bootable = p.m_Bootable;
+            source.m_Partition.m_PartitionType = p.m_Type;
+            source.m_Partition.m_TableStyle = p.m_TableStyle;
+            source.m_Partition.m_StartSector = p.m_StartSector;
+            source.m_Partition.m_SectorCount = p.m_SectorCount;
+            source.m_Partition.m_HiddenSectors = p.m_HiddenSectors;
+            source.m_Partition.m_Name = p.m_Name;
+            source.m_Partition.m_TypeGuidText = p.m_TypeGuid;
+        }
+        device = MakeDriveDevicePath(source.m_DiskNumber);
+    } else if (mode == kRecoverModeDeepScan && m_ScanEngine->GetSourceKind() == 2) {
+        source.m_SourceKind = kResultSourceDrive;
+        source.m_DiskNumber = m_ScanEngine->GetDiskNumber();
+        device = MakeDriveDevicePath(source.m_DiskNumber);
+    } else if (!m_CurrentRoot.IsEmpty()) {
+        source.m_SourceKind = kResultSourceVolume;
+        source.m_DriveLetter = m_CurrentRoot.GetAt(0);
+        device = MakeVolumeDevicePath(source.m_DriveLetter);
+    }
+    if (device.IsEmpty() || MeasureSourceSize(device, &source.m_Size) != 0) {
+        if (mode != kRecoverModeLostPartition)
+            return;
+        source.m_Size = kNoDiskSize;
+    }
+    for (const auto& file : m_Results->Model().GetFiles())
+        request.m_FoundFiles.push_back(file.get());
+    for (const auto& hit : m_Results->Model().GetHits())
+        request.m_DeepHits.push_back(hit.get());
+    auto dialog = std::make_unique<CSaveResultDlg>(std::move(request));
+    dialog->Create(m_hWnd, u"", kDialogStyle, 0, 0, 0, 0, 0);
+    dialog->CenterWindow();
+    dialog->ShowModal();
+    const bool saved = dialog->GetResult() == 1;
+    dialog.reset();
+    if (saved)
+        ShowMessage(u"SaveResultOk", MB_ICONINFORMATION);
+}
+
+void CMainFrame::LoadScanResult() {
+    // The home page loads too: the file names its own mode.
+    const int mode = g_RecoverMode.load();
+    if (mode < 0 || mode > kRecoverModeDeepScan)
+        return;
+    CString path;
+    if (!AskResultFile(m_hWnd, false, CString(), &path))
+        return;
+    auto dialog = std::make_unique<CLoadDataDlg>(m_Owner, path, g_ConfigSetting.ViewMode);
+    dialog->Create(m_hWnd, u"", kDialogStyle, 0, 0, 0, 0, 0);
+    dialog->CenterWindow();
+    dialog->ShowModal();
+}
+
+void CMainFrame::OnLoadedResult(WPARAM wParam) {
+    std::unique_ptr<tagLoadedResult> loaded(reinterpret_cast<tagLoadedResult*>(wParam));
+    if (!loaded) {
+        // A bad record: whatever the load handed over goes.
+        if (m_Results)
+            m_Results->ClearResults();
+        return;
+    }
+    const int mode = loaded->m_RecoverMode;
+    g_RecoverMode = mode;
+    m_ListedPartition = nullptr;
+    const tagResultSource& source = loaded->m_Source;
+    if (mode == kRecoverModeLostPartition) {
+        const tagSavedPartition& saved = source.m_Partition;
+        auto entry = std::make_unique<PartitionEntry>();
+        entry->m_DiskNumber = saved.m_DiskNumber;
+        entry->m_BytesPerSector = saved.m_BytesPerSector;
+        entry->m_Type = saved.m_PartitionType;
+        entry->m_TableStyle = saved.m_TableStyle;
+        entry->m_StartSector = saved.m_StartSector;
+        entry->m_SectorCount = saved.m_SectorCount;
+        entry->m_HiddenSectors = saved.m_HiddenSectors;
+        m_PartitionScanner->Reset(false);
+        m_PartitionScanner->SetDisk(saved.m_DiskNumber, m_Disks.FindByDriveNumber(saved.m_DiskNumber));
+        m_LostPartitions.push_back(std::move(entry));
+        m_ListedPartition = m_LostPartitions.back().get();
+        m_CurrentRoot.Empty();
+        m_ScannedSource = tagScannedSource::LostPartition(saved.m_DiskNumber);
+    } else if (mode == kRecoverModeDeepScan && source.m_SourceKind == kResultSourceDrive) {
+        m_ScanEngine->SetSourceKind(2);
+        m_ScanEngine->SetDiskNumber(source.m_DiskNumber);
+        m_CurrentRoot.Empty();
+        m_ScannedSource = tagScannedSource::PhysicalDrive(source.m_DiskNumber);
+    } else {
+        if (mode == kRecoverModeDeepScan)
+            m_ScanEngine->SetSourceKind(1);
+        m_CurrentRoot = FormatText(u"%c:\\", source.m_DriveLetter);
+        if (const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, m_CurrentRoot)) {
+            const tagScanVolume scanVolume{volume->m_Root, volume->m_FileSystem};
+            m_ScanEngine->SetVolume(&scanVolume);
+            m_ScannedSource = tagScannedSource::Volume(*volume);
+        } else {
+            m_ScannedSource = tagScannedSource{};
+            m_ScannedSource.m_Kind = EScannedKind::kVolume;
+            m_ScannedSource.m_Root = m_CurrentRoot;
+        }
+    }
+    // The opened source stays for previews and recovery until the results are cleared.
+    m_LoadedResult = std::move(loaded);
+    m_ThumbStop = 0;
+    SelectPage(kPageScanResult);
+    if (m_Results)
+        m_Results->ShowResultsPage(mode);
+}
+
+// --- the deep scan's set-up ----------------------------------------------------------------------
+
+bool CMainFrame::ChooseImageFile() {
+    CString path;
+    if (!AskImageFile(m_hWnd, &path))
+        return false;
+    m_ScanEngine->SetImagePath(path);
+    m_ScanEngine->SetSourceKind(0);
+    m_ScannedSource = tagScannedSource::ImageFile();
+    m_CurrentRoot.Empty();
+    m_ListedPartition = nullptr;
+    ResetAdvancedSettings();
+    return true;
+}
+
+void CMainFrame::OnLoadImage() {
+    if (!ChooseImageFile())
+        return;
+    std::vector<CString> names;
+    ListPluginFormats(g_AppDir, &names);
+    m_ScanEngine->SetFormatNames(std::move(names));
+    ShowTypeListPage();
+}
+
+void CMainFrame::ResetAdvancedSettings() {
+    m_AdvSettings = tagAdvScanSettings{};
+}
+
+void CMainFrame::ShowTypeListPage() {
+    SelectPage(kPageFileType);
+    CListUI* list = FindList(u"listSupportType");
+    if (!list)
+        return;
+    list->RemoveAll();
+    const std::vector<tagTypeRow> rows =
+        MakeTypeRows(m_ScanEngine->GetFormatNames(), [](const CString& name) { return GetLangText(name); });
+    m_TypeListState = tagTypeListState{rows.size(), 0};
+    for (const tagTypeRow& r : rows) {
+        auto* row = new CListTextElementUI();
+        if (!list->Add(row)) {
+            delete row;
+            continue;
+        }
+        row->SetUserData(r.m_Format);
+        row->SetText(0, TypeRowCheckMarkup(kTypeRowUnchecked));
+        row->SetText(1, TypeRowTextMarkup(r.m_Text));
+    }
+    m_TypeListState.m_Rows = static_cast<size_t>(list->GetCount());
+    SelectCheckAllTypes(false);
+}
+
+void CMainFrame::ClearTypeList() {
+    if (CListUI* list = FindList(u"listSupportType"))
+        list->RemoveAll();
+    m_TypeListState = tagTypeListState{};
+    SelectCheckAllTypes(false);
+}
+
+void CMainFrame::SelectCheckAllTypes(bool selected) {
+    // The button shows "all checked" in the primary colour.
+    if (auto* button = dynamic_cast<CLabelUI*>(FindControl(u"ListCheckAllType")))
+        button->SetTextColor(selected ? 0xFF1E8FD6 : 0xFF333333);
+}
+
+void CMainFrame::CheckAllRows(const char16_t* listName) {
+    CListUI* list = FindList(listName);
+    if (!list)
+        return;
+    CWaitCursor wait;
+    const bool allSelected = m_TypeListState.AllChecked();
+    tagTypeListState state = m_TypeListState;
+    int frame = kTypeRowUnchecked;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (CListTextElementUI* row = TypeRow(list, i); row && row->IsVisible()) {
+            frame = CheckAllFrame(allSelected, TypeRowFrame(row->GetText(0)), &state);
+            row->SetText(0, TypeRowCheckMarkup(frame));
+            row->Invalidate();
+        }
+    if (CString(listName) == u"listSupportType") {
+        m_TypeListState = state;
+        SelectCheckAllTypes(m_TypeListState.AllChecked());
+    }
+}
+
+void CMainFrame::ToggleTypeRow(CControlUI* control) {
+    auto* row = dynamic_cast<CListTextElementUI*>(control);
+    if (!row)
+        return;
+    row->SetText(0, TypeRowCheckMarkup(ToggleTypeFrame(TypeRowFrame(row->GetText(0)), &m_TypeListState)));
+    row->Invalidate();
+    SelectCheckAllTypes(m_TypeListState.AllChecked());
+}
+
+bool CMainFrame::OnTypeRowClick(tagNotifyUI& msg) {
+    CControlUI* body = msg.sender ? msg.sender->GetParent() : nullptr;
+    CControlUI* list = body ? body->GetParent() : nullptr;
+    if (!list || list->GetName() != u"listSupportType" || msg.sender->GetClass() != u"ListTextElement")
+        return false;
+    ToggleTypeRow(msg.sender);
+    return true;
+}
+
+bool CMainFrame::CollectSelectedTypes() {
+    std::vector<CString> selected;
+    CListUI* list = FindList(u"listSupportType");
+    for (int i = 0; list && i < list->GetCount(); ++i)
+        if (CListTextElementUI* row = TypeRow(list, i);
+            row && TypeRowFrame(row->GetText(0)) == kTypeRowChecked)
+            selected.push_back(row->GetUserData());
+    const bool any = !selected.empty();
+    m_ScanEngine->SetSelectedFormats(std::move(selected));
+    return any;
+}
+
+void CMainFrame::OnNextTypeList() {
+    if (!CollectSelectedTypes()) {
+        ShowMessage(u"SelectRecoverType", MB_ICONINFORMATION);
+        return;
+    }
+    g_RecoverMode = kRecoverModeDeepScan;
+    m_ScanEngine->SetAdvSettings(m_AdvSettings);
+    EnterResultsPage();
+    if (m_Results)
+        m_Results->ShowFilterTree(0);
+    if (m_ScanEngine->StartScan(CString(), true))
+        m_ScanRunning = true;
+}
+
+void CMainFrame::OpenAdvancedSettings() {
+    if (m_ScanEngine->GetSourceKind() == 0) {
+        ShowMessage(u"NoSupportVirtualDisk", MB_ICONINFORMATION);
+        return;
+    }
+    uint64_t size = 0;
+    if (m_ScanEngine->GetSourceKind() == 1) {
+        if (const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, m_CurrentRoot))
+            size = volume->m_Length;
+        // Where the system does not tell a volume's size, the device's own length stands for it.
+        if (size == 0 && !m_CurrentRoot.IsEmpty())
+            (void)MeasureSourceSize(MakeVolumeDevicePath(m_CurrentRoot.GetAt(0)), &size);
+    } else if (const PhysicalDiskInfo* disk = m_Disks.FindByDriveNumber(m_ScanEngine->GetDiskNumber())) {
+        size = disk->m_SizeBytes;
+    }
+    auto dialog = std::make_unique<CAdvSettingDlg>(size, &m_AdvSettings);
+    dialog->Create(m_hWnd, u"", kDialogStyle, 0, 0, 0, 0, 0);
+    dialog->CenterWindow();
+    dialog->ShowModal();
+    const bool scanNow = dialog->IsScanNow();
+    dialog.reset();
+    if (scanNow)
+        OnNextTypeList();
+}
+
+#ifdef DRAVOLIN_TEST_HOOKS
+void CMainFrame::AppendResultFileDump(std::vector<CString>* extra) {
+    extra->push_back(FormatText(u"#message\t%s", m_LastMessageKey));
+    // The type page's rows: format, check frame and screen rectangle.
+    if (CListUI* list = FindList(u"listSupportType"))
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (CListTextElementUI* row = TypeRow(list, i)) {
+                const tagUIRect r = row->GetPos();
+                POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+                ::MapWindowPoints(m_hWnd, nullptr, corners, 2);
+                extra->push_back(FormatText(u"#typerow\t%s\t%d\t%d,%d,%d,%d", row->GetUserData(),
+                                            TypeRowFrame(row->GetText(0)), static_cast<int>(corners[0].x),
+                                            static_cast<int>(corners[0].y), static_cast<int>(corners[1].x),
+                                            static_cast<int>(corners[1].y)));
+            }
+    // The results the page holds: found files (folder and name, size) and hits (name, start, size).
+    if (!m_Results)
+        return;
+    for (const auto& file : m_Results->Model().GetFiles())
+        if (file)
+            extra->push_back(
+                FormatText(u"#file\t%s%s\t%I64u", file->GetFolder(), file->GetName(), file->GetSize()));
+    for (const auto& hit : m_Results->Model().GetHits())
+        if (hit)
+            extra->push_back(FormatText(u"#hit\t%S\t%I64d\t%I64d", hit->m_Name,
+                                        hit->m_WindowBase + hit->m_Offset, hit->m_Size));
+}
+#endif
