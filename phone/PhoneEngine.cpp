@@ -242,7 +242,8 @@ void CPhoneEngine::Step(int32_t current, int32_t total, const char16_t* key) {
 }
 
 void CPhoneEngine::Reset(bool keepRows) {
-    m_Cancelled = false;
+    // The cancel flag is not touched: the worker clears it when it takes a task, and a cancel that
+    // came since then is for this task.
     m_CarvingDone = false;
     {
         std::lock_guard<std::mutex> hold(m_Lock);
