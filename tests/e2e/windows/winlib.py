@@ -176,11 +176,6 @@ class Desktop:
         time.sleep(0.4)
         subprocess.run(["xdotool", "click", "1"], env=self.env, check=True)
 
-    def double_click(self, x, y):
-        subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=self.env, check=True)
-        time.sleep(0.4)
-        subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"], env=self.env, check=True)
-
     def key(self, name):
         subprocess.run(["xdotool", "key", name], env=self.env, check=True)
 

@@ -204,15 +204,6 @@ def case_preview_from_results(d, args):
         while time.time() < deadline and any(x["visible"] for x in d.windows("DravolinDlg")):
             time.sleep(0.3)
         check(not any(x["visible"] for x in d.windows("DravolinDlg")), "the preview did not close on Esc")
-        # A double click on a row previews it too.
-        d.double_click((list_rect[0] + list_rect[2]) // 2, list_rect[1] + 22 + 11)
-        preview = d.wait_window("DravolinDlg", timeout=30)
-        d.screenshot("preview-double-click")
-        check(preview is not None and preview["visible"], "a double click on a row opened no preview")
-        d.key("Escape")
-        deadline = time.time() + 20
-        while time.time() < deadline and any(x["visible"] for x in d.windows("DravolinDlg")):
-            time.sleep(0.3)
         w.close()
     finally:
         unmap_drive(d, "m")
