@@ -837,6 +837,20 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
 
 // --- the preview -----------------------------------------------------------------------------
 
+void CMainFrame::OpenPreviewSource() {
+    // A hit is read from the source the deep scan read, opened for the preview alone.
+    CString source;
+    if (const char16_t* image = m_ScanEngine->GetImagePath(); image && m_ScanEngine->GetSourceKind() == 0)
+        source = image;
+    else if (m_ScanEngine->GetSourceKind() == 2)
+        source = FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
+    else if (!m_CurrentRoot.IsEmpty())
+        source = FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
+    m_PreviewSource = std::make_unique<CRawFile>();
+    if (source.IsEmpty() || m_PreviewSource->Open(source) != 0)
+        m_PreviewSource.reset();
+}
+
 void CMainFrame::PreviewCurrentItem() {
     CListUI* list = FindList(u"listFile");
     const int selection = list ? list->GetCurSel() : -1;
@@ -852,17 +866,7 @@ void CMainFrame::PreviewCurrentItem() {
         return;
     auto* window = new CPreViewWindow();
     if (mode == kRecoverModeDeepScan && hit) {
-        // The hit is read from the source the deep scan read, opened for this preview alone.
-        CString source;
-        if (const char16_t* image = m_ScanEngine->GetImagePath(); image && m_ScanEngine->GetSourceKind() == 0)
-            source = image;
-        else if (m_ScanEngine->GetSourceKind() == 2)
-            source = FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
-        else if (!m_CurrentRoot.IsEmpty())
-            source = FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
-        m_PreviewSource = std::make_unique<CRawFile>();
-        if (source.IsEmpty() || m_PreviewSource->Open(source) != 0)
-            m_PreviewSource.reset();
+        OpenPreviewSource();
         window->SetHitSource(m_PreviewSource.get(), hit, mode, m_TypePlugins.get(), m_ScanEngine->GetSourceKind() != 0);
     } else if (file) {
         tagScanVolume volume;

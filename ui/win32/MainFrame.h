@@ -129,6 +129,8 @@ private:
     void OpenPartitionWizard();
     /// Opens the preview of the selected row of the results ("SelectFileToPreview" without one).
     void PreviewCurrentItem();
+    /// Opens m_PreviewSource on what the deep scan read (null when it cannot be opened).
+    void OpenPreviewSource();
 
     // The media player (MainFrameMedia.cpp).
     /// Plays the selected row in the media player when its extension is in the media map, and asks

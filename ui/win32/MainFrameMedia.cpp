@@ -40,17 +40,7 @@ bool CMainFrame::PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit,
     tagScanVolume volume;
     tagPreviewPartition partition;
     if (mode == kRecoverModeDeepScan && hit) {
-        // The hit is read from the source the deep scan read, opened for this run alone.
-        CString source;
-        if (const char16_t* image = m_ScanEngine->GetImagePath(); image && m_ScanEngine->GetSourceKind() == 0)
-            source = image;
-        else if (m_ScanEngine->GetSourceKind() == 2)
-            source = FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
-        else if (!m_CurrentRoot.IsEmpty())
-            source = FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
-        m_PreviewSource = std::make_unique<CRawFile>();
-        if (source.IsEmpty() || m_PreviewSource->Open(source) != 0)
-            m_PreviewSource.reset();
+        OpenPreviewSource();
         window->SetHitSource(m_PreviewSource.get(), hit, mode, kind, extension, m_ScanEngine->GetSourceKind() != 0);
     } else if (file) {
         const VolumeInfo* info = FindVolumeByRoot(m_Volumes, m_CurrentRoot);
