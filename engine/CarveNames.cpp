@@ -70,10 +70,10 @@ CString MakeFreeFileName(const CString& folder, const CString& name, const std::
     return MakeUniqueFileName(folder, name, taken);
 }
 
-CString NextCarveFolder(const CString& destination, const CString& folder, uint32_t series) {
+CString NextCarveFolder(const CString& destination, const CString& folder, uint32_t series, const CString& base) {
     const CString next = FormatText(u"%s.%d", folder, static_cast<int>(series));
     const int separator = next.ReverseFind(PathSeparator());
     if (next.GetLength() - (separator + 1) <= kMaxFolderNameChars)
         return next;
-    return JoinPath(destination, FormatText(u"Quelvar.%d", static_cast<int>(series)));
+    return JoinPath(destination, FormatText(u"%s.%d", base, static_cast<int>(series)));
 }

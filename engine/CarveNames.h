@@ -27,5 +27,6 @@ CString MakeFreeFileName(const CString& folder, const CString& name, const std::
 /// The folder of the next run of 2500 carved files: folder + ".<series>" ("Quelvar.1", then
 /// "Quelvar.1.2" ...). A name that grows past what a file system takes in one component (the
 /// 86th folder would) starts again beside the first as "Quelvar.<series>", so later files are
-/// still written.
-CString NextCarveFolder(const CString& destination, const CString& folder, uint32_t series);
+/// still written. base names that first folder where it is not "Quelvar" (an extension's folder).
+CString NextCarveFolder(const CString& destination, const CString& folder, uint32_t series,
+                        const CString& base = CString(u"Quelvar"));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <unordered_set>
 
@@ -128,6 +129,8 @@ size_t CHitCarver::CarveJobs(std::vector<tagCarveJob>* jobs) {
             if (index >= jobs->size() || index > cut.load() || (m_Stop && m_Stop->load() == 1))
                 return;
             tagCarveJob& job = (*jobs)[index];
+            if (m_HitStarted)
+                m_HitStarted(job.m_Index);
             job.m_Result = CarveWith(job.m_Hit, job.m_Path, buffer, &cut, index);
             job.m_Ran = true;
             if (job.m_Result == ECarveResult::kSourceGone || job.m_Result == ECarveResult::kNoSpace)
@@ -164,7 +167,9 @@ tagCarveStats CHitCarver::CarveAll(size_t count, const std::function<bool(size_t
                                    const CString& destination) {
     tagCarveStats stats;
     CString folder = JoinPath(destination, u"Quelvar");
+    CString base(u"Quelvar");
     bool folderMade = false;
+    std::string extension; // the current folder's, when sorting by extension
     uint32_t inFolder = 0;
     uint32_t series = 0;
     // Paths given to hits of this batch whose files may not exist yet, so no two hits share one.
@@ -194,6 +199,7 @@ tagCarveStats CHitCarver::CarveAll(size_t count, const std::function<bool(size_t
             tagCarveJob job;
             if (!hitAt(next, &job.m_Hit))
                 continue;
+            job.m_Index = next;
             const tagDeepScanHit* hit = &job.m_Hit;
             if (roomKnown && hit->m_Size > 0) {
                 const uint64_t size = static_cast<uint64_t>(hit->m_Size);
@@ -213,6 +219,18 @@ tagCarveStats CHitCarver::CarveAll(size_t count, const std::function<bool(size_t
                 room = take < room ? room - take : 0;
                 roomFresh = false;
             }
+            if (m_PerExtension) {
+                const std::string own =
+                    SanitizeHitExtension(std::string_view(hit->m_Extension, strnlen(hit->m_Extension, sizeof(hit->m_Extension))));
+                if (!folderMade || own.find(extension) == std::string::npos) {
+                    extension = own;
+                    base = CString::FromLatin1(own);
+                    folder = JoinPath(destination, base);
+                    inFolder = 0;
+                    series = 0;
+                    folderMade = false;
+                }
+            }
             if (!folderMade) {
                 (void)CreateFolders(folder);
                 folderMade = true;
@@ -220,7 +238,7 @@ tagCarveStats CHitCarver::CarveAll(size_t count, const std::function<bool(size_t
             if (++inFolder > kFilesPerFolder) {
                 ++series;
                 inFolder = 0;
-                folder = NextCarveFolder(destination, folder, series);
+                folder = NextCarveFolder(destination, folder, series, base);
                 (void)CreateFolders(folder);
             }
             const CString name = SanitizeHitFileName(std::string_view(hit->m_Name, strnlen(hit->m_Name, sizeof(hit->m_Name))),

@@ -56,6 +56,13 @@ public:
     tagCarveStats CarveAll(size_t count, const std::function<bool(size_t, tagDeepScanHit*)>& hitAt,
                            const CString& destination);
 
+    /// Sorts a run's files by extension instead of into "Quelvar": a hit whose extension does not
+    /// contain the current folder's extension starts the folder of its own (destination\<extension>,
+    /// its count of 2500 anew), so a list sorted by type gives one folder per type.
+    void SetPerExtension(bool perExtension) { m_PerExtension = perExtension; }
+    /// Called with a hit's index in the run when its file is begun (from the writing threads).
+    void SetHitStarted(std::function<void(size_t)> started) { m_HitStarted = std::move(started); }
+
     /// The chunk size of the reads (tests make it small to cross chunk boundaries).
     void SetChunkSize(uint32_t bytes) { m_ChunkSize = bytes < 4096 ? 4096 : bytes / 512 * 512; }
     /// How many hits CarveAll writes at once; 1 writes them one after another on the calling thread.
@@ -65,6 +72,7 @@ private:
     /// One hit of a run: its file's path, decided in hit order before any thread writes it.
     struct tagCarveJob {
         tagDeepScanHit m_Hit;
+        size_t m_Index = 0; ///< in the run
         CString m_Path;
         bool m_Ran = false;
         ECarveResult m_Result = ECarveResult::kSkipped;
@@ -82,5 +90,7 @@ private:
     const std::atomic<int>* m_Stop;
     uint32_t m_ChunkSize = 1u << 20;
     unsigned m_ThreadCount = 1;
+    bool m_PerExtension = false;
+    std::function<void(size_t)> m_HitStarted;
     std::vector<uint8_t> m_Buffer;
 };

@@ -11,6 +11,7 @@
 #include "app/win32/MessageDlg.h"
 #include "dui/controls/list/ListUI.h"
 #include "engine/RecoverMode.h"
+#include "engine/ScanMessages.h"
 #include "ui/win32/RecoverProcessDlg.h"
 
 #include <commdlg.h>
@@ -36,6 +37,8 @@ namespace {
 constexpr uint32_t kQuestionColor = 0xFF2244BB;
 /// BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_EDITBOX | BIF_NEWDIALOGSTYLE.
 constexpr UINT kBrowseFlags = 0x53;
+/// How long a carve waits for the thumbnail worker to let go of the source.
+constexpr int64_t kCarveThumbWaitMs = 5000;
 
 /// The file-system name the recoverers are chosen by, for a lost partition's kind.
 CString FileSystemNameOfCode(int code) {
@@ -265,6 +268,15 @@ void CMainFrame::RestoreCheckedFiles() {
     }
 
     const bool destinationIsFile = job.m_Request.m_DestinationIsFile;
+    // A carve reads the source the thumbnails read: they pause for it and go on afterwards.
+    const int thumbStop = m_ThumbStop;
+    if (deep) {
+        m_ThumbStop = 1;
+        if (m_ThumbWorker) {
+            m_ThumbWorker->RequestStop();
+            (void)m_ThumbWorker->Wait(kCarveThumbWaitMs);
+        }
+    }
     tagRecoverDialogResult result;
     {
         CRecoverProcessDlg dialog(std::move(job));
@@ -272,6 +284,11 @@ void CMainFrame::RestoreCheckedFiles() {
         dialog.CenterWindow();
         dialog.ShowModal();
         result = dialog.GetResult();
+    }
+    if (deep) {
+        m_ThumbStop = thumbStop;
+        if (thumbStop == 0 && !result.m_SourceGone)
+            PostMessageW(WM_START_THUMBNAILS, 0, 0);
     }
     // The worker has ended with the dialog: only now may the lists go.
     if (result.m_SourceGone)

@@ -161,45 +161,22 @@ void CRecoverProcessDlg::RunCarve() {
     CHitCarver carver(m_Job.m_HitSource.get(), &m_CarveStop);
     const CString& destination = m_Job.m_Request.m_Destination;
     const auto count = static_cast<intptr_t>(m_Job.m_Hits.size());
-    if (m_Job.m_Request.m_DestinationIsFile || m_Job.m_PerExtension) {
-        // One hit to the chosen file, or each into the folder of its extension, in list order.
-        for (size_t index = 0; index < m_Job.m_Hits.size() && m_CarveStop.load() == 0; ++index) {
-            const tagDeepScanHit* hit = m_Job.m_Hits[index];
-            if (!hit)
-                continue;
-            (void)m_Owner->PostOwnerMessage(WM_RECOVER_PROGRESS, index, count);
-            CString path = destination;
-            if (!m_Job.m_Request.m_DestinationIsFile) {
-                const CString extension = HitText(hit->m_Extension, sizeof(hit->m_Extension));
-                CString folder;
-                if (MakeOutputFolder(destination, {extension.IsEmpty() ? CString(u"bin") : extension}, &folder) != 0) {
-                    ++m_CarveStats.m_Skipped;
-                    continue;
-                }
-                path = MakeFreeFileName(folder,
-                                        SanitizeHitFileName(std::string_view(hit->m_Name, strnlen(hit->m_Name, sizeof(hit->m_Name))),
-                                                            std::string_view(hit->m_Extension,
-                                                                             strnlen(hit->m_Extension, sizeof(hit->m_Extension)))));
-                if (path.IsEmpty()) {
-                    ++m_CarveStats.m_Skipped;
-                    continue;
-                }
-            }
-            const ECarveResult result = carver.Carve(*hit, path);
-            if (result == ECarveResult::kWritten)
-                ++m_CarveStats.m_Written;
-            else if (result == ECarveResult::kReadFailed)
-                ++m_CarveStats.m_Failed;
-            else if (result == ECarveResult::kSourceGone) {
-                m_CarveStats.m_SourceGone = true;
-                break;
-            } else if (result == ECarveResult::kNoSpace) {
-                m_CarveStats.m_NoSpace = true;
-                break;
-            }
-        }
-    } else {
+    if (m_Job.m_Request.m_DestinationIsFile) {
+        // The one hit, to the file the user chose.
+        const tagDeepScanHit* hit = m_Job.m_Hits.empty() ? nullptr : m_Job.m_Hits.front();
         (void)m_Owner->PostOwnerMessage(WM_RECOVER_PROGRESS, 0, count);
+        const ECarveResult result = hit ? carver.Carve(*hit, destination) : ECarveResult::kSkipped;
+        m_CarveStats.m_Written = result == ECarveResult::kWritten ? 1 : 0;
+        m_CarveStats.m_Failed = result == ECarveResult::kReadFailed ? 1 : 0;
+        m_CarveStats.m_SourceGone = result == ECarveResult::kSourceGone;
+        m_CarveStats.m_NoSpace = result == ECarveResult::kNoSpace;
+    } else {
+        // "Quelvar" and its series, or one folder per extension; each hit's number and name as it is begun.
+        std::shared_ptr<COwner> owner = m_Owner;
+        carver.SetPerExtension(m_Job.m_PerExtension);
+        carver.SetHitStarted([owner, count](size_t index) {
+            (void)owner->PostOwnerMessage(WM_RECOVER_PROGRESS, index, count);
+        });
         m_CarveStats = carver.CarveAll(m_Job.m_Hits, destination);
     }
     if (m_CarveStats.m_NoSpace) {

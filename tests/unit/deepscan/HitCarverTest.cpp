@@ -16,6 +16,8 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <algorithm>
 
 namespace {
 
@@ -331,4 +333,57 @@ TEST(CarveNames, CarveFoldersChainUntilTheNameWouldNotFitThenStartAgain) {
     }
     EXPECT_GT(restartedAt, 80) << "the folders the chain has always had keep their names";
     EXPECT_LT(restartedAt, 90);
+}
+
+TEST(HitCarver, SortsByExtensionWithItsOwnSeriesAndNeverOverwritesAnEarlierRun) {
+    CTempFolder folder;
+    const CString image = folder.Join(u"src.img");
+    ASSERT_TRUE(WriteBytes(image, NoiseBytes(8192, 5)));
+    CRawFile source;
+    ASSERT_EQ(source.Open(image), 0u);
+    // 2501 "jpg", one "htm" (it does not hold "jpg": a folder of its own), an "html" (it holds
+    // "htm": it stays there), one "bin" and a "bin" that a plug-in spelt with a separator.
+    std::vector<std::unique_ptr<tagDeepScanHit>> hits;
+    for (int i = 1; i <= 2501; ++i)
+        hits.push_back(MakeHit(i, 1, FormatHitName(i, "jpg").c_str(), "jpg"));
+    hits.push_back(MakeHit(0, 1, "File0002502.htm", "htm"));
+    hits.push_back(MakeHit(0, 1, "File0002503.html", "html"));
+    hits.push_back(MakeHit(0, 1, "File0002504.bin", "bin"));
+    hits.push_back(MakeHit(0, 1, "File0002505.bin", "..\\bin"));
+    const std::vector<const tagDeepScanHit*> list = ListOf(hits);
+    for (int run = 0; run < 2; ++run) {
+        CHitCarver carver(&source, nullptr);
+        carver.SetPerExtension(true);
+        std::vector<size_t> started;
+        std::mutex lock;
+        carver.SetHitStarted([&](size_t index) {
+            std::lock_guard<std::mutex> hold(lock);
+            started.push_back(index);
+        });
+        EXPECT_EQ(carver.CarveAll(list, folder.Path()).m_Written, list.size());
+        std::sort(started.begin(), started.end());
+        ASSERT_EQ(started.size(), list.size());
+        EXPECT_EQ(started.back(), list.size() - 1);
+    }
+    const CString jpg = folder.Join(u"jpg");
+    struct tagCase {
+        CString m_Path;
+        bool m_There;
+    } cases[] = {
+        {JoinPath(jpg, u"File0002500.jpg"), true},
+        {JoinPath(jpg, u"File0002500(1).jpg"), true}, // the second run's, beside the first
+        {JoinPath(jpg, u"File0002501.jpg"), false},
+        {JoinPath(jpg + u".1", u"File0002501.jpg"), true},
+        {JoinPath(jpg + u".1", u"File0002501(1).jpg"), true},
+        {JoinPath(folder.Join(u"htm"), u"File0002502.htm"), true},
+        {JoinPath(folder.Join(u"htm"), u"File0002503.html"), true},
+        {JoinPath(folder.Join(u"bin"), u"File0002504.bin"), true},
+        {folder.Join(u"File0002504.bin"), false}, // nothing loose in the destination
+        {folder.Join(u"Quelvar"), false},
+    };
+    for (const tagCase& c : cases)
+        EXPECT_EQ(FileExists(c.m_Path), c.m_There) << c.m_Path.ToUtf8();
+    std::vector<tagFolderEntry> entries;
+    ASSERT_EQ(ListFolder(folder.Path(), u"*", &entries), 0u);
+    EXPECT_EQ(entries.size(), 5u) << "src.img, jpg, jpg.1, htm and one bin for both spellings";
 }

@@ -1,0 +1,90 @@
+"""Recovering deep-scan hits: a disk image through "btn_LoadVirtualDisk", two formats scanned, every
+hit checked and recovered into "Quelvar" (each file byte-identical to an original of the fixture),
+then recovered again into the same folder: the first files stay and the second run's take free names."""
+
+import hashlib
+
+from winlib import *  # noqa: F401,F403 (the helpers every case uses)
+from cases.main import MainWindow, reset_hint
+from cases.recover import _answer, _layout_size, _wait_dialog, _wait_gone
+from cases.result_files import fixture, tick_rows, windows_path
+
+FORMATS = ["FILE_TYPE_JPG", "FILE_TYPE_PNG"]
+
+
+def _files(folder):
+    """{path below folder: (sha256, mtime)} of every file under it."""
+    found = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, folder)] = (hashlib.sha256(f.read()).hexdigest(), os.stat(path).st_mtime_ns)
+    return found
+
+
+def case_recover_hits(d, args):
+    image = fixture(args, "carve.img")
+    with open(image + ".manifest", encoding="utf-8") as f:
+        placed = [line.split("\t") for line in f.read().splitlines() if line]
+    originals = {p[2] for p in placed if p[4] in FORMATS}
+    message_size = _layout_size(d.source, "dlg_message")
+    dialog_size = _layout_size(d.source, "dlg_recovering")
+    out = os.path.join(d.artifacts, f"{d.case}-out")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    choice = os.path.join(d.artifacts, f"{d.case}-destination.txt")
+    with open(choice, "w", encoding="utf-8") as f:
+        f.write(windows_path(d, out) + "\n")
+    reset_hint(d)
+    w = MainWindow(d, {"DRAVOLIN_TEST_FILE_CHOICE": windows_path(d, image),
+                       "DRAVOLIN_TEST_RECOVER_DESTINATION": windows_path(d, choice)})
+    w.click("OrkuReocverButton")
+    w.wait(lambda s: s["page"] == 6, "page 6")
+    w.click("btn_LoadVirtualDisk")
+    w.wait(lambda s: s["page"] == 7, "the type page")
+    time.sleep(0.5)
+    tick_rows(d, w, FORMATS)
+    w.click("btnNext_TypeList")
+    w.wait(lambda s: s["page"] == 9, "the results page")
+    state = w.wait(lambda s: s["scanning"] == 0 and s["filling"] == 0 and s["listed"] == s["hits"] and s["hits"] > 0,
+                   "the end of the deep scan", timeout=180)
+    hits = state["hits"]
+    # Every hit through the type tree's top node.
+    from cases.results import _nodes
+    w.dump()
+    top = min(_nodes(w).values(), key=lambda n: n["box"][1])
+    d.click(*top["box"])
+    w.wait(lambda s: s["checked"] == hits, f"all {hits} hits checked", timeout=30)
+    d.screenshot("checked")
+
+    runs = []
+    for run in range(2):
+        w.click("btnRestoreFiles")
+        question = _wait_dialog(d, message_size, "the recovery question")
+        # The question offers one folder per type, ticked; untick it for the numbered folders.
+        box = MessageBoxLayout(d.source).floats["checkRemainFullPath"]
+        d.click(question["rect"][0] + box[0] + 8, question["rect"][1] + (box[1] + box[3]) // 2)
+        time.sleep(0.5)
+        d.screenshot(f"question-{run}")
+        _answer(d, question, "btnYes")
+        _wait_gone(d, dialog_size, "the recovery dialog", 120)
+        done = _wait_dialog(d, message_size, "the closing question")
+        d.screenshot(f"done-{run}")
+        _answer(d, done, "btnClose")  # no Explorer
+        _wait_gone(d, message_size, "the closing question", 20)
+        runs.append(_files(out))
+
+    first, second = runs
+    check(len(first) == hits, f"the first run wrote {len(first)} files for {hits} hits: {sorted(first)}")
+    check(all(p.startswith("Quelvar" + os.sep) for p in first), f"files outside Quelvar: {sorted(first)}")
+    hashes = {h for h, _ in first.values()}
+    check(hashes <= originals, f"{len(hashes - originals)} recovered files match no original")
+    check(originals <= hashes, f"{len(originals - hashes)} originals were not recovered")
+    for path, seen in first.items():
+        check(second.get(path) == seen, f"the second run changed {path}")
+    added = {p: v for p, v in second.items() if p not in first}
+    check(len(added) == hits, f"the second run added {len(added)} files for {hits} hits")
+    check(all(p.startswith("Quelvar" + os.sep) and "(1)." in p for p in added), f"not free names: {sorted(added)}")
+    check({h for h, _ in added.values()} == hashes, "the second run's files differ from the first's")
+    w.close()
