@@ -239,11 +239,16 @@ def case_phone_deep_scan(d, args):
         d.screenshot("folder-dialog")
         # The dialog proposes the user's private folder of the phone copies; OK takes it.
         d.key("Return")
-        state = w.wait(lambda s: s["page"] in (9, 19, 20) , "the deep scan of the image", timeout=180)
-        d.screenshot("image-scan")
-        state = w.wait(lambda s: s["page"] == 20, "the results of the carved database", timeout=180)
-        time.sleep(0.5)
+        # The results page already shows the copied database, so the carved one is told by its rows:
+        # only the partition's database holds "the last one".
+        deadline = time.time() + 360
+        while time.time() < deadline:
+            if w.state().get("page") == 20 and any(
+                    len(r["cells"]) >= 5 and r["cells"][4] == "the last one" for r in phone_rows(w, "listSQLiteSms")):
+                break
+            time.sleep(0.5)
         d.screenshot("carved")
+        check(w.state().get("page") == 20, "the carved database's results are not shown")
         images = [os.path.join(f, "userdata.img") for f in folders if os.path.exists(os.path.join(f, "userdata.img"))]
         check(images, f"no partition image in the user's phone folder: {folders}")
         check(open(images[0], "rb").read() == open(image, "rb").read(), "the partition image is not the phone's partition")
