@@ -127,8 +127,14 @@ def case_recover_folder(d, args):
         choice_windows = subprocess.run(["winepath", "-w", choice], env=d.env, capture_output=True,
                                         check=True).stdout.decode().strip()
         # Each copied chunk of the test build waits this long, so a stop lands inside the large file.
+        saved = os.path.join(d.artifacts, f"{d.case}.srf")
+        if os.path.exists(saved):
+            os.remove(saved)
+        saved_windows = subprocess.run(["winepath", "-w", saved], env=d.env, capture_output=True,
+                                       check=True).stdout.decode().strip()
         w = MainWindow(d, extra_env={"DRAVOLIN_TEST_RECOVER_DESTINATION": choice_windows,
-                                     "DRAVOLIN_TEST_RECOVER_CHUNK_MS": "20"})
+                                     "DRAVOLIN_TEST_RECOVER_CHUNK_MS": "20",
+                                     "DRAVOLIN_TEST_FILE_CHOICE": saved_windows})
         state = scan_volume(d, w, "n")
         check(state["found"] == len(files), f"the scan lists {state['found']} of {len(files)} deleted files")
 
@@ -164,6 +170,32 @@ def case_recover_folder(d, args):
             check(_sha256(target) == files[path][1], f"{path} differs from the original")
         written = sorted(os.path.relpath(os.path.join(r, f), out) for r, _, fs in os.walk(out) for f in fs)
         check(len(written) == len(under), f"more than the ticked files were written: {written}")
+
+        # Saved, left and loaded again: the loaded list recovers the same bytes.
+        from cases.result_files import expect_message
+        w.click("SaveScanResultButton")
+        expect_message(d, w, "SaveResultOk", "the save")
+        w.click("btnPrev_ScanResult")
+        w.wait(lambda s: s["page"] == 1 and s["found"] == 0, "page 1 after the results")
+        w.click("btn_LoadData")
+        w.wait(lambda s: s["page"] == 9 and s["filling"] == 0 and s["found"] == len(files),
+               "the loaded results")
+        _untick_all(w)
+        _tick_folder(d, w, "N:\\Docs\\")
+        w.wait(lambda s: s["checked"] == len(under), f"the {len(under)} loaded files under Docs ticked", timeout=30)
+        again = os.path.join(d.artifacts, f"{d.case}-loaded")
+        shutil.rmtree(again, ignore_errors=True)
+        os.makedirs(again)
+        choose(again)
+        w.click("btnRestoreFiles")
+        _answer(d, _wait_dialog(d, message_size, "the recovery question"), "btnYes")
+        _wait_gone(d, dialog_size, "the recovery dialog", 120)
+        _answer(d, _wait_dialog(d, message_size, "the closing question"), "btnClose")
+        _wait_gone(d, message_size, "the closing question", 20)
+        for path in under:
+            target = os.path.join(again, *path.split("/"))
+            check(os.path.exists(target) and _sha256(target) == files[path][1],
+                  f"{path} recovered from the loaded list differs from the original")
 
         # A large file: Stop ends it within a second and leaves no partial file; then the same
         # through the dialog's close button.
