@@ -3,9 +3,12 @@
 
 #include "app/LangFile.h"
 #include "app/TextUtils.h"
+#include "engine/RecoverMode.h"
 #include "platform/Format.h"
 #include "platform/System.h"
 #include "preview/PreviewDataSource.h"
+
+#include <cstring>
 
 namespace {
 
@@ -110,6 +113,19 @@ CString PreviewTitleName(const CString& name) {
 
 CString PreviewTitle(const CString& format, const CString& name, uint64_t size) {
     return FormatLangText(format, PreviewTitleName(name), FormatSizeText(size));
+}
+
+CString PreviewTitleOfItem(const CString& format, int mode, const tagDeepScanHit* hit, const CFileItem* item) {
+    CString name;
+    uint64_t size = 0;
+    if (mode == kRecoverModeDeepScan && hit) {
+        name = AnsiToWide(std::string(hit->m_Name, strnlen(hit->m_Name, sizeof hit->m_Name)));
+        size = hit->m_Size > 0 ? static_cast<uint64_t>(hit->m_Size) : 0;
+    } else if (item) {
+        name = item->GetName();
+        size = item->GetSize();
+    }
+    return PreviewTitle(format, name, size);
 }
 
 CString DecodePreviewText(const uint8_t* bytes, size_t count, unsigned codePage) {

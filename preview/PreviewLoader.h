@@ -54,6 +54,12 @@ CString PreviewTitleName(const CString& name);
 /// checked formatter: a format that does not fit its arguments shows as it stands.
 CString PreviewTitle(const CString& format, const CString& name, uint64_t size);
 
+struct tagDeepScanHit;
+class CFileItem;
+/// The title of what a preview shows: in the deep-scan mode the hit's name and size, otherwise the
+/// found file's; an empty name when there is neither.
+CString PreviewTitleOfItem(const CString& format, int mode, const tagDeepScanHit* hit, const CFileItem* item);
+
 /// A text file's first bytes as text: UTF-8 (a leading byte-order mark dropped, and a character cut
 /// at the end of the bytes read dropped too); bytes that are not UTF-8 are read in the given code page.
 CString DecodePreviewText(const uint8_t* bytes, size_t count, unsigned codePage);

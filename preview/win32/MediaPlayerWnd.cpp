@@ -311,17 +311,7 @@ void CMediaPlayerWnd::SetTitle() {
     CControlUI* label = FindControl(u"PlayerTitle");
     if (!label)
         return;
-    CString name;
-    uint64_t size = 0;
-    if (m_Mode == kRecoverModeDeepScan && m_HasHit) {
-        const tagDeepScanHit& hit = m_Hit.m_Hit;
-        name = AnsiToWide(std::string(hit.m_Name, strnlen(hit.m_Name, sizeof hit.m_Name)));
-        size = hit.m_Size > 0 ? static_cast<uint64_t>(hit.m_Size) : 0;
-    } else if (m_Item) {
-        name = m_Item->GetName();
-        size = m_Item->GetSize();
-    }
-    label->SetText(PreviewTitle(GetLangText(u"PreviewTitle"), name, size));
+    label->SetText(PreviewTitleOfItem(GetLangText(u"PreviewTitle"), m_Mode, m_HasHit ? &m_Hit.m_Hit : nullptr, m_Item));
 }
 
 void CMediaPlayerWnd::EnableTransport(bool enable) {

@@ -223,6 +223,15 @@ TEST(PreviewLoader, CutsTheTitleNameAfterThirtyCharactersAndKeepsAFormatThatDoes
     EXPECT_EQ(Utf8(PreviewTitleName(thirtyOne)), std::string(30, 'b') + "...");
     EXPECT_EQ(Utf8(PreviewTitle(u"%s (%s)", u"a.jpg", 2048)), "a.jpg (2.00KB)");
     EXPECT_EQ(Utf8(PreviewTitle(u"%s %d", u"a.jpg", 2048)), "%s %d");
+
+    // A hit names the title only in the deep-scan mode; a found file otherwise.
+    const CFileItem file(u"b.png", u"C:\\p\\", u"2015-06-20  10:30", 2048, 0);
+    tagDeepScanHit hit{};
+    std::memcpy(hit.m_Name, "File0000001.jpg", 16);
+    hit.m_Size = 4096;
+    EXPECT_EQ(Utf8(PreviewTitleOfItem(u"%s (%s)", kRecoverModeDeepScan, &hit, &file)), "File0000001.jpg (4.00KB)");
+    EXPECT_EQ(Utf8(PreviewTitleOfItem(u"%s (%s)", 1, &hit, &file)), "b.png (2.00KB)");
+    EXPECT_EQ(Utf8(PreviewTitleOfItem(u"%s (%s)", kRecoverModeDeepScan, nullptr, &file)), "b.png (2.00KB)");
 }
 
 TEST(PreviewLoader, DecodesUtf8DroppingAMarkAndACutCharacterAndFallsBackToTheCodePage) {
