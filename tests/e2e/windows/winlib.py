@@ -136,6 +136,16 @@ class Desktop:
             found.append(fields)
         return found
 
+    def children(self, window_class):
+        """The child controls of the first visible window of the class: (class, visible, text) each."""
+        result = self.run(self.program("DravolinWindowProbe.exe"), "children", window_class)
+        found = []
+        for line in result.stdout.decode("utf-8", "replace").splitlines():
+            info, _, text = line.partition(" text=")
+            fields = dict(item.split("=", 1) for item in info.split())
+            found.append((fields.get("class", ""), fields.get("visible") == "1", text))
+        return found
+
     def wait_window(self, window_class, timeout=60, condition=lambda w: w["visible"]):
         """The first window of the class that meets the condition, once two reports in a row agree
         on its place: a dialog is visible from its creation, before it is centred."""

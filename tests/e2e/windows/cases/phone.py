@@ -234,10 +234,16 @@ def case_phone_deep_scan(d, args):
         w.click("btn_MobileDepthScan")
         answer_box(d, "btnYes")
         # The folder dialog for the partition's image.
-        dialog = d.wait_window("#32770", timeout=90)
-        time.sleep(1)
+        d.wait_window("#32770", timeout=90)
+        # The dialog proposes the user's private folder of the phone copies: once its edit box names
+        # it, OK takes it.
+        deadline = time.time() + 60
+        while time.time() < deadline and not any(
+                cls == "Edit" and text == "Phone" for cls, _, text in d.children("#32770")):
+            time.sleep(0.3)
         d.screenshot("folder-dialog")
-        # The dialog proposes the user's private folder of the phone copies; OK takes it.
+        check(any(cls == "Edit" and text == "Phone" for cls, _, text in d.children("#32770")),
+              f"the folder dialog does not propose the phone folder: {d.children('#32770')}")
         d.key("Return")
         # The results page already shows the copied database, so the carved one is told by its rows:
         # only the partition's database holds "the last one".

@@ -5,7 +5,8 @@
 // write its control dump, and waits until it has. "WindowProbe restore NAME" sends the first window
 // of the class the system's restore command (a maximised window whose X window kept its size has
 // its restore button outside what the X server shows). "WindowProbe phone NAME" posts the test
-// build's request to open the phone pages.
+// build's request to open the phone pages. "WindowProbe children NAME" prints the class and text of
+// every child window of the first visible window of the class (a system dialog's controls).
 #include <windows.h>
 
 #include <cstdio>
@@ -33,6 +34,19 @@ BOOL CALLBACK Collect(HWND hwnd, LPARAM param) {
     ::GetClassNameW(hwnd, name, 256);
     if (search->className == name)
         search->found.push_back(hwnd);
+    return TRUE;
+}
+
+// One line per child: its class, then its text as the system hands it over (WM_GETTEXT crosses
+// processes).
+BOOL CALLBACK PrintChild(HWND hwnd, LPARAM) {
+    wchar_t name[256] = {};
+    ::GetClassNameW(hwnd, name, 256);
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    std::printf("class=%s visible=%d text=%s\n", Utf8(name).c_str(), ::IsWindowVisible(hwnd) ? 1 : 0,
+                Utf8(text).c_str());
     return TRUE;
 }
 
@@ -80,8 +94,21 @@ int wmain(int argc, wchar_t** argv) {
         HWND window = ::FindWindowW(argv[2], nullptr);
         return window && ::PostMessageW(window, ::RegisterWindowMessageW(L"DravolinTestOpenPhone"), 0, 0) ? 0 : 1;
     }
+    if (argc >= 3 && std::wstring(argv[1]) == L"children") {
+        tagSearch search{argv[2], {}};
+        ::EnumWindows(&Collect, reinterpret_cast<LPARAM>(&search));
+        for (HWND hwnd : search.found) {
+            if (!::IsWindowVisible(hwnd))
+                continue;
+            ::EnumChildWindows(hwnd, &PrintChild, 0);
+            std::fflush(stdout);
+            return 0;
+        }
+        return 1;
+    }
     if (argc < 3 || std::wstring(argv[1]) != L"class") {
-        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | dumpany NAME | restore NAME | phone NAME | temp\n");
+        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | dumpany NAME | restore NAME | phone NAME | "
+                             "children NAME | temp\n");
         return 2;
     }
     tagSearch search{argv[2], {}};
