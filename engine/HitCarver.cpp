@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -61,6 +63,68 @@ void LowerCut(std::atomic<size_t>* cut, size_t index) {
 
 } // namespace
 
+/// The hit of a carve that the progress display follows: the lowest of the hits being written, so
+/// that every hit before it has ended. Jobs are begun in their order, so the hit shown only moves on.
+/// Reports are made under the lock: a report about one hit never arrives after the next was shown.
+class CHitCarver::CShownHit {
+public:
+    explicit CShownHit(const std::function<void(const tagCarveProgress&)>& report) : m_Report(report) {}
+
+    /// A thread begins job (the position in its batch) of the run's hit index.
+    void Begin(size_t job, size_t index, int64_t size) {
+        if (!m_Report)
+            return;
+        std::lock_guard<std::mutex> hold(m_Lock);
+        tagCarveProgress& hit = m_Running[job];
+        hit.m_Index = index;
+        hit.m_Size = size > 0 ? static_cast<uint64_t>(size) : 0;
+        if (!m_Showing)
+            ShowLowest();
+    }
+    /// written bytes of job are in its file.
+    void Wrote(size_t job, uint64_t written) {
+        if (!m_Report)
+            return;
+        std::lock_guard<std::mutex> hold(m_Lock);
+        const auto it = m_Running.find(job);
+        if (it == m_Running.end())
+            return;
+        it->second.m_Written = written;
+        if (m_Showing && job == m_ShownJob) {
+            tagCarveProgress report = it->second;
+            report.m_Shown = false;
+            m_Report(report);
+        }
+    }
+    void End(size_t job) {
+        if (!m_Report)
+            return;
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Running.erase(job);
+        if (m_Showing && job == m_ShownJob) {
+            m_Showing = false;
+            if (!m_Running.empty())
+                ShowLowest();
+        }
+    }
+
+private:
+    void ShowLowest() {
+        const auto lowest = m_Running.begin();
+        m_ShownJob = lowest->first;
+        m_Showing = true;
+        tagCarveProgress report = lowest->second;
+        report.m_Shown = true;
+        m_Report(report);
+    }
+
+    const std::function<void(const tagCarveProgress&)>& m_Report;
+    std::mutex m_Lock;
+    std::map<size_t, tagCarveProgress> m_Running; ///< by job
+    size_t m_ShownJob = 0;
+    bool m_Showing = false;
+};
+
 CHitCarver::CHitCarver(const CRawFile* source, const std::atomic<int>* stop)
     : m_FileSource(source ? std::make_unique<CRawFileDiskSource>(*source) : nullptr), m_Source(m_FileSource.get()),
       m_Stop(stop) {
@@ -72,12 +136,17 @@ CHitCarver::CHitCarver(const IDiskSource* source, const std::atomic<int>* stop) 
     m_Source = source;
 }
 
-ECarveResult CHitCarver::Carve(const tagDeepScanHit& hit, const CString& path) {
-    return CarveWith(hit, path, &m_Buffer, nullptr, 0);
+ECarveResult CHitCarver::Carve(const tagDeepScanHit& hit, const CString& path, bool replace) {
+    CShownHit shown(m_Progress);
+    shown.Begin(0, 0, hit.m_Size);
+    const ECarveResult result = CarveWith(hit, path, replace, &m_Buffer, nullptr, 0, &shown);
+    shown.End(0);
+    return result;
 }
 
-ECarveResult CHitCarver::CarveWith(const tagDeepScanHit& hit, const CString& path, std::vector<uint8_t>* buffer,
-                                   const std::atomic<size_t>* cut, size_t index) const {
+ECarveResult CHitCarver::CarveWith(const tagDeepScanHit& hit, const CString& path, bool replace,
+                                   std::vector<uint8_t>* buffer, const std::atomic<size_t>* cut, size_t index,
+                                   CShownHit* shown) const {
     if (hit.m_Size <= 0 || hit.m_Status == 0 || hit.m_WindowBase < 0 || hit.m_Offset < 0 || m_Source == nullptr)
         return ECarveResult::kSkipped;
     const uint64_t start = static_cast<uint64_t>(hit.m_WindowBase) + static_cast<uint64_t>(hit.m_Offset);
@@ -85,7 +154,7 @@ ECarveResult CHitCarver::CarveWith(const tagDeepScanHit& hit, const CString& pat
     if (start < static_cast<uint64_t>(hit.m_WindowBase) || size > UINT64_MAX - start)
         return ECarveResult::kSkipped;
     CRecoverOutput out;
-    if (path.IsEmpty() || out.Create(path) != 0)
+    if (path.IsEmpty() || (replace ? out.CreateReplacing(path) : out.Create(path)) != 0)
         return ECarveResult::kSkipped;
     // Drives read whole sectors only: each read starts at a sector boundary and covers whole
     // sectors; only the hit's own bytes are written.
@@ -94,7 +163,8 @@ ECarveResult CHitCarver::CarveWith(const tagDeepScanHit& hit, const CString& pat
     if (buffer->size() < largest)
         buffer->resize(static_cast<size_t>(largest));
     uint64_t done = 0;
-    // Every return before Finish leaves no file: the output deletes what it wrote.
+    // Every return before Finish leaves no file: the output deletes what it wrote. The stop flag is
+    // looked at before every chunk, so a stop ends a hit of gigabytes within one chunk.
     while (done < size) {
         if ((m_Stop && m_Stop->load() == 1) || (cut && cut->load() < index))
             return ECarveResult::kStopped;
@@ -112,6 +182,8 @@ ECarveResult CHitCarver::CarveWith(const tagDeepScanHit& hit, const CString& pat
         if (!out.Write(buffer->data() + skip, static_cast<uint32_t>(want)))
             return IsDiskFull(out.GetError()) ? ECarveResult::kNoSpace : ECarveResult::kReadFailed;
         done += want;
+        if (shown)
+            shown->Wrote(index, done);
     }
     if (!out.Finish())
         return IsDiskFull(out.GetError()) ? ECarveResult::kNoSpace : ECarveResult::kReadFailed;
@@ -120,18 +192,25 @@ ECarveResult CHitCarver::CarveWith(const tagDeepScanHit& hit, const CString& pat
 
 size_t CHitCarver::CarveJobs(std::vector<tagCarveJob>* jobs) {
     std::atomic<size_t> cut{kNoCut};
-    std::atomic<size_t> next{0};
+    std::mutex taking;
+    size_t next = 0;
+    CShownHit shown(m_Progress);
     // Threads take the hits in order, so every hit before one that ends the run has been taken
-    // by then and is finished as it would be alone; a hit after it stops at its next chunk.
-    auto work = [this, jobs, &cut, &next](std::vector<uint8_t>* buffer) {
+    // by then and is finished as it would be alone; a hit after it stops at its next chunk. A hit
+    // is begun as it is taken, so the progress display never goes back to an earlier one.
+    auto work = [this, jobs, &cut, &taking, &next, &shown](std::vector<uint8_t>* buffer) {
         for (;;) {
-            const size_t index = next.fetch_add(1);
-            if (index >= jobs->size() || index > cut.load() || (m_Stop && m_Stop->load() == 1))
-                return;
+            size_t index = 0;
+            {
+                std::lock_guard<std::mutex> hold(taking);
+                index = next++;
+                if (index >= jobs->size() || index > cut.load() || (m_Stop && m_Stop->load() == 1))
+                    return;
+                shown.Begin(index, (*jobs)[index].m_Index, (*jobs)[index].m_Hit.m_Size);
+            }
             tagCarveJob& job = (*jobs)[index];
-            if (m_HitStarted)
-                m_HitStarted(job.m_Index);
-            job.m_Result = CarveWith(job.m_Hit, job.m_Path, buffer, &cut, index);
+            job.m_Result = CarveWith(job.m_Hit, job.m_Path, false, buffer, &cut, index, &shown);
+            shown.End(index);
             job.m_Ran = true;
             if (job.m_Result == ECarveResult::kSourceGone || job.m_Result == ECarveResult::kNoSpace)
                 LowerCut(&cut, index);

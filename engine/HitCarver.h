@@ -32,6 +32,14 @@ struct tagCarveStats {
     bool m_NoSpace = false; ///< a hit was larger than the destination's free space, or filled it; the run ended there
 };
 
+/// How far a carve has got, for a progress display.
+struct tagCarveProgress {
+    size_t m_Index = 0;     ///< the hit shown: the first of the run's hits not yet ended, so every hit before it has
+    uint64_t m_Written = 0; ///< bytes of it in its file so far
+    uint64_t m_Size = 0;    ///< its size
+    bool m_Shown = false;   ///< it has just become the hit shown (its name and number change)
+};
+
 /// Reads hits from a source kept open read-only and writes each to its own file. A run carves
 /// several hits at once, each thread with its own buffer, yet its files, their names and folders,
 /// and its figures are those of carving the hits one after another in their order.
@@ -42,9 +50,10 @@ public:
     /// The same over any source that may be read from several threads at once (borrowed).
     CHitCarver(const IDiskSource* source, const std::atomic<int>* stop);
 
-    /// Writes the hit's bytes (from window base + offset, its size) to path, created anew. Any read
-    /// error or short read fails the hit and deletes what was written of it.
-    [[nodiscard]] ECarveResult Carve(const tagDeepScanHit& hit, const CString& path);
+    /// Writes the hit's bytes (from window base + offset, its size) to path, created anew (with
+    /// replace, in place of a file there that the user chose to replace). Any read error or short
+    /// read fails the hit and deletes what was written of it.
+    [[nodiscard]] ECarveResult Carve(const tagDeepScanHit& hit, const CString& path, bool replace = false);
 
     /// Carves every hit under destination as the recovery worker does without per-extension folders:
     /// into "Quelvar", then "Quelvar.1", "Quelvar.1.2" ... after every 2500 files, each under its
@@ -60,8 +69,10 @@ public:
     /// contain the current folder's extension starts the folder of its own (destination\<extension>,
     /// its count of 2500 anew), so a list sorted by type gives one folder per type.
     void SetPerExtension(bool perExtension) { m_PerExtension = perExtension; }
-    /// Called with a hit's index in the run when its file is begun (from the writing threads).
-    void SetHitStarted(std::function<void(size_t)> started) { m_HitStarted = std::move(started); }
+    /// Called as a carve goes, from the writing threads but one call at a time and in order: when a
+    /// hit becomes the one shown, then after every chunk written of it. A hit that several threads'
+    /// smaller hits overtake stays shown until it ends, so a large one moves the display within it.
+    void SetProgress(std::function<void(const tagCarveProgress&)> progress) { m_Progress = std::move(progress); }
 
     /// The chunk size of the reads (tests make it small to cross chunk boundaries).
     void SetChunkSize(uint32_t bytes) { m_ChunkSize = bytes < 4096 ? 4096 : bytes / 512 * 512; }
@@ -78,10 +89,13 @@ private:
         ECarveResult m_Result = ECarveResult::kSkipped;
     };
 
+    class CShownHit;
+
     /// Carve with the caller's buffer. A run's carve also ends (as stopped) once an earlier hit
-    /// ended the run: cut holds the lowest such job index, index is this hit's.
-    ECarveResult CarveWith(const tagDeepScanHit& hit, const CString& path, std::vector<uint8_t>* buffer,
-                           const std::atomic<size_t>* cut, size_t index) const;
+    /// ended the run: cut holds the lowest such job index, index is this hit's. Each chunk written
+    /// is told to shown (may be null).
+    ECarveResult CarveWith(const tagDeepScanHit& hit, const CString& path, bool replace, std::vector<uint8_t>* buffer,
+                           const std::atomic<size_t>* cut, size_t index, CShownHit* shown) const;
     /// Carves the jobs on the threads; the index of the first job that ended the run, else SIZE_MAX.
     size_t CarveJobs(std::vector<tagCarveJob>* jobs);
 
@@ -91,6 +105,6 @@ private:
     uint32_t m_ChunkSize = 1u << 20;
     unsigned m_ThreadCount = 1;
     bool m_PerExtension = false;
-    std::function<void(size_t)> m_HitStarted;
+    std::function<void(const tagCarveProgress&)> m_Progress;
     std::vector<uint8_t> m_Buffer;
 };

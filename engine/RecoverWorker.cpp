@@ -9,6 +9,7 @@
 #include "engine/ScanMessages.h"
 #include "platform/FileOps.h"
 
+#include <algorithm>
 #include <map>
 #include <new>
 #include <string>
@@ -189,6 +190,47 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
         }
     }
     return run;
+}
+
+tagCarveStats CRecoverWorker::RunCarve(CHitCarver& carver, const tagCarveRequest& request, IScanOwner& dialog) {
+    const auto count = static_cast<intptr_t>(request.m_Hits.size());
+    // The carver reports one call at a time, so the last per mille needs no lock of its own.
+    int64_t posted = -1;
+    carver.SetProgress([&dialog, count, &posted](const tagCarveProgress& progress) {
+        if (progress.m_Shown) {
+            (void)dialog.PostOwnerMessage(WM_RECOVER_PROGRESS, progress.m_Index, count);
+            posted = 0; // the dialog starts the bar of a new item at 0
+        }
+        if (progress.m_Size == 0)
+            return;
+        const uint64_t written = std::min(progress.m_Written, progress.m_Size);
+        const auto perMille =
+            static_cast<int64_t>(static_cast<double>(written) * 1000.0 / static_cast<double>(progress.m_Size));
+        // Only a change the bar can show is posted: a hit of gigabytes posts about a thousand.
+        if (perMille == posted)
+            return;
+        posted = perMille;
+        (void)dialog.PostOwnerMessage(WM_RECOVER_PROGRESS, static_cast<uintptr_t>(perMille), 0);
+    });
+    tagCarveStats stats;
+    if (request.m_DestinationIsFile) {
+        const tagDeepScanHit* hit = request.m_Hits.empty() ? nullptr : request.m_Hits.front();
+        const ECarveResult result = hit ? carver.Carve(*hit, request.m_Destination, true) : ECarveResult::kSkipped;
+        stats.m_Written = result == ECarveResult::kWritten ? 1 : 0;
+        stats.m_Failed = result == ECarveResult::kReadFailed ? 1 : 0;
+        stats.m_Skipped = result == ECarveResult::kSkipped ? 1 : 0;
+        stats.m_SourceGone = result == ECarveResult::kSourceGone;
+        stats.m_NoSpace = result == ECarveResult::kNoSpace;
+    } else {
+        carver.SetPerExtension(request.m_PerExtension);
+        stats = carver.CarveAll(request.m_Hits, request.m_Destination);
+    }
+    carver.SetProgress({});
+    if (stats.m_NoSpace)
+        RequestBox(dialog, g_MessageKeyTable.DiskNoSpace, kMessageIconError);
+    if (stats.m_SourceGone)
+        RequestBox(dialog, g_MessageKeyTable.ErrorWhenRecover, kMessageIconError);
+    return stats;
 }
 
 bool CRecoverWorker::Start(tagRecoverRequest request, RecoverItemFn onItem,

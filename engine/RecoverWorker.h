@@ -2,7 +2,9 @@
 // thread of its own.
 #pragma once
 
+#include "engine/DeepScanHit.h"
 #include "engine/FileItem.h"
+#include "engine/HitCarver.h"
 #include "engine/RecoverFile.h"
 #include "engine/ScanContext.h"
 #include "engine/ScanOwner.h"
@@ -30,6 +32,14 @@ struct tagRecoverRequest {
     /// Mode 4, where the files come from several drives: the volume of a drive letter (null: none).
     /// Unset: m_Volume serves every file.
     std::function<const tagScanVolume*(char16_t letter)> m_FindVolume;
+};
+
+/// What a recovery of deep-scan hits (mode 6) writes. The hits are borrowed, as the files are.
+struct tagCarveRequest {
+    CString m_Destination;                     ///< the folder, or the one output file
+    bool m_DestinationIsFile = false;          ///< one hit, to the path the user chose (replacing a file there)
+    bool m_PerExtension = false;               ///< one sub-folder per extension instead of "Quelvar"
+    std::vector<const tagDeepScanHit*> m_Hits; ///< in list order; a null entry is passed over
 };
 
 /// How a recovery run ended.
@@ -102,6 +112,14 @@ public:
     /// worker.
     static tagRecoverRunResult RunRecover(const tagRecoverRequest& request, IScanOwner& dialog,
                                           const std::atomic<int>* stop, const RecoverItemFn& onItem);
+
+    /// Mode 6: carves the hits through carver (its source and stop flag set), on the calling thread.
+    /// It posts WM_RECOVER_PROGRESS (index, count) when the hit it shows changes (the first not yet
+    /// ended, whose number and name the dialog shows) and (per mille of that hit's bytes written, 0)
+    /// as its chunks are written, so the bar moves within a large hit. It asks for "DiskNoSpace"
+    /// when the destination had no room and "ErrorWhenRecover" when the source could not be read
+    /// any more. A hit that a stop ends leaves no file and is not counted.
+    static tagCarveStats RunCarve(CHitCarver& carver, const tagCarveRequest& request, IScanOwner& dialog);
 
 private:
     std::shared_ptr<IScanOwner> m_Dialog;

@@ -159,38 +159,17 @@ void CRecoverProcessDlg::StartRecover() {
 
 void CRecoverProcessDlg::RunCarve() {
     CHitCarver carver(m_Job.m_HitSource.get(), &m_CarveStop);
-    const CString& destination = m_Job.m_Request.m_Destination;
-    const auto count = static_cast<intptr_t>(m_Job.m_Hits.size());
-    if (m_Job.m_Request.m_DestinationIsFile) {
-        // The one hit, to the file the user chose.
-        const tagDeepScanHit* hit = m_Job.m_Hits.empty() ? nullptr : m_Job.m_Hits.front();
-        (void)m_Owner->PostOwnerMessage(WM_RECOVER_PROGRESS, 0, count);
-        const ECarveResult result = hit ? carver.Carve(*hit, destination) : ECarveResult::kSkipped;
-        m_CarveStats.m_Written = result == ECarveResult::kWritten ? 1 : 0;
-        m_CarveStats.m_Failed = result == ECarveResult::kReadFailed ? 1 : 0;
-        m_CarveStats.m_SourceGone = result == ECarveResult::kSourceGone;
-        m_CarveStats.m_NoSpace = result == ECarveResult::kNoSpace;
-    } else {
-        // "Quelvar" and its series, or one folder per extension; each hit's number and name as it is begun.
-        std::shared_ptr<COwner> owner = m_Owner;
-        carver.SetPerExtension(m_Job.m_PerExtension);
-        carver.SetHitStarted([owner, count](size_t index) {
-            (void)owner->PostOwnerMessage(WM_RECOVER_PROGRESS, index, count);
-        });
-        m_CarveStats = carver.CarveAll(m_Job.m_Hits, destination);
-    }
-    if (m_CarveStats.m_NoSpace) {
-        tagOwnerMessageBox box;
-        box.m_Key = DecodeMessageKey(g_MessageKeyTable.DiskNoSpace);
-        box.m_Icon = kMessageIconError;
-        m_Owner->RequestMessageBox(box);
-    }
-    if (m_CarveStats.m_SourceGone) {
-        tagOwnerMessageBox box;
-        box.m_Key = DecodeMessageKey(g_MessageKeyTable.ErrorWhenRecover);
-        box.m_Icon = kMessageIconError;
-        m_Owner->RequestMessageBox(box);
-    }
+#ifdef DRAVOLIN_TEST_HOOKS
+    // The window tests carve in small chunks, so that a hit of the fixtures takes several.
+    if (const char* chunk = std::getenv("DRAVOLIN_TEST_CARVE_CHUNK_BYTES"))
+        carver.SetChunkSize(static_cast<uint32_t>(std::strtoul(chunk, nullptr, 10)));
+#endif
+    tagCarveRequest request;
+    request.m_Destination = m_Job.m_Request.m_Destination;
+    request.m_DestinationIsFile = m_Job.m_Request.m_DestinationIsFile;
+    request.m_PerExtension = m_Job.m_PerExtension;
+    request.m_Hits = m_Job.m_Hits;
+    m_CarveStats = CRecoverWorker::RunCarve(carver, request, *m_Owner);
 }
 
 void CRecoverProcessDlg::StopRecover() {
@@ -309,7 +288,9 @@ LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPA
 #ifdef DRAVOLIN_TEST_HOOKS
 void CRecoverProcessDlg::WriteTestDump() {
     std::vector<CString> extra;
-    extra.push_back(FormatText(u"#state recovering=%d stopping=%d", m_WorkerEnded ? 0 : 1, m_Stopping ? 1 : 0));
+    const auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress"));
+    extra.push_back(FormatText(u"#state recovering=%d stopping=%d progress=%d", m_WorkerEnded ? 0 : 1, m_Stopping ? 1 : 0,
+                               progress ? progress->GetValue() : -1));
     WriteControlDump(m_PaintManager, m_hWnd, extra);
 }
 #endif

@@ -16,7 +16,6 @@
 
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <algorithm>
 
 namespace {
@@ -354,16 +353,25 @@ TEST(HitCarver, SortsByExtensionWithItsOwnSeriesAndNeverOverwritesAnEarlierRun) 
     for (int run = 0; run < 2; ++run) {
         CHitCarver carver(&source, nullptr);
         carver.SetPerExtension(true);
-        std::vector<size_t> started;
-        std::mutex lock;
-        carver.SetHitStarted([&](size_t index) {
-            std::lock_guard<std::mutex> hold(lock);
-            started.push_back(index);
-        });
+        // The threads' reports come one at a time: the hit shown only moves on, and every report is
+        // about the hit shown last.
+        std::vector<tagCarveProgress> reports;
+        carver.SetProgress([&](const tagCarveProgress& p) { reports.push_back(p); });
         EXPECT_EQ(carver.CarveAll(list, folder.Path()).m_Written, list.size());
-        std::sort(started.begin(), started.end());
-        ASSERT_EQ(started.size(), list.size());
-        EXPECT_EQ(started.back(), list.size() - 1);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_TRUE(reports.front().m_Shown);
+        EXPECT_EQ(reports.front().m_Index, 0u);
+        size_t shown = 0;
+        for (size_t i = 1; i < reports.size(); ++i) {
+            const tagCarveProgress& p = reports[i];
+            if (p.m_Shown) {
+                EXPECT_GT(p.m_Index, shown) << "report " << i;
+                shown = p.m_Index;
+            } else {
+                EXPECT_EQ(p.m_Index, shown) << "report " << i;
+            }
+            EXPECT_LE(p.m_Written, p.m_Size);
+        }
     }
     const CString jpg = folder.Join(u"jpg");
     struct tagCase {

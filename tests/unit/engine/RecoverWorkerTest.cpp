@@ -3,9 +3,11 @@
 // room, a source that is gone and an unknown file system.
 #include "EngineImageSupport.h"
 
+#include "app/AppGlobals.h"
 #include "app/LangTextCache.h"
 #include "app/MessageKeys.h"
 #include "engine/RecoverMode.h"
+#include "platform/RawFile.h"
 #include "engine/RecoverWorker.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
@@ -419,6 +421,175 @@ TEST(RecoverWorker, MakesEachFilesFormerFolderInsideTheDestination) {
         EXPECT_EQ(folder, out.Path());
     }
     g_LangTextCache.Recycle = savedRecycle;
+}
+
+// Carving deep-scan hits: the bar follows the hit shown and moves within it, and a stop inside a
+// large hit ends it there.
+
+std::unique_ptr<tagDeepScanHit> CarveHit(int64_t start, int64_t size, const char* name) {
+    auto hit = std::make_unique<tagDeepScanHit>();
+    hit->m_WindowBase = start / 4096 * 4096;
+    hit->m_Offset = start % 4096;
+    hit->m_Size = size;
+    hit->m_Status = 1;
+    std::strncpy(hit->m_Name, name, sizeof(hit->m_Name) - 1);
+    std::strncpy(hit->m_Extension, "bin", sizeof(hit->m_Extension) - 1);
+    return hit;
+}
+
+std::vector<uint8_t> CarveSourceBytes() {
+    std::vector<uint8_t> bytes(300 * 1024);
+    uint32_t x = 12345;
+    for (uint8_t& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return bytes;
+}
+
+/// The posts of WM_RECOVER_PROGRESS, split by the item they belong to: item index to its per mille
+/// values in order. Checks that items come in order and that every per mille follows an item.
+std::map<size_t, std::vector<uintptr_t>> PerMilleByItem(const std::vector<tagOwnerMessage>& messages, intptr_t count) {
+    std::map<size_t, std::vector<uintptr_t>> items;
+    bool any = false;
+    size_t item = 0;
+    for (const tagOwnerMessage& m : messages) {
+        if (m.m_Message != WM_RECOVER_PROGRESS)
+            continue;
+        if (m.m_LParam != 0) {
+            EXPECT_EQ(m.m_LParam, count);
+            EXPECT_TRUE(!any || m.m_WParam > item) << "the items went back from " << item << " to " << m.m_WParam;
+            item = m.m_WParam;
+            any = true;
+            items[item];
+            continue;
+        }
+        EXPECT_TRUE(any) << "a per mille before any item";
+        EXPECT_LE(m.m_WParam, 1000u);
+        items[item].push_back(m.m_WParam);
+    }
+    return items;
+}
+
+TEST(RecoverWorkerCarve, TheBarMovesWithinALargeHitAndFollowsTheHitShown) {
+    const std::vector<uint8_t> bytes = CarveSourceBytes();
+    struct tagCase {
+        unsigned m_Threads;
+        bool m_ToFile; ///< the one large hit to a chosen file that exists already
+    } cases[] = {{1, false}, {4, false}, {1, true}};
+    for (const tagCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m_Threads << " threads, to a file " << c.m_ToFile);
+        CTempFolder folder;
+        const CString image = folder.Join(u"src.img");
+        ASSERT_TRUE(WriteBytes(image, bytes));
+        CRawFile source;
+        ASSERT_EQ(source.Open(image), 0u);
+        std::vector<std::unique_ptr<tagDeepScanHit>> hits;
+        if (!c.m_ToFile)
+            hits.push_back(CarveHit(0, 1000, "File0000001.bin"));
+        hits.push_back(CarveHit(5000, 256 * 1024, "File0000002.bin")); // 64 chunks, unaligned
+        if (!c.m_ToFile)
+            hits.push_back(CarveHit(290000, 3000, "File0000003.bin"));
+        tagCarveRequest request;
+        for (const auto& h : hits)
+            request.m_Hits.push_back(h.get());
+        request.m_DestinationIsFile = c.m_ToFile;
+        const CString out = folder.Join(u"out");
+        ASSERT_EQ(CreateFolders(out), 0u);
+        request.m_Destination = c.m_ToFile ? JoinPath(out, u"chosen.bin") : out;
+        if (c.m_ToFile) {
+            ASSERT_TRUE(WriteBytes(request.m_Destination, {1, 2, 3})); // the user said to replace it
+        }
+        CHitCarver carver(&source, nullptr);
+        carver.SetChunkSize(4096);
+        carver.SetThreadCount(c.m_Threads);
+        CScanOwnerQueue dialog;
+        const tagCarveStats stats = CRecoverWorker::RunCarve(carver, request, dialog);
+        EXPECT_EQ(stats.m_Written, hits.size());
+        EXPECT_TRUE(dialog.TakeMessageBoxes().empty());
+
+        const size_t large = c.m_ToFile ? 0 : 1;
+        const auto items = PerMilleByItem(dialog.TakeMessages(), static_cast<intptr_t>(hits.size()));
+        ASSERT_EQ(items.count(large), 1u) << "the large hit was never shown";
+        if (c.m_Threads == 1) {
+            EXPECT_EQ(items.size(), hits.size()) << "one thread shows every hit";
+        }
+        const std::vector<uintptr_t>& values = items.at(large);
+        ASSERT_FALSE(values.empty());
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+        EXPECT_EQ(values.back(), 1000u);
+        const auto within = std::count_if(values.begin(), values.end(), [](uintptr_t v) { return v > 0 && v < 1000; });
+        EXPECT_GE(within, 30) << "the bar stood still within the hit";
+
+        const CString largePath = c.m_ToFile ? request.m_Destination : JoinPath(JoinPath(out, u"Quelvar"), u"File0000002.bin");
+        EXPECT_TRUE(ReadBytes(largePath) == std::vector<uint8_t>(bytes.begin() + 5000, bytes.begin() + 5000 + 256 * 1024));
+    }
+}
+
+TEST(RecoverWorkerCarve, AStopWithinALargeHitEndsItThereAndLeavesNoFile) {
+    const std::vector<uint8_t> bytes = CarveSourceBytes();
+    struct tagCase {
+        bool m_ToFile;
+    } cases[] = {{false}, {true}};
+    for (const tagCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to a file " << c.m_ToFile);
+        CTempFolder folder;
+        const CString image = folder.Join(u"src.img");
+        ASSERT_TRUE(WriteBytes(image, bytes));
+        CRawFile source;
+        ASSERT_EQ(source.Open(image), 0u);
+        std::vector<std::unique_ptr<tagDeepScanHit>> hits;
+        if (!c.m_ToFile)
+            hits.push_back(CarveHit(0, 1000, "File0000001.bin"));
+        hits.push_back(CarveHit(5000, 256 * 1024, "File0000002.bin"));
+        if (!c.m_ToFile)
+            hits.push_back(CarveHit(290000, 3000, "File0000003.bin"));
+        tagCarveRequest request;
+        for (const auto& h : hits)
+            request.m_Hits.push_back(h.get());
+        request.m_DestinationIsFile = c.m_ToFile;
+        const CString out = folder.Join(u"out");
+        ASSERT_EQ(CreateFolders(out), 0u);
+        request.m_Destination = c.m_ToFile ? JoinPath(out, u"chosen.bin") : out;
+        const size_t large = c.m_ToFile ? 0 : 1;
+
+        // The dialog's Stop, pressed once the bar of the large hit has passed a tenth.
+        class CStopper : public CScanOwnerQueue {
+        public:
+            EPostResult PostOwnerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+                if (message == WM_RECOVER_PROGRESS && lParam != 0)
+                    shown = wParam;
+                else if (message == WM_RECOVER_PROGRESS && shown == large && wParam >= 100 && stop.load() == 0) {
+                    stop.store(1);
+                    stoppedAt = wParam;
+                }
+                return CScanOwnerQueue::PostOwnerMessage(message, wParam, lParam);
+            }
+            size_t large = 0;
+            size_t shown = SIZE_MAX;
+            uintptr_t stoppedAt = 0;
+            std::atomic<int> stop{0};
+        } dialog;
+        dialog.large = large;
+        CHitCarver carver(&source, &dialog.stop);
+        carver.SetChunkSize(4096);
+        carver.SetThreadCount(1);
+        const tagCarveStats stats = CRecoverWorker::RunCarve(carver, request, dialog);
+        ASSERT_EQ(dialog.stop.load(), 1) << "the stop was never pressed";
+        EXPECT_LT(dialog.stoppedAt, 200u);
+        EXPECT_EQ(stats.m_Written, c.m_ToFile ? 0u : 1u) << "only the hit finished before the stop counts";
+        EXPECT_EQ(stats.m_Failed, 0u);
+        const auto items = PerMilleByItem(dialog.TakeMessages(), static_cast<intptr_t>(hits.size()));
+        EXPECT_EQ(items.rbegin()->first, large) << "a hit after the stopped one was begun";
+        EXPECT_EQ(items.at(large).back(), dialog.stoppedAt) << "the carve went on after the stop";
+        std::map<std::string, std::string> left;
+        ListTree(out, "", &left);
+        std::vector<std::string> names;
+        for (const auto& f : left)
+            names.push_back(f.first);
+        EXPECT_EQ(names, c.m_ToFile ? std::vector<std::string>{} : std::vector<std::string>{"Quelvar/File0000001.bin"});
+        EXPECT_TRUE(dialog.TakeMessageBoxes().empty());
+    }
 }
 
 } // namespace
