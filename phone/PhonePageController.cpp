@@ -149,6 +149,8 @@ void CPhonePageController::OnPhoneNotify(int32_t code, intptr_t lParam) {
         m_View->SetVisible(u"btn_ReadConnectCourse", true);
         m_View->SetVisible(u"btn_MobileReconnect", true);
         m_View->SetVisible(u"btn_MobilePauseConnect", false);
+        // The steps that got through mean nothing once the attempt has failed.
+        m_View->SetProgress(u"progress_MobileConnect", 0);
         break;
     }
     case kPhoneInstallStep: {

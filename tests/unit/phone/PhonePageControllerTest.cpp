@@ -12,6 +12,7 @@
 #include "platform/System.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -40,7 +41,11 @@ public:
     void SelectPage(int32_t page) override { Hold h(m_Lock); m_Pages.push_back(page); }
     void SetText(const char16_t* c, const CString& t) override { Hold h(m_Lock); m_Texts[c] = t; }
     void SetVisible(const char16_t* c, bool v) override { Hold h(m_Lock); m_Visible[c] = v; }
-    void SetProgress(const char16_t* c, int32_t v) override { Hold h(m_Lock); m_Progress[c] = v; }
+    void SetProgress(const char16_t* c, int32_t v) override {
+        Hold h(m_Lock);
+        m_Progress[c] = v;
+        m_ProgressSteps[c].push_back(v);
+    }
     void SetBackground(const char16_t* c, const char16_t* i) override { Hold h(m_Lock); m_Backgrounds[c] = i; }
     bool IsChecked(const char16_t* c) override { Hold h(m_Lock); return m_Checked[c]; }
     void SetChecked(const char16_t* c, bool v) override { Hold h(m_Lock); m_Checked[c] = v; }
@@ -77,6 +82,7 @@ public:
     std::map<std::u16string, CString> m_Texts;
     std::map<std::u16string, bool> m_Visible, m_Checked;
     std::map<std::u16string, int32_t> m_Progress;
+    std::map<std::u16string, std::vector<int32_t>> m_ProgressSteps; ///< every value set, in order
     std::map<std::u16string, std::u16string> m_Backgrounds;
     std::map<std::u16string, std::vector<tagRow>> m_Lists;
     std::vector<PhonePartitionEntry> m_Disks;
@@ -168,6 +174,26 @@ TEST(PhonePageController, ShowsTheRootVariantOfTheConnectingPage) {
     EXPECT_FALSE(run.view.m_Visible[u"btn_MobilePauseConnect"]);
     run.controller->OnPhoneNotify(kPhoneConnectFailed, 0);
     EXPECT_EQ(run.view.m_Texts[u"label_MobileDownloadTitle"], CString(u"MobileDownloadDrive Helper"));
+}
+
+TEST(PhonePageController, AFailedConnectEmptiesItsBarAndTheNextAttemptStartsFromNothing) {
+    // A phone without root: the steps up to "su" move the bar, then the connect fails.
+    tagPhoneScenario s;
+    s.rooted = false;
+    auto phone = std::make_shared<CScriptedPhone>(s);
+    CControllerRun run([phone] { return phone->MakeShell(); });
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        run.view.m_ProgressSteps.clear();
+        run.controller->OnConnect(); // "btn_MobileReconnect" runs this handler too
+        ASSERT_TRUE(run.controller->GetEngine()->WaitIdle(20000));
+        EXPECT_TRUE(run.view.m_Visible[u"btn_MobileReconnect"]) << "the connect did not fail";
+        const std::vector<int32_t>& bar = run.view.m_ProgressSteps[u"progress_MobileConnect"];
+        ASSERT_GE(bar.size(), 3u);
+        EXPECT_EQ(bar.front(), 0) << "the attempt began where the last one stopped";
+        EXPECT_TRUE(std::any_of(bar.begin(), bar.end(), [](int32_t v) { return v > 0 && v < 1000; }));
+        EXPECT_EQ(bar.back(), 0) << "the failed attempt left its bar part-filled";
+    }
 }
 
 TEST(PhonePageController, FillsAndFiltersTheResultListOfAScan) {
