@@ -14,6 +14,11 @@
 #include "platform/Library.h"
 #include "platform/System.h"
 
+#ifdef DRAVOLIN_TEST_HOOKS
+#include "platform/Format.h"
+#include "ui/win32/ControlDump.h"
+#endif
+
 #include <cstring>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -218,6 +223,14 @@ LRESULT CPreViewWindow::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM 
         RunLoader();
         return 0;
     }
+#ifdef DRAVOLIN_TEST_HOOKS
+    if (message == GetControlDumpMessage()) {
+        handled = TRUE;
+        auto* tabs = dynamic_cast<CTabLayoutUI*>(FindControl(u"tabView"));
+        WriteControlDump(m_PaintManager, m_hWnd, {FormatText(u"#state page=%d", tabs ? tabs->GetCurSel() : -1)});
+        return 1;
+    }
+#endif
     return WindowImplBaseShw::HandleCustomMessage(message, wParam, lParam, handled);
 }
 

@@ -175,6 +175,12 @@ class Desktop:
             time.sleep(0.3)
         return None
 
+    def x_shown(self):
+        """The ids of the X windows the X server shows now (viewable): the ones that take clicks."""
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "."], env=self.env,
+                                capture_output=True)
+        return set(result.stdout.split())
+
     def screenshot(self, step):
         path = os.path.join(self.artifacts, f"{self.case}-{step}.png")
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
