@@ -212,11 +212,11 @@ def case_preview_from_results(d, args):
         preview_of("holiday.jpg", "button")
         d.key("Escape")
         main = wait_closed(d, shown, "the preview on Esc")
-        # The main window is enabled before the preview goes, and active again once it has gone.
+        # The main window is enabled before the preview is hidden, not after.
         check(main["enabled"], "the main window is still disabled when the preview is no longer shown")
         d.screenshot("closed")
 
-        # At once, a double click on another row previews that row.
+        # As soon as the preview has left the screen, a double click on another row previews that row.
         w.double_click(*rows["small.jpg"])
         preview, controls = preview_of("small.jpg", "double-click")
         # The double click left the mouse to the preview: its close button takes a click.
