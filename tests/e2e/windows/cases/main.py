@@ -126,9 +126,7 @@ def scan_volume(d, w, letter, timeout=180):
 
 def wait_closed(d, shown, what):
     """Waits until no dialog is shown, and returns the main window as the system has it right then;
-    then waits until the X server shows no more than `shown`. Without a window manager, Wine keeps a
-    hidden dialog's X window on the screen for two seconds (it waits for a window-manager state that
-    never comes), and a click there in that time is lost."""
+    then waits until the X server shows no more windows than `shown` (see Desktop.wait_x_gone)."""
     deadline = time.time() + 20
     while time.time() < deadline and any(x["visible"] for x in d.windows("DravolinDlg")):
         time.sleep(0.3)
