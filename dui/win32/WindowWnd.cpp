@@ -192,9 +192,17 @@ LRESULT CALLBACK CWindowWnd::WindowProc(HWND hWnd, UINT message, WPARAM wParam, 
         return ::DefWindowProcW(hWnd, message, wParam, lParam);
     if (message == WM_CLOSE && self->m_ModalResultSlot)
         *self->m_ModalResultSlot = static_cast<UINT>(wParam);
-    // The owner is enabled before the dialog goes, so that the activation returns to it.
-    if (message == WM_DESTROY && self->m_ModalOwner && ::IsWindow(self->m_ModalOwner))
-        ::EnableWindow(self->m_ModalOwner, TRUE);
+    // The owner of a modal run is enabled before the window is hidden: closing hides the window
+    // first, and the system then activates the owner only if it is enabled. Enabled later, on
+    // WM_DESTROY or after the run, the activation would already have gone to another program, and
+    // the owner would take no input while the hide is still being carried out.
+    if (message == WM_WINDOWPOSCHANGING && lParam && self->m_ModalOwner && ::IsWindow(self->m_ModalOwner)) {
+        const UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+        if (flags & SWP_HIDEWINDOW)
+            ::EnableWindow(self->m_ModalOwner, TRUE);
+        else if (flags & SWP_SHOWWINDOW)
+            ::EnableWindow(self->m_ModalOwner, FALSE);
+    }
     if (message == WM_NCDESTROY) {
         const LRESULT result = self->HandleMessage(message, wParam, lParam);
         ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);

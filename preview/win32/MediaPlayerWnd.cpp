@@ -1,11 +1,9 @@
 // CMediaPlayerWnd: the loader thread, the transport and sliders, the time label and the decoder check.
 #include "preview/win32/MediaPlayerWnd.h"
 
-#include "app/FileNames.h"
 #include "app/LangFile.h"
 #include "app/MessageKeys.h"
 #include "app/TextUtils.h"
-#include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
 #include "app/win32/WinUtils.h"
 #include "dui/controls/host/WndUI.h"
@@ -14,7 +12,6 @@
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/markup/DialogBuilder.h"
 #include "dui/win32/WaitCursor.h"
-#include "engine/RecoverMode.h"
 #include "engine/ScanMessages.h"
 #include "online/win32/OnlineDialogs.h"
 #include "preview/MediaRules.h"
@@ -69,7 +66,7 @@ bool DecoderPresent() {
 
 } // namespace
 
-CMediaPlayerWnd::CMediaPlayerWnd() = default;
+CMediaPlayerWnd::CMediaPlayerWnd() : CFoundFileWindow(u"MediaPlayerWnd", u"PlayerTitle") {}
 
 CMediaPlayerWnd::~CMediaPlayerWnd() {
     CWaitCursor wait;
@@ -83,47 +80,18 @@ CMediaPlayerWnd::~CMediaPlayerWnd() {
 
 void CMediaPlayerWnd::SetFileSource(const CFileItem* item, const tagScanVolume* volume, int mode, int kind,
                                     const CString& extension, const tagPreviewPartition* partition) {
-    if (!item)
+    if (!KeepFile(item, volume, mode, partition))
         return;
-    m_Item = item;
-    m_HasVolume = volume != nullptr;
-    if (volume)
-        m_Volume = *volume;
-    m_HasPartition = partition != nullptr;
-    if (partition)
-        m_Partition = *partition;
-    m_Mode = mode;
     m_Kind = kind;
     m_Extension = MediaExtensionWithoutDots(extension);
 }
 
 void CMediaPlayerWnd::SetHitSource(const CRawFile* source, const tagDeepScanHit* hit, int mode, int kind,
                                    const CString& extension, bool isDisk) {
-    if (!hit)
+    if (!KeepHit(source, hit, mode, isDisk))
         return;
-    m_Hit.m_Hit = *hit;
-    m_Hit.m_Source = source;
-    m_Hit.m_IsDisk = isDisk;
-    m_HasHit = true;
-    m_Mode = mode;
     m_Kind = kind;
     m_Extension = MediaExtensionWithoutDots(extension);
-}
-
-const char16_t* CMediaPlayerWnd::GetWindowClassName() const {
-    return kDialogClassName;
-}
-
-UINT CMediaPlayerWnd::GetClassStyle() const {
-    return kDialogClassStyle;
-}
-
-CString CMediaPlayerWnd::GetSkinFolder() {
-    return GetSkinFolderPath();
-}
-
-CString CMediaPlayerWnd::GetSkinFile() {
-    return MakeSkinFileName(u"MediaPlayerWnd");
 }
 
 CControlUI* CMediaPlayerWnd::CreateControl(const char16_t* className) {
@@ -149,7 +117,7 @@ CControlUI* CMediaPlayerWnd::CreateControl(const char16_t* className) {
 }
 
 void CMediaPlayerWnd::Init() {
-    WindowImplBaseShw::Init();
+    CFoundFileWindow::Init();
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, kWindowWidth, kWindowHeight,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     CenterWindow();
@@ -249,7 +217,7 @@ LRESULT CMediaPlayerWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM
         return 1;
     }
 #endif
-    return WindowImplBaseShw::HandleCustomMessage(message, wParam, lParam, handled);
+    return CFoundFileWindow::HandleCustomMessage(message, wParam, lParam, handled);
 }
 
 LRESULT CMediaPlayerWnd::OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
@@ -258,13 +226,7 @@ LRESULT CMediaPlayerWnd::OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOO
         RefreshPosition();
         return 0;
     }
-    return WindowImplBaseShw::OnTimer(message, wParam, lParam, handled);
-}
-
-LRESULT CMediaPlayerWnd::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
-    ::DestroyWindow(m_hWnd);
-    handled = TRUE;
-    return 0;
+    return CFoundFileWindow::OnTimer(message, wParam, lParam, handled);
 }
 
 LRESULT CMediaPlayerWnd::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
@@ -276,7 +238,7 @@ LRESULT CMediaPlayerWnd::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, B
     if (m_VideoWindow)
         ::DestroyWindow(m_VideoWindow);
     m_VideoWindow = nullptr;
-    return WindowImplBaseShw::OnDestroy(message, wParam, lParam, handled);
+    return CFoundFileWindow::OnDestroy(message, wParam, lParam, handled);
 }
 
 unsigned __stdcall CMediaPlayerWnd::LoaderThread(void* self) {
@@ -286,10 +248,7 @@ unsigned __stdcall CMediaPlayerWnd::LoaderThread(void* self) {
 
 void CMediaPlayerWnd::LoadMedia() {
     CPreviewDataSource source;
-    if (m_Mode == kRecoverModeDeepScan)
-        source.SetHit(m_HasHit ? &m_Hit : nullptr, m_Mode, false);
-    else
-        source.SetSource(m_HasVolume ? &m_Volume : nullptr, m_HasPartition ? &m_Partition : nullptr, m_Item, m_Mode);
+    SetUpSource(&source, false);
     // The player keeps at most kPreviewMediaCap bytes: a longer file plays its first part.
     std::vector<uint8_t> bytes;
     if (source.OpenStream(0, kPreviewMediaCap, &bytes)) {
@@ -305,13 +264,6 @@ void CMediaPlayerWnd::WaitForLoader() {
     ::WaitForSingleObject(m_Loader, INFINITE);
     ::CloseHandle(m_Loader);
     m_Loader = nullptr;
-}
-
-void CMediaPlayerWnd::SetTitle() {
-    CControlUI* label = FindControl(u"PlayerTitle");
-    if (!label)
-        return;
-    label->SetText(PreviewTitleOfItem(GetLangText(u"PreviewTitle"), m_Mode, m_HasHit ? &m_Hit.m_Hit : nullptr, m_Item));
 }
 
 void CMediaPlayerWnd::EnableTransport(bool enable) {

@@ -1,8 +1,7 @@
 // CMediaPlayerWnd: the modal window in which a found audio or video file is played from memory.
 #pragma once
 
-#include "app/win32/WindowImplBaseShw.h"
-#include "preview/PreviewDataSource.h"
+#include "preview/win32/FoundFileWindow.h"
 #include "preview/win32/MemPlayer.h"
 
 #include <cstdint>
@@ -20,7 +19,7 @@ class CSliderUI;
 ///
 /// Threads: the loader only fills m_Media and m_Loaded and posts its message; the user-interface
 /// thread reads them after that message, or after the loader has ended (the destructor waits).
-class CMediaPlayerWnd : public WindowImplBaseShw {
+class CMediaPlayerWnd : public CFoundFileWindow {
 public:
     CMediaPlayerWnd();
     ~CMediaPlayerWnd() override;
@@ -43,7 +42,6 @@ public:
     void Notify(DuiLib::tagNotifyUI& msg) override;
     DuiLib::CControlUI* CreateControl(const char16_t* className) override;
     LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
-    LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
@@ -51,11 +49,6 @@ public:
     static constexpr UINT_PTR kRefreshTimer = 150;
 
 protected:
-    const char16_t* GetWindowClassName() const override;
-    UINT GetClassStyle() const override;
-    CString GetSkinFolder() override;
-    CString GetSkinFile() override;
-
     /// The player, for the test build's report.
     CMemPlayer& Player() { return m_Player; }
 
@@ -65,7 +58,6 @@ private:
     void LoadMedia();
 
     // Called on the user-interface thread.
-    void SetTitle();
     void EnableTransport(bool enable);
     void SelectPage(int page);
     void OnMediaLoaded();
@@ -75,10 +67,7 @@ private:
     void WaitForLoader();
 
     int m_DecoderInstalled = 0;
-    tagPreviewHit m_Hit;
-    bool m_HasHit = false;
     HANDLE m_Loader = nullptr;
-    int m_Mode = 0;
     int m_Kind = 0;
     uint32_t m_Loaded = 0;
     CString m_Extension;
@@ -87,11 +76,6 @@ private:
     DuiLib::CLabelUI* m_TimeLabel = nullptr;
     DuiLib::CSliderUI* m_VolumeSlider = nullptr;
     HWND m_VideoWindow = nullptr;
-    const CFileItem* m_Item = nullptr;
-    tagScanVolume m_Volume;
-    bool m_HasVolume = false;
-    tagPreviewPartition m_Partition;
-    bool m_HasPartition = false;
     // Last, so that it is destroyed first: its graph lets go of the buffer before the buffer goes.
     CMemPlayer m_Player;
 };

@@ -3,16 +3,17 @@
 
 #include "app/AppGlobals.h"
 #include "app/ConfigSetting.h"
-#include "app/FileNames.h"
-#include "app/LangFile.h"
 #include "app/TextUtils.h"
-#include "app/win32/DialogConventions.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/win32/WaitCursor.h"
-#include "engine/RecoverMode.h"
 #include "engine/TypePluginRegistry.h"
 #include "platform/Library.h"
 #include "platform/System.h"
+
+#ifdef DRAVOLIN_TEST_HOOKS
+#include "platform/Format.h"
+#include "ui/win32/ControlDump.h"
+#endif
 
 #include <cstring>
 #include <objidl.h>
@@ -115,7 +116,7 @@ void CPreViewCtrl::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
         m_Owner->SelectPage(PageAfterFailedPaint(noInterface));
 }
 
-CPreViewWindow::CPreViewWindow() = default;
+CPreViewWindow::CPreViewWindow() : CFoundFileWindow(u"PreViewWnd", u"PreviewTitle") {}
 
 CPreViewWindow::~CPreViewWindow() {
     if (m_Stream)
@@ -124,45 +125,14 @@ CPreViewWindow::~CPreViewWindow() {
 
 void CPreViewWindow::SetFileSource(const CFileItem* item, const tagScanVolume* volume, int mode,
                                    const CTypePluginRegistry* registry, const tagPreviewPartition* partition) {
-    if (!item)
-        return;
-    m_Item = item;
-    m_HasVolume = volume != nullptr;
-    if (volume)
-        m_Volume = *volume;
-    m_HasPartition = partition != nullptr;
-    if (partition)
-        m_Partition = *partition;
-    m_Mode = mode;
-    m_Registry = registry;
+    if (KeepFile(item, volume, mode, partition))
+        m_Registry = registry;
 }
 
 void CPreViewWindow::SetHitSource(const CRawFile* source, const tagDeepScanHit* hit, int mode,
                                   const CTypePluginRegistry* registry, bool isDisk) {
-    if (!hit)
-        return;
-    m_Hit.m_Hit = *hit;
-    m_Hit.m_Source = source;
-    m_Hit.m_IsDisk = isDisk;
-    m_HasHit = true;
-    m_Mode = mode;
-    m_Registry = registry;
-}
-
-const char16_t* CPreViewWindow::GetWindowClassName() const {
-    return kDialogClassName;
-}
-
-UINT CPreViewWindow::GetClassStyle() const {
-    return kDialogClassStyle;
-}
-
-CString CPreViewWindow::GetSkinFolder() {
-    return GetSkinFolderPath();
-}
-
-CString CPreViewWindow::GetSkinFile() {
-    return MakeSkinFileName(u"PreViewWnd");
+    if (KeepHit(source, hit, mode, isDisk))
+        m_Registry = registry;
 }
 
 CControlUI* CPreViewWindow::CreateControl(const char16_t* className) {
@@ -172,7 +142,7 @@ CControlUI* CPreViewWindow::CreateControl(const char16_t* className) {
 }
 
 void CPreViewWindow::Init() {
-    WindowImplBaseShw::Init();
+    CFoundFileWindow::Init();
     RECT rect = {};
     ::GetClientRect(m_hWnd, &rect);
     rect.left += 1;
@@ -218,13 +188,15 @@ LRESULT CPreViewWindow::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM 
         RunLoader();
         return 0;
     }
-    return WindowImplBaseShw::HandleCustomMessage(message, wParam, lParam, handled);
-}
-
-LRESULT CPreViewWindow::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
-    ::DestroyWindow(m_hWnd);
-    handled = TRUE;
-    return 0;
+#ifdef DRAVOLIN_TEST_HOOKS
+    if (message == GetControlDumpMessage()) {
+        handled = TRUE;
+        auto* tabs = dynamic_cast<CTabLayoutUI*>(FindControl(u"tabView"));
+        WriteControlDump(m_PaintManager, m_hWnd, {FormatText(u"#state page=%d", tabs ? tabs->GetCurSel() : -1)});
+        return 1;
+    }
+#endif
+    return CFoundFileWindow::HandleCustomMessage(message, wParam, lParam, handled);
 }
 
 LRESULT CPreViewWindow::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
@@ -233,19 +205,12 @@ LRESULT CPreViewWindow::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BO
     if (m_HostWindow)
         ::DestroyWindow(m_HostWindow);
     m_HostWindow = nullptr;
-    return WindowImplBaseShw::OnDestroy(message, wParam, lParam, handled);
+    return CFoundFileWindow::OnDestroy(message, wParam, lParam, handled);
 }
 
 void CPreViewWindow::OnFinalMessage(HWND hWnd) {
-    WindowImplBaseShw::OnFinalMessage(hWnd);
+    CFoundFileWindow::OnFinalMessage(hWnd);
     delete this;
-}
-
-void CPreViewWindow::SetTitle() {
-    CControlUI* label = FindControl(u"PreviewTitle");
-    if (!label)
-        return;
-    label->SetText(PreviewTitleOfItem(GetLangText(u"PreviewTitle"), m_Mode, m_HasHit ? &m_Hit.m_Hit : nullptr, m_Item));
 }
 
 void CPreViewWindow::SelectPage(EPreviewPage page) {
@@ -256,10 +221,7 @@ void CPreViewWindow::SelectPage(EPreviewPage page) {
 void CPreViewWindow::RunLoader() {
     CWaitCursor wait;
     CPreviewDataSource source;
-    if (m_Mode == kRecoverModeDeepScan)
-        source.SetHit(m_HasHit ? &m_Hit : nullptr, m_Mode, true);
-    else
-        source.SetSource(m_HasVolume ? &m_Volume : nullptr, m_HasPartition ? &m_Partition : nullptr, m_Item, m_Mode);
+    SetUpSource(&source, true);
     m_Extension = source.GetExtension();
 
     tagPreviewFacts facts;

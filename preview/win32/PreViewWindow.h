@@ -1,12 +1,11 @@
 // CPreViewWindow and CPreViewCtrl: the modal window in which a found file is looked at before it is recovered.
 #pragma once
 
-#include "app/win32/WindowImplBaseShw.h"
 #include "dui/controls/text/LabelUI.h"
 #include "engine/ScanMessages.h"
-#include "preview/PreviewDataSource.h"
 #include "preview/PreviewLoader.h"
 #include "preview/win32/ExchangeFile.h"
+#include "preview/win32/FoundFileWindow.h"
 #include "preview/win32/PreviewHandlerHost.h"
 #include "preview/win32/ScrollImageView.h"
 
@@ -32,7 +31,7 @@ private:
 };
 
 /// Laid out by "PreViewWnd"; deletes itself when its window is gone.
-class CPreViewWindow : public WindowImplBaseShw {
+class CPreViewWindow : public CFoundFileWindow {
 public:
     CPreViewWindow();
     ~CPreViewWindow() override;
@@ -48,7 +47,6 @@ public:
     void Notify(DuiLib::tagNotifyUI& msg) override;
     DuiLib::CControlUI* CreateControl(const char16_t* className) override;
     LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
-    LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
     // What the drawing control paints from.
@@ -71,14 +69,9 @@ public:
     void SelectPage(EPreviewPage page);
 
 protected:
-    const char16_t* GetWindowClassName() const override;
-    UINT GetClassStyle() const override;
-    CString GetSkinFolder() override;
-    CString GetSkinFile() override;
     void OnFinalMessage(HWND hWnd) override;
 
 private:
-    void SetTitle();
     void RunLoader();
     void FillHexView();
 
@@ -87,15 +80,7 @@ private:
     EPreviewKind m_Kind = EPreviewKind::kNone;
     HWND m_HostWindow = nullptr;
     CString m_Extension;
-    tagPreviewHit m_Hit;
-    bool m_HasHit = false;
     const CTypePluginRegistry* m_Registry = nullptr;
-    const CFileItem* m_Item = nullptr;
-    tagScanVolume m_Volume;
-    bool m_HasVolume = false;
-    tagPreviewPartition m_Partition;
-    bool m_HasPartition = false;
-    int m_Mode = 0;
     PreviewHandlerHost m_Host;
     CScrollImageView m_ImageView;
     ExchangeFile m_Exchange;

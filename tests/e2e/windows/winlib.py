@@ -175,6 +175,30 @@ class Desktop:
             time.sleep(0.3)
         return None
 
+    def x_shown(self):
+        """The ids of the X windows the X server shows now (viewable): the ones that take clicks."""
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "."], env=self.env,
+                                capture_output=True)
+        return set(result.stdout.split())
+
+    def wait_x_gone(self, rect, timeout=20):
+        """Waits until the X server shows no window at a screen rectangle (x1, y1, x2, y2) of a dialog
+        that Windows has already hidden. Without a window manager, Wine keeps a hidden dialog's X window
+        on the screen for two seconds (it waits for a window-manager state that never comes), and a
+        click there in that time is lost."""
+        want = {"X": rect[0], "Y": rect[1], "WIDTH": rect[2] - rect[0], "HEIGHT": rect[3] - rect[1]}
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            def placed(window):
+                out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=self.env,
+                                     capture_output=True).stdout.decode()
+                fields = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+                return all(fields.get(k) == str(v) for k, v in want.items())
+            if not any(placed(window.decode()) for window in self.x_shown()):
+                return
+            time.sleep(0.2)
+        raise Failure(f"the X server still shows a window at {rect} after {timeout} s")
+
     def screenshot(self, step):
         path = os.path.join(self.artifacts, f"{self.case}-{step}.png")
         subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,

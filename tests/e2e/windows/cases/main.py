@@ -124,6 +124,20 @@ def scan_volume(d, w, letter, timeout=180):
                   "the end of the scan and of the fill", timeout=timeout)
 
 
+def wait_closed(d, shown, what):
+    """Waits until no dialog is shown, and returns the main window as the system has it right then;
+    then waits until the X server shows no more windows than `shown` (see Desktop.wait_x_gone)."""
+    deadline = time.time() + 20
+    while time.time() < deadline and any(x["visible"] for x in d.windows("DravolinDlg")):
+        time.sleep(0.3)
+    check(not any(x["visible"] for x in d.windows("DravolinDlg")), f"{what} did not close")
+    main = d.windows(MAIN)[0]
+    while time.time() < deadline and not d.x_shown() <= shown:
+        time.sleep(0.2)
+    check(d.x_shown() <= shown, f"the X window of {what} stayed on the screen")
+    return main
+
+
 def reset_hint(d):
     subprocess.run(["wine", "reg", "delete", r"HKLM\Software\Microsoft\Dravolin", "/v", "hint", "/f", "/reg:32"],
                    env=d.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -10,7 +10,7 @@ PLAYER = "DravolinDlg"
 
 
 class Player:
-    """The media player window of the test build, through its control dump."""
+    """The media player window of the test build (or the preview window), through its control dump."""
 
     def __init__(self, d, w):
         self.d, self.w = d, w
@@ -57,7 +57,7 @@ def times(controls):
 
 
 def case_media_player_sound(d, args):
-    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive
+    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive, wait_closed
     image = os.path.join(args.fixtures, "media.img")
     if not args.fixtures or not os.path.isfile(image):
         raise Skip("fixture media.img is missing (tests/fixtures/make-media needs root and FUSE)")
@@ -71,8 +71,10 @@ def case_media_player_sound(d, args):
         d.key("ctrl+a")
         subprocess.run(["xdotool", "type", "--delay", "60", "tone"], env=d.env, check=True)
         w.wait(lambda s: s["visible"] == 1, "only tone.wav listed", timeout=30)
+        shown = d.x_shown()  # the main window alone
         list_rect = w.control("listFile")["rect"]
-        d.click((list_rect[0] + list_rect[2]) // 2, list_rect[1] + 22 + 11)
+        row = ((list_rect[0] + list_rect[2]) // 2, list_rect[1] + 22 + 11)
+        d.click(*row)
         time.sleep(0.5)
         w.click("btnReview")
         player = Player(d, w)
@@ -122,11 +124,19 @@ def case_media_player_sound(d, args):
         d.screenshot("volume")
 
         player.click("btnClose", controls)
-        deadline = time.time() + 20
-        while time.time() < deadline and any(x["visible"] for x in d.windows(PLAYER)):
-            time.sleep(0.3)
-        check(not any(x["visible"] for x in d.windows(PLAYER)), "the player did not close")
+        main = wait_closed(d, shown, "the player")
         check(w.process.poll() is None, "the program ended with the player")
+        check(main["enabled"], "the main window is still disabled when the player is no longer shown")
+
+        # The main window takes the next click at once: a double click on the row plays it again; Esc
+        # closes the player.
+        w.double_click(*row)
+        player = Player(d, w)
+        state, controls = player.wait(lambda s, c: s.get("page") == MUSIC and "tone.wav" in c["PlayerTitle"]["text"],
+                                      "the music page again after a double click")
+        d.screenshot("double-click")
+        d.key("Escape")
+        check(wait_closed(d, shown, "the player on Esc")["enabled"], "the main window is disabled after Esc")
         w.close()
     finally:
         unmap_drive(d, "m")

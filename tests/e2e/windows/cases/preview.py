@@ -180,8 +180,11 @@ def case_preview_handlers(d, args):
 
 
 def case_preview_from_results(d, args):
-    """The results page's preview button opens the preview of the selected found file."""
-    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive
+    """The results page opens the preview of a found file by its button and by a double click on its
+    row; once the preview has closed, the main window takes the next clicks at once."""
+    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive, wait_closed
+    from cases.media import Player
+    from cases.results_list import _by_name, _elements
     image = os.path.join(args.fixtures, "media.img")
     if not args.fixtures or not os.path.isfile(image):
         raise Skip("fixture media.img is missing (tests/fixtures/make-media needs root and FUSE)")
@@ -190,20 +193,45 @@ def case_preview_from_results(d, args):
     try:
         w = MainWindow(d)
         scan_volume(d, w, "m")
-        # A row selected, the button opens its preview.
-        list_rect = w.control("listFile")["rect"]
-        d.click((list_rect[0] + list_rect[2]) // 2, list_rect[1] + 22 + 11)
+        shown = d.x_shown()  # the main window alone
+        rows = {name: ((e["rect"][0] + e["rect"][2]) // 2, (e["rect"][1] + e["rect"][3]) // 2)
+                for name, e in _by_name(_elements(w)[0]).items()}
+
+        def preview_of(name, step):
+            preview = Player(d, w)
+            state, controls = preview.wait(lambda s, c: s["page"] == PREVIEW and name in c["PreviewTitle"]["text"],
+                                           f"the preview of {name}")
+            time.sleep(0.5)
+            d.screenshot(step)
+            return preview, controls
+
+        # A row selected, the button opens its preview; Esc closes it.
+        d.click(*rows["holiday.jpg"])
         time.sleep(0.5)
         w.click("btnReview")
-        preview = d.wait_window("DravolinDlg", timeout=30)
-        time.sleep(1.5)
-        d.screenshot("preview")
-        check(preview["visible"], "the preview window is not shown")
+        preview_of("holiday.jpg", "button")
         d.key("Escape")
-        deadline = time.time() + 20
-        while time.time() < deadline and any(x["visible"] for x in d.windows("DravolinDlg")):
-            time.sleep(0.3)
-        check(not any(x["visible"] for x in d.windows("DravolinDlg")), "the preview did not close on Esc")
+        main = wait_closed(d, shown, "the preview on Esc")
+        # The main window is enabled before the preview is hidden, not after.
+        check(main["enabled"], "the main window is still disabled when the preview is no longer shown")
+        d.screenshot("closed")
+
+        # As soon as the preview has left the screen, a double click on another row previews that row.
+        w.double_click(*rows["small.jpg"])
+        preview, controls = preview_of("small.jpg", "double-click")
+        # The double click left the mouse to the preview: its close button takes a click.
+        preview.click("btnClose", controls)
+        main = wait_closed(d, shown, "the preview on its close button")
+        check(main["enabled"], "the main window is still disabled after the preview's close button")
+
+        # And the main window goes on: a click selects a third row, the button previews it.
+        d.click(*rows["readme.txt"])
+        time.sleep(0.5)
+        w.click("btnReview")
+        preview_of("readme.txt", "third-row")
+        d.key("Escape")
+        wait_closed(d, shown, "the third preview")
+        d.screenshot("back")
         w.close()
     finally:
         unmap_drive(d, "m")

@@ -79,6 +79,7 @@ def answer_box(d, button, what):
     # Gone, and the wizard under it (when it is still open) takes input again.
     wait_for(f"the end of {what}",
              lambda: not message_boxes(d) and all(w["enabled"] for w in wizard_windows(d)))
+    d.wait_x_gone(box["rect"])
     return box
 
 
@@ -126,6 +127,7 @@ def case_wizard_deep_search(d, args):
     d.click(*centre(box["rect"], MessageBoxLayout(d.source).floats["btnClose"]))
     wait_for("the end of the FoundLostDrive box",
              lambda: not message_boxes(d) and all(w["enabled"] for w in wizard_windows(d)))
+    d.wait_x_gone(box["rect"])
     state, rows, controls = wizard.dump()
     found = rows.get("listLostDisk", [])
     check(state["step"] == 1 and state["running"] == 0, f"the search has not ended on step 2: {state}")
@@ -228,6 +230,7 @@ def case_wizard_nothing_found(d, args):
         d.screenshot("nothing-box")
         d.click(*centre(box["rect"], MessageBoxLayout(d.source).floats["btnClose"]))
         wait_for("the end of the box", lambda: not message_boxes(d) and all(x["enabled"] for x in wizard_windows(d)))
+        d.wait_x_gone(box["rect"])
         state, rows, controls = wizard.dump()
         check(state["step"] == 1 and state["count"] == 0 and not rows.get("listLostDisk"),
               f"a blank drive listed partitions: {state} {rows.get('listLostDisk')}")
