@@ -1,9 +1,17 @@
 #!/usr/bin/env python3
 """The program's windows under Wine on an X server of the test's own (Xvfb).
 
-The window tests have a Wine prefix of their own (BUILD/wineprefix-windows): Wine's desktop takes the
-display of the process that starts a session, and the other Windows tests run without one. Each
-case waits for the session of the one before to end, so each starts on its own X server.
+The window cases spread over a few Wine prefixes of their own, BUILD/wineprefix-windows-<shard>
+(`--shard`; the build gives each case its shard and runs a shard's cases one at a time, the shards
+side by side). Without a shard a Desktop is in BUILD/wineprefix-windows, the prefix of the online
+services' dialogs. Wine's desktop takes the display of the process that starts a session, and the
+other Windows tests run without one: each case waits for the session of the one before in its
+prefix to end, so each starts on its own X server.
+
+Nothing a case uses may be shared with a case of another shard: what it writes goes under
+BUILD/artifacts/<case>-..., temporary folders of its own or the prefix; a server it starts listens
+on a port the system chose; what lies in the program's folder for one module's cases is that
+module's own lock (EXCLUSIVE = "name" in the module, read by the build).
 
 Input is real: pointer moves, clicks and keys go through the X server (xdotool), at positions taken
 from the skin's layouts. What the system knows about a window (its class, title, state) comes from a
@@ -56,7 +64,8 @@ class Desktop:
                 raise Skip(f"{tool} is not installed")
         self.artifacts = os.path.join(self.build, "artifacts")
         os.makedirs(self.artifacts, exist_ok=True)
-        self.prefix = os.path.join(self.build, "wineprefix-windows")
+        shard = getattr(args, "shard", None)
+        self.prefix = os.path.join(self.build, "wineprefix-windows" if shard is None else f"wineprefix-windows-{shard}")
         subprocess.run(["sh", os.path.join(self.source, "scripts", "wineprefix"), self.prefix], check=True)
         self.processes = []
         self.xvfb = None
@@ -328,6 +337,7 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--fixtures", default="", help="the folder of the fixture images")
+    parser.add_argument("--shard", type=int, default=0, help="the Wine prefix of the case: BUILD/wineprefix-windows-SHARD")
     args = parser.parse_args()
     desktop = None
     try:

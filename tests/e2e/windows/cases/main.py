@@ -145,9 +145,9 @@ def reset_hint(d):
 
 def map_drive(d, letter, image, label, kind="hd"):
     """Shows an image to the prefix as a drive letter: the raw device is the image, the root a folder
-    of its own (with the label Wine reads from it); kind is Wine's drive type ("hd", "floppy"). Wine's
-    mount manager reads the drives when its session starts, so the session before ends first."""
-    root = os.path.join(d.build, "artifacts", f"drive-{letter}")
+    of the case's own (with the label Wine reads from it); kind is Wine's drive type ("hd", "floppy").
+    Wine's mount manager reads the drives when its session starts, so the session before ends first."""
+    root = os.path.join(d.artifacts, f"{d.case}-drive-{letter}")
     os.makedirs(root, exist_ok=True)
     with open(os.path.join(root, ".windows-label"), "w") as f:
         f.write(label + "\n")

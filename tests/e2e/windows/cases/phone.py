@@ -8,6 +8,10 @@ import sqlite3
 from winlib import *  # noqa: F401,F403 (the helpers every case uses)
 from cases.main import MAIN, MainWindow, reset_hint
 
+# The fakes and the databases the program carves lie in the program's own folder, which every case
+# shares: one phone case at a time.
+EXCLUSIVE = "phone_program_folder"
+
 SMS_DB = "/data/data/com.android.providers.telephony/databases/mmssms.db"
 
 

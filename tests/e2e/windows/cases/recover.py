@@ -121,7 +121,7 @@ def case_recover_folder(d, args):
         with open(choice, "w", encoding="utf-8") as f:
             f.write(path + "\n")
 
-    map_drive(d, "n", image, "RECOVER")
+    root = map_drive(d, "n", image, "RECOVER")
     reset_hint(d)
     try:
         choice_windows = subprocess.run(["winepath", "-w", choice], env=d.env, capture_output=True,
@@ -150,7 +150,7 @@ def case_recover_folder(d, args):
         check(not _dialogs(d, dialog_size), "the recovery dialog opened for the scanned drive")
         _answer(d, refusal, "btnClose")  # a box of one button has it in the cancel button's place
         _wait_gone(d, message_size, "the refusal", 20)
-        check(not os.path.exists(os.path.join(d.build, "artifacts", "drive-n", "out")),
+        check(not os.path.exists(os.path.join(root, "out")),
               "something was written to the scanned drive")
 
         # The folder to another drive, with its former paths.
