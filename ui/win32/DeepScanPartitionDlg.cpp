@@ -1,10 +1,8 @@
 // The lost-partition search wizard: its two steps, the messages of the deep search and every way out.
 #include "ui/win32/DeepScanPartitionDlg.h"
 
-#include "app/FileNames.h"
 #include "app/LangFile.h"
 #include "app/LangTextCache.h"
-#include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
 #include "dui/controls/list/ListTextElementUI.h"
 #include "dui/controls/list/ListUI.h"
@@ -81,7 +79,7 @@ CListTextElementUI* MakeRow(int height) {
 
 CDeepScanPartitionDlg::CDeepScanPartitionDlg(CMainFrame* mainFrame, CPartitionScanControl* scanner,
                                              const CPhysicalDiskList* disks)
-    : m_MainFrame(mainFrame), m_Scanner(scanner), m_Disks(disks) {}
+    : CSkinDialog(u"dlg_deepscanpartition"), m_MainFrame(mainFrame), m_Scanner(scanner), m_Disks(disks) {}
 
 CDeepScanPartitionDlg::~CDeepScanPartitionDlg() {
     if (m_Scanner) {
@@ -94,22 +92,6 @@ CDeepScanPartitionDlg::~CDeepScanPartitionDlg() {
     if (m_ChosenPartition && m_MainFrame && ::IsWindow(m_MainFrame->GetHWND()))
         ::PostMessageW(m_MainFrame->GetHWND(), WM_SCAN_LOST_PARTITION,
                        reinterpret_cast<WPARAM>(m_ChosenPartition), 0);
-}
-
-const char16_t* CDeepScanPartitionDlg::GetWindowClassName() const {
-    return kDialogClassName;
-}
-
-UINT CDeepScanPartitionDlg::GetClassStyle() const {
-    return kDialogClassStyle;
-}
-
-CString CDeepScanPartitionDlg::GetSkinFolder() {
-    return GetSkinFolderPath();
-}
-
-CString CDeepScanPartitionDlg::GetSkinFile() {
-    return MakeSkinFileName(u"dlg_deepscanpartition");
 }
 
 void CDeepScanPartitionDlg::Notify(tagNotifyUI& msg) {
