@@ -5,6 +5,7 @@
 #include "engine/RecoverFile.h"
 #include "engine/RecoverMemory.h"
 #include "engine/RecoverMode.h"
+#include "engine/RecoverVolumeCache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,23 +30,7 @@ public:
 
     /// The volume of the call: the one kept from the last call when it is the same, else opened.
     TVolume* Open(const tagScanVolume* volume, const tagLostPartitionVolume* lost, int mode) {
-        tagRecoverVolumeKey key;
-        if (mode == kRecoverModeLostPartition) {
-            if (!lost)
-                return nullptr;
-            key = {0, lost->m_Drive, lost->m_StartOffset};
-        } else {
-            key.m_Letter = RecoverDriveLetter(volume);
-            if (key.m_Letter == 0)
-                return nullptr;
-        }
-        if (m_Volume && m_VolumeKey == key)
-            return m_Volume.get();
-        m_Volume.reset();
-        m_Volume = mode == kRecoverModeLostPartition ? TTraits::OpenLost(lost->m_Drive, lost->m_StartOffset)
-                                                     : TTraits::Open(key.m_Letter);
-        m_VolumeKey = key;
-        return m_Volume.get();
+        return m_Volume.Get(volume, lost, mode, &TTraits::Open, &TTraits::OpenLost);
     }
 
     /// Whether the volume still answers a read of its first sector: a cluster that fails while this
@@ -167,6 +152,5 @@ public:
     }
 
 private:
-    std::unique_ptr<TVolume> m_Volume;
-    tagRecoverVolumeKey m_VolumeKey;
+    CRecoverVolumeCache<TVolume> m_Volume;
 };

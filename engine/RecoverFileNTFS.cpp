@@ -72,25 +72,9 @@ bool CRecoverFileNTFS::ReadRawRecord(CNTFSVolume* volume, uint64_t number, std::
 }
 
 CNTFSVolume* CRecoverFileNTFS::OpenVolume(const tagScanVolume* volume, const tagLostPartitionVolume* lost, int mode) {
-    tagRecoverVolumeKey key;
-    if (mode == kRecoverModeLostPartition) {
-        if (!lost)
-            return nullptr;
-        key = {0, lost->m_Drive, lost->m_StartOffset};
-    } else {
-        key.m_Letter = RecoverDriveLetter(volume);
-        if (key.m_Letter == 0)
-            return nullptr;
-    }
-    if (m_Volume && m_VolumeKey == key)
-        return m_Volume.get();
-    m_Volume.reset();
-    if (mode == kRecoverModeLostPartition)
-        m_Volume = std::make_unique<CLostNTFSVolume>(lost->m_Drive, lost->m_StartOffset);
-    else
-        m_Volume = std::make_unique<CNTFSVolume>(key.m_Letter);
-    m_VolumeKey = key;
-    return m_Volume.get();
+    return m_Volume.Get(
+        volume, lost, mode, [](char16_t letter) { return std::make_unique<CNTFSVolume>(letter); },
+        [](int drive, uint64_t offset) { return std::make_unique<CLostNTFSVolume>(drive, offset); });
 }
 
 CRecoverFileNTFS::CRecoverFileNTFS(IScanOwner* progress) : CRecoverFile(progress) {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/RecoverFile.h"
+#include "engine/RecoverVolumeCache.h"
 
 #include <memory>
 
@@ -30,6 +31,5 @@ private:
     CNTFSVolume* OpenVolume(const tagScanVolume* volume, const tagLostPartitionVolume* lost, int mode);
     static bool ParseRecord(CFileRecord* record, uint64_t number, int mode);
 
-    std::unique_ptr<CNTFSVolume> m_Volume;
-    tagRecoverVolumeKey m_VolumeKey;
+    CRecoverVolumeCache<CNTFSVolume> m_Volume;
 };

@@ -88,56 +88,36 @@ bool CExFATVolume::GetFileClusterList(uint32_t first, std::vector<uint32_t>* lis
     list->clear();
     if (!IsValidCluster(first))
         return false;
-    const bool ok = FollowChain(first, size, list);
-    // Every cluster marked as seen is in the list, so clearing the list's marks clears them all.
-    m_Visited.Clear(*list);
-    if (!ok)
-        list->clear();
-    return ok;
+    const tagChainVolume volume{m_Boot.clusterSize, m_Boot.clusterCount, &m_Visited, u"CExFATVolume"};
+    return ListClusterChain(volume, first, size, [this](uint32_t current, uint32_t* next) { return ReadLink(current, next); },
+                            list);
 }
 
-bool CExFATVolume::FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list) {
-    uint64_t limit = m_Boot.clusterCount;
-    if (size != 0 && ClustersForSize(size) < limit)
-        limit = ClustersForSize(size);
-    uint32_t current = first;
-    list->push_back(first);
-    m_Visited.Insert(first);
-    for (;;) {
-        uint32_t e = 0;
-        if (!GetFatEntry(current, &e))
-            return true; // an unreadable table ends the chain with what was found
-        const int shown = static_cast<int>(e);
-        if (e == 0) {
-            TraceDebug(u"CExFATVolume::GetFileClusterList free . FAT = %d.\n", shown);
-            return false;
-        }
-        if (e == 1) {
-            TraceDebug(u"CExFATVolume::GetFileClusterList invailed value . FAT = %d.\n", shown);
-            return false;
-        }
-        if (e == kFatEndOfChain)
-            return true;
-        if (e >= kFatBadFirst && e < kFatReservedFirst) {
-            TraceDebug(u"CExFATVolume::GetFileClusterList bad cluster . FAT = %d.\n", shown);
-            return false;
-        }
-        if (e >= kFatReservedFirst) {
-            TraceDebug(u"CExFATVolume::GetFileClusterList reserve . FAT = %d.\n", shown);
-            return false;
-        }
-        if (e == current || !IsValidCluster(e))
-            return false; // a cluster pointing to itself, or past the end of the heap
-        if (list->size() >= limit) {
-            if (size != 0)
-                TraceDebug(u"CExFATVolume::GetFileClusterList error . File cluster except.");
-            return false;
-        }
-        if (!m_Visited.Insert(e))
-            return false; // a cycle in a damaged table
-        list->push_back(e);
-        current = e;
+EChainLink CExFATVolume::ReadLink(uint32_t current, uint32_t* next) {
+    uint32_t e = 0;
+    if (!GetFatEntry(current, &e))
+        return EChainLink::kEnd; // an unreadable table ends the chain with what was found
+    const int shown = static_cast<int>(e);
+    if (e == 0) {
+        TraceDebug(u"CExFATVolume::GetFileClusterList free . FAT = %d.\n", shown);
+        return EChainLink::kBroken;
     }
+    if (e == 1) {
+        TraceDebug(u"CExFATVolume::GetFileClusterList invailed value . FAT = %d.\n", shown);
+        return EChainLink::kBroken;
+    }
+    if (e == kFatEndOfChain)
+        return EChainLink::kEnd;
+    if (e >= kFatBadFirst && e < kFatReservedFirst) {
+        TraceDebug(u"CExFATVolume::GetFileClusterList bad cluster . FAT = %d.\n", shown);
+        return EChainLink::kBroken;
+    }
+    if (e >= kFatReservedFirst) {
+        TraceDebug(u"CExFATVolume::GetFileClusterList reserve . FAT = %d.\n", shown);
+        return EChainLink::kBroken;
+    }
+    *next = e;
+    return EChainLink::kNext;
 }
 
 bool CExFATVolume::GetContiguousClusters(uint32_t first, uint64_t size, std::vector<uint32_t>* list) const {

@@ -2,7 +2,7 @@
 // block, cluster chains and reads, entry sets, allocation bitmap and up-case table.
 #pragma once
 
-#include "fs/ClusterVisitSet.h"
+#include "fs/ClusterChain.h"
 #include "fs/FatBlockCache.h"
 #include "fs/ExFATBootSector.h"
 #include "fs/ExFATEntrySet.h"
@@ -100,7 +100,7 @@ private:
     void Open(const CString& devicePath);
     void LoadRootMetadata();
     bool ReadClusterStream(uint32_t first, uint64_t length, std::vector<uint8_t>* out);
-    bool FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list);
+    EChainLink ReadLink(uint32_t current, uint32_t* next);
 
     CRawFile m_File;
     char16_t m_Letter = 0;

@@ -100,48 +100,25 @@ bool CFATVolumeBase::ReadClusterChain(uint32_t first, uint64_t size, std::vector
     list->clear();
     if (!IsClusterInVolume(first))
         return false;
-    const bool ok = FollowChain(first, size, list);
-    // Every cluster marked as seen is in the list, so clearing the list's marks clears them all.
-    m_Visited.Clear(*list);
-    if (!ok)
-        list->clear();
-    return ok;
+    const tagChainVolume volume{m_Boot.clusterSize, m_Boot.clusterCount, &m_Visited, ClassName()};
+    return ListClusterChain(volume, first, size, [this](uint32_t current, uint32_t* next) { return ReadLink(current, next); },
+                            list);
 }
 
-bool CFATVolumeBase::FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list) {
+EChainLink CFATVolumeBase::ReadLink(uint32_t current, uint32_t* next) {
     const bool fat32 = m_Kind == EFATKind::kFAT32;
-    const uint32_t lastNext = fat32 ? kFat32LastNext : kFat16LastNext;
-    const uint32_t endFirst = fat32 ? kFat32EndFirst : kFat16EndFirst;
-    // A chain cannot hold more clusters than the volume has, nor more than the size needs.
-    uint64_t limit = m_Boot.clusterCount;
-    if (size != 0 && ClustersForSize(size) < limit)
-        limit = ClustersForSize(size);
-    uint32_t current = first;
-    list->push_back(first);
-    m_Visited.Insert(first);
-    for (;;) {
-        uint32_t e = 0;
-        if (!ReadFatValue(current, &e))
-            return true; // an unreadable table ends the chain with what was found
-        if (e >= endFirst)
-            return true;
-        if (e < 2 || e > lastNext) {
-            if (fat32 && e < 2)
-                TraceDebug(u"CFAT32Volume::GetFileClusterList error . FAT = %d.\n", static_cast<int>(e));
-            return false;
-        }
-        if (e == current || e > m_Boot.LastCluster())
-            return false;
-        if (list->size() >= limit) {
-            if (size != 0)
-                TraceDebug(u"%s::GetFileClusterList error . File cluster except.", ClassName());
-            return false;
-        }
-        if (!m_Visited.Insert(e))
-            return false; // a cycle in a damaged table
-        list->push_back(e);
-        current = e;
+    uint32_t e = 0;
+    if (!ReadFatValue(current, &e))
+        return EChainLink::kEnd; // an unreadable table ends the chain with what was found
+    if (e >= (fat32 ? kFat32EndFirst : kFat16EndFirst))
+        return EChainLink::kEnd;
+    if (e < 2 || e > (fat32 ? kFat32LastNext : kFat16LastNext)) {
+        if (fat32 && e < 2)
+            TraceDebug(u"CFAT32Volume::GetFileClusterList error . FAT = %d.\n", static_cast<int>(e));
+        return EChainLink::kBroken;
     }
+    *next = e;
+    return EChainLink::kNext;
 }
 
 bool CFATVolumeBase::ReadClusterData(uint32_t n, void* buffer, uint32_t length) {

@@ -2,7 +2,7 @@
 // block, cluster chains and cluster reads, names and the recoverability of an entry.
 #pragma once
 
-#include "fs/ClusterVisitSet.h"
+#include "fs/ClusterChain.h"
 #include "fs/FatBlockCache.h"
 #include "fs/FATBootSector.h"
 #include "fs/FATDirEntry.h"
@@ -88,7 +88,7 @@ private:
     /// volume falls back to the copy at sector 6.
     void Open(const CString& devicePath, bool lostPartition = false);
     const char16_t* ClassName() const;
-    bool FollowChain(uint32_t first, uint64_t size, std::vector<uint32_t>* list);
+    EChainLink ReadLink(uint32_t current, uint32_t* next);
 
     CRawFile m_File;
     EFATKind m_Kind;

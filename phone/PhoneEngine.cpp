@@ -309,47 +309,84 @@ void CPhoneEngine::CopyError(const std::shared_ptr<IAdbChannel>& shell) {
     m_ErrorText = text;
 }
 
+void CPhoneEngine::ClearError() {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_ErrorText.Empty();
+}
+
+void CPhoneEngine::Step(const tagTaskProgress& progress, int32_t current) {
+    if (current != kNoStep && progress.key)
+        Step(current, progress.total, progress.key);
+}
+
+bool CPhoneEngine::SendStep(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress, int32_t step,
+                            const CString& command, int32_t state, int32_t timeout) {
+    Step(progress, step);
+    return Send(shell, command, state, timeout) == 1;
+}
+
+bool CPhoneEngine::SendKeepingError(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress,
+                                    int32_t step, const CString& command, int32_t state, int32_t timeout) {
+    if (SendStep(shell, progress, step, command, state, timeout))
+        return true;
+    CopyError(shell);
+    return false;
+}
+
+bool CPhoneEngine::RestartServer(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress,
+                                 int32_t killStep, int32_t startStep) {
+    return SendStep(shell, progress, killStep, u"adb kill-server\r\n", ReplyKillServer) &&
+           SendStep(shell, progress, startStep, u"adb start-server\r\n", ReplyStartServer);
+}
+
+bool CPhoneEngine::EnterRoot(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress,
+                             int32_t shellStep, int32_t rootStep) {
+    if (!SendKeepingError(shell, progress, shellStep, u"adb shell\r\n", ReplyPhoneShell))
+        return false;
+    if (SendKeepingError(shell, progress, rootStep, u"su\r\n", ReplyRoot))
+        return true;
+    shell->Exit(ReplyLeaveShell);
+    return false;
+}
+
+bool CPhoneEngine::LeaveRoot(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress,
+                             int32_t rootStep, int32_t shellStep, int32_t doneStep) {
+    Step(progress, rootStep);
+    if (shell->Exit(ReplyLeaveRoot) != 1)
+        return false;
+    Step(progress, shellStep);
+    if (shell->Exit(ReplyLeaveShell) != 1)
+        return false;
+    Step(progress, doneStep);
+    return true;
+}
+
+bool CPhoneEngine::TransferFile(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress,
+                                int32_t listenStep, int32_t receiveStep, const CString& listen, const CString& target,
+                                uint64_t sizeKiB) {
+    bool ok = SendKeepingError(shell, progress, listenStep, listen, ReplyPhoneListen);
+    Step(progress, receiveStep);
+    if (!StartReceiver(target, sizeKiB))
+        ok = false;
+    if (Send(shell, u"\r\n", ReplyTransferEnd, 0) != 1) {
+        CopyError(shell);
+        if (GetErrorText() == u"copy file error" && m_Owner.load())
+            m_Owner.load()->ShowPhoneMessage(u"FileIsUsed", kPhoneBoxOk);
+        ok = false;
+    }
+    WaitReceiver();
+    return ok;
+}
+
 int CPhoneEngine::Connect() {
     m_ConnectState = 0;
-    {
-        std::lock_guard<std::mutex> hold(m_Lock);
-        m_ErrorText.Empty();
-    }
-    const char16_t* key = u"MobileConnectTitle";
+    ClearError();
+    const tagTaskProgress progress{u"MobileConnectTitle", 7};
     bool ok = false;
     std::shared_ptr<IAdbChannel> shell = PrepareShell();
-    if (shell) {
-        Step(1, 7, key);
-        ok = Send(shell, u"adb kill-server\r\n", ReplyKillServer) == 1;
-        if (ok) {
-            Step(2, 7, key);
-            ok = Send(shell, u"adb start-server\r\n", ReplyStartServer) == 1;
-        }
-        if (ok) {
-            Step(3, 7, key);
-            ok = Send(shell, u"adb shell\r\n", ReplyPhoneShell) == 1;
-            if (!ok)
-                CopyError(shell);
-        }
-        if (ok) {
-            Step(4, 7, key);
-            ok = Send(shell, u"su\r\n", ReplyRoot) == 1;
-            if (!ok) {
-                CopyError(shell);
-                shell->Exit(ReplyLeaveShell);
-            }
-        }
-        if (ok) {
-            Step(5, 7, key);
-            ok = shell->Exit(ReplyLeaveRoot) == 1;
-        }
-        if (ok) {
-            Step(6, 7, key);
-            ok = shell->Exit(ReplyLeaveShell) == 1;
-        }
-        if (ok)
-            Step(7, 7, key);
-    }
+    if (shell)
+        ok = RestartServer(shell, progress, 1, 2) && EnterRoot(shell, progress, 3, 4) &&
+             LeaveRoot(shell, progress, 5, 6, 7);
     DropShell();
     if (ok) {
         m_ConnectState = 1;
@@ -363,10 +400,7 @@ int CPhoneEngine::Connect() {
 }
 
 int CPhoneEngine::InstallBusybox() {
-    {
-        std::lock_guard<std::mutex> hold(m_Lock);
-        m_ErrorText.Empty();
-    }
+    ClearError();
     bool ok = false;
     std::shared_ptr<IAdbChannel> shell = PrepareShell();
     if (shell) {
@@ -382,8 +416,7 @@ int CPhoneEngine::InstallBusybox() {
                 CopyError(shell);
                 if (GetErrorText() == u"INSTALL_FAILED_ALREADY_EXISTS") {
                     installed = true;
-                    std::lock_guard<std::mutex> hold(m_Lock);
-                    m_ErrorText.Empty();
+                    ClearError();
                 }
             }
             m_InstalledHelper = ours;
@@ -420,33 +453,22 @@ int CPhoneEngine::ListPartitions(bool notify) {
         std::lock_guard<std::mutex> hold(m_Lock);
         m_Partitions.Clear();
     }
-    const char16_t* key = u"MobileGetDiskTitle";
-    Step(1, 7, key);
+    const tagTaskProgress progress{u"MobileGetDiskTitle", 7};
+    Step(progress, 1);
     if (!InstallBusybox())
         return 0;
-    Step(2, 7, key);
+    Step(progress, 2);
     bool ok = false;
     std::shared_ptr<IAdbChannel> shell = PrepareShell();
     if (shell) {
-        Step(3, 7, key);
-        ok = Send(shell, u"adb kill-server\r\n", ReplyKillServer) == 1 &&
-             Send(shell, u"adb start-server\r\n", ReplyStartServer) == 1;
-        if (ok) {
-            Step(4, 7, key);
-            ok = Send(shell, u"adb shell cat /proc/partitions\r\n", ReplyPartitions) == 1;
-        }
-        if (ok) {
-            Step(5, 7, key);
-            ok = Send(shell, u"adb shell mount\r\n", ReplyMounts) == 1;
-        }
-        if (ok) {
-            Step(6, 7, key);
-            ok = Send(shell, u"adb shell df\r\n", ReplyDiskFree) == 1;
-        }
+        ok = RestartServer(shell, progress, 3, kNoStep) &&
+             SendStep(shell, progress, 4, u"adb shell cat /proc/partitions\r\n", ReplyPartitions) &&
+             SendStep(shell, progress, 5, u"adb shell mount\r\n", ReplyMounts) &&
+             SendStep(shell, progress, 6, u"adb shell df\r\n", ReplyDiskFree);
         if (!ok)
             CopyError(shell);
         if (ok) {
-            Step(7, 7, key);
+            Step(progress, 7);
             const PhonePartitionList found = shell->GetPartitions();
             std::lock_guard<std::mutex> hold(m_Lock);
             m_Partitions = found;
@@ -562,36 +584,13 @@ int CPhoneEngine::ImagePartition(bool notify) {
         return 1;
     }
     int result = 0;
+    const tagTaskProgress quiet;
     std::shared_ptr<IAdbChannel> shell = PrepareShell();
-    if (shell && Send(shell, u"adb kill-server\r\n", ReplyKillServer) == 1 &&
-        Send(shell, u"adb start-server\r\n", ReplyStartServer) == 1) {
-        bool ok = Send(shell, u"adb forward tcp:52330 tcp:52330\r\n", ReplyForward) == 1 &&
-                  Send(shell, u"adb shell\r\n", ReplyPhoneShell) == 1;
-        if (!ok) {
-            CopyError(shell);
-        } else if (Send(shell, u"su\r\n", ReplyRoot) != 1) {
-            CopyError(shell);
-            shell->Exit(ReplyLeaveShell);
-            ok = false;
-        }
-        if (ok) {
-            result = 1;
-            if (Send(shell, listen, ReplyPhoneListen) != 1) {
-                CopyError(shell);
-                result = 0;
-            }
-            if (!StartReceiver(image, entry->m_Size))
-                result = 0;
-            if (Send(shell, u"\r\n", ReplyTransferEnd, 0) != 1) {
-                CopyError(shell);
-                if (GetErrorText() == u"copy file error" && m_Owner.load())
-                    m_Owner.load()->ShowPhoneMessage(u"FileIsUsed", kPhoneBoxOk);
-                result = 0;
-            }
-            WaitReceiver();
-            if (shell->Exit(ReplyLeaveRoot) == 1)
-                shell->Exit(ReplyLeaveShell);
-        }
+    if (shell && RestartServer(shell, quiet, kNoStep, kNoStep) &&
+        SendKeepingError(shell, quiet, kNoStep, u"adb forward tcp:52330 tcp:52330\r\n", ReplyForward) &&
+        EnterRoot(shell, quiet, kNoStep, kNoStep)) {
+        result = TransferFile(shell, quiet, kNoStep, kNoStep, listen, image, entry->m_Size) ? 1 : 0;
+        LeaveRoot(shell, quiet, kNoStep, kNoStep, kNoStep);
     }
     DropShell();
     WaitReceiver();
@@ -627,76 +626,48 @@ bool CPhoneEngine::WaitUntilReadable(const CString& path) {
 }
 
 int CPhoneEngine::CopyDatabaseViaSdcard(int32_t kind, CString* localPath) {
-    {
-        std::lock_guard<std::mutex> hold(m_Lock);
-        m_ErrorText.Empty();
-    }
+    ClearError();
     tagDatabaseFiles files;
     if (!DatabaseFilesOf(kind, &files))
         return 0;
     *localPath = JoinFolder(m_Config.m_WorkFolder, CString(files.copyName));
     DeleteFileAt(*localPath);
-    const char16_t* key = u"MobileCopyTitle";
+    const tagTaskProgress progress{u"MobileCopyTitle", 12};
     CString cat, pull, remove;
     if (!m_Config.m_Builder.CopyToCard(files.phonePath, kSdcard, files.copyName, &cat) ||
         !m_Config.m_Builder.Pull(kSdcard, files.copyName, *localPath, &pull) ||
         !m_Config.m_Builder.Remove(kSdcard, files.copyName, &remove)) {
         TraceDebug(u"[Phone] the copy commands cannot be typed: %s\n", m_Config.m_Builder.GetLastErrorText());
-        Step(12, 12, key);
+        Step(progress, 12);
         return 0;
     }
     bool ok = false;
     bool onCard = false;
     std::shared_ptr<IAdbChannel> shell = PrepareShell();
     if (shell) {
-        Step(1, 12, key);
-        ok = Send(shell, u"adb kill-server\r\n", ReplyKillServer) == 1 &&
-             Send(shell, u"adb start-server\r\n", ReplyStartServer) == 1;
+        ok = RestartServer(shell, progress, 1, kNoStep) && EnterRoot(shell, progress, 2, 3) &&
+             SendKeepingError(shell, progress, 4, cat, ReplyCopyToCard, 0);
+        onCard = ok;
         if (ok) {
-            Step(2, 12, key);
-            ok = Send(shell, u"adb shell\r\n", ReplyPhoneShell) == 1;
-            if (!ok)
-                CopyError(shell);
-        }
-        if (ok) {
-            Step(3, 12, key);
-            ok = Send(shell, u"su\r\n", ReplyRoot) == 1;
-            if (!ok) {
-                CopyError(shell);
-                shell->Exit(ReplyLeaveShell);
-            }
-        }
-        if (ok) {
-            Step(4, 12, key);
-            ok = Send(shell, cat, ReplyCopyToCard, 0) == 1;
-            onCard = ok;
-            if (!ok)
-                CopyError(shell);
-        }
-        if (ok) {
-            Step(5, 12, key);
+            Step(progress, 5);
             if (shell->Exit(ReplyLeaveRoot) != 1) {
                 DropShell();
                 shell.reset();
             }
-            Step(6, 12, key);
+            Step(progress, 6);
             if (shell && shell->Exit(ReplyLeaveShell) != 1) {
                 DropShell();
                 shell.reset();
             }
-            Step(7, 12, key);
+            Step(progress, 7);
             if (!shell) {
                 shell = PrepareShell();
-                Step(8, 12, key);
-                ok = shell && Send(shell, u"adb kill-server\r\n", ReplyKillServer) == 1 &&
-                     Send(shell, u"adb start-server\r\n", ReplyStartServer) == 1;
+                Step(progress, 8);
+                ok = shell && RestartServer(shell, progress, kNoStep, kNoStep);
             }
-            Step(9, 12, key);
-            if (ok) {
-                ok = Send(shell, pull, ReplyPull, 0) == 1;
-                if (!ok)
-                    CopyError(shell);
-            }
+            Step(progress, 9);
+            if (ok)
+                ok = SendKeepingError(shell, progress, kNoStep, pull, ReplyPull, 0);
         }
     }
     if (onCard) {
@@ -706,24 +677,21 @@ int CPhoneEngine::CopyDatabaseViaSdcard(int32_t kind, CString* localPath) {
             DropShell();
             shell = m_Cancelled.load() ? nullptr : PrepareShell();
         }
-        Step(10, 12, key);
+        Step(progress, 10);
         const bool removed = shell && Send(shell, remove, ReplyRemove) == 1;
         if (removed)
-            Step(11, 12, key);
+            Step(progress, 11);
         ok = ok && removed;
     }
     if (ok)
         ok = WaitUntilReadable(*localPath);
-    Step(12, 12, key);
+    Step(progress, 12);
     DropShell();
     return ok ? 1 : 0;
 }
 
 int CPhoneEngine::CopyDatabaseViaNc(int32_t kind, CString* localPath) {
-    {
-        std::lock_guard<std::mutex> hold(m_Lock);
-        m_ErrorText.Empty();
-    }
+    ClearError();
     tagDatabaseFiles files;
     if (!DatabaseFilesOf(kind, &files))
         return 0;
@@ -733,63 +701,17 @@ int CPhoneEngine::CopyDatabaseViaNc(int32_t kind, CString* localPath) {
         m_TransferTarget = *localPath;
     }
     DeleteFileAt(*localPath);
-    const char16_t* key = u"MobileCopyTitle";
+    const tagTaskProgress progress{u"MobileCopyTitle", 12};
     CString listen;
     if (!m_Config.m_Builder.PhoneListen(files.phonePath, &listen))
         return 0;
     int result = 0;
     std::shared_ptr<IAdbChannel> shell = PrepareShell();
-    if (shell) {
-        Step(3, 12, key);
-        bool ok = Send(shell, u"adb kill-server\r\n", ReplyKillServer) == 1;
-        if (ok) {
-            Step(4, 12, key);
-            ok = Send(shell, u"adb start-server\r\n", ReplyStartServer) == 1;
-        }
-        if (ok) {
-            Step(5, 12, key);
-            ok = Send(shell, u"adb forward tcp:52330 tcp:52330\r\n", ReplyForward) == 1;
-            if (!ok)
-                CopyError(shell);
-        }
-        if (ok) {
-            Step(6, 12, key);
-            ok = Send(shell, u"adb shell\r\n", ReplyPhoneShell) == 1;
-            if (!ok)
-                CopyError(shell);
-        }
-        if (ok) {
-            Step(7, 12, key);
-            ok = Send(shell, u"su\r\n", ReplyRoot) == 1;
-            if (!ok) {
-                CopyError(shell);
-                shell->Exit(ReplyLeaveShell);
-            }
-        }
-        if (ok) {
-            result = 1;
-            Step(8, 12, key);
-            if (Send(shell, listen, ReplyPhoneListen) != 1) {
-                CopyError(shell);
-                result = 0;
-            }
-            Step(9, 12, key);
-            if (!StartReceiver(*localPath, 0))
-                result = 0;
-            if (Send(shell, u"\r\n", ReplyTransferEnd, 0) != 1) {
-                CopyError(shell);
-                if (GetErrorText() == u"copy file error" && m_Owner.load())
-                    m_Owner.load()->ShowPhoneMessage(u"FileIsUsed", kPhoneBoxOk);
-                result = 0;
-            }
-            WaitReceiver();
-            Step(10, 12, key);
-            if (shell->Exit(ReplyLeaveRoot) == 1) {
-                Step(11, 12, key);
-                if (shell->Exit(ReplyLeaveShell) == 1)
-                    Step(12, 12, key);
-            }
-        }
+    if (shell && RestartServer(shell, progress, 3, 4) &&
+        SendKeepingError(shell, progress, 5, u"adb forward tcp:52330 tcp:52330\r\n", ReplyForward) &&
+        EnterRoot(shell, progress, 6, 7)) {
+        result = TransferFile(shell, progress, 8, 9, listen, *localPath, 0) ? 1 : 0;
+        LeaveRoot(shell, progress, 10, 11, 12);
     }
     DropShell();
     WaitReceiver();

@@ -122,6 +122,34 @@ private:
     void WorkerProc();
     void Notify(int32_t code, intptr_t lParam);
     void Step(int32_t current, int32_t total, const char16_t* key);
+
+    // The command sequences the tasks share. Each reports its steps on the task's progress line (a
+    // step of kNoStep reports nothing) and returns whether every command got the reply it awaits.
+    struct tagTaskProgress {
+        const char16_t* key = nullptr;
+        int32_t total = 0;
+    };
+    static constexpr int32_t kNoStep = 0;
+    void Step(const tagTaskProgress& progress, int32_t current);
+    bool SendStep(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress, int32_t step,
+                  const CString& command, int32_t state, int32_t timeout = -1);
+    /// As SendStep, and another reply's error text becomes the task's.
+    bool SendKeepingError(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress, int32_t step,
+                          const CString& command, int32_t state, int32_t timeout = -1);
+    /// Restarts the computer's adb server.
+    bool RestartServer(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress, int32_t killStep,
+                       int32_t startStep);
+    /// Opens the phone's shell and becomes root there; a refused root leaves the phone's shell again.
+    bool EnterRoot(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress, int32_t shellStep,
+                   int32_t rootStep);
+    /// Leaves root and then the phone's shell; doneStep is reported once both have answered.
+    bool LeaveRoot(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress, int32_t rootStep,
+                   int32_t shellStep, int32_t doneStep);
+    /// As root on the phone: has nc there send a file that a second shell receives into target.
+    /// Every part runs even after one failed, so that the receiver is always awaited.
+    bool TransferFile(const std::shared_ptr<IAdbChannel>& shell, const tagTaskProgress& progress, int32_t listenStep,
+                      int32_t receiveStep, const CString& listen, const CString& target, uint64_t sizeKiB);
+    void ClearError();
     /// The command shell of the running task, made and moved into the tool folder when needed.
     std::shared_ptr<IAdbChannel> PrepareShell();
     void DropShell();

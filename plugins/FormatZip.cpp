@@ -110,17 +110,16 @@ const char* ExtensionOf(const tagZipKind& kind) {
     return "zip";
 }
 
-// The 64-bit sizes of a ZIP64 extra field, for the fields the header left at 0xFFFFFFFF.
-bool ReadZip64Sizes(CByteSpan extra, bool wantUncompressed, bool wantCompressed, uint64_t* compressed) {
+// Where the ZIP64 field of an entry's extra fields begins (its id); false when there is none.
+bool FindZip64Extra(CByteSpan extra, size_t* at) {
     size_t pos = 0;
     while (extra.Has(pos, 4)) {
         uint16_t id = 0, length = 0;
-        if (!extra.U16(pos, &id) || !extra.U16(pos + 2, &length) || !extra.Has(pos + 4, length))
+        if (!extra.U16(pos, &id) || !extra.U16(pos + 2, &length))
             return false;
         if (id == kZip64ExtraId) {
-            const CByteSpan field = extra.Sub(pos + 4, length);
-            const size_t at = wantUncompressed ? 8 : 0;
-            return !wantCompressed || field.U64(at, compressed);
+            *at = pos;
+            return true;
         }
         pos += 4 + static_cast<size_t>(length);
     }
@@ -128,16 +127,19 @@ bool ReadZip64Sizes(CByteSpan extra, bool wantUncompressed, bool wantCompressed,
 }
 
 bool HasZip64Extra(CByteSpan extra) {
+    size_t at = 0;
+    return FindZip64Extra(extra, &at);
+}
+
+// The 64-bit sizes of a ZIP64 extra field, for the fields the header left at 0xFFFFFFFF.
+bool ReadZip64Sizes(CByteSpan extra, bool wantUncompressed, bool wantCompressed, uint64_t* compressed) {
     size_t pos = 0;
-    while (extra.Has(pos, 4)) {
-        uint16_t id = 0, length = 0;
-        if (!extra.U16(pos, &id) || !extra.U16(pos + 2, &length))
-            return false;
-        if (id == kZip64ExtraId)
-            return true;
-        pos += 4 + static_cast<size_t>(length);
-    }
-    return false;
+    uint16_t length = 0;
+    if (!FindZip64Extra(extra, &pos) || !extra.U16(pos + 2, &length) || !extra.Has(pos + 4, length))
+        return false;
+    const CByteSpan field = extra.Sub(pos + 4, length);
+    const size_t at = wantUncompressed ? 8 : 0;
+    return !wantCompressed || field.U64(at, compressed);
 }
 
 // Whether the compressed size in a descriptor's bytes (32-bit, or 64-bit in a ZIP64 entry) is length.
@@ -310,11 +312,14 @@ bool Measure(CSourceCursor& cursor, tagCarveResult* out) {
     tagZipKind kind;
     uint64_t pos = 0;
     EWalk walk = WalkLocalEntries(cursor, &pos, &offsets, &kind);
-    if (walk == EWalk::kIncomplete) {
+    // A source that ends before the end record: the file is cut there.
+    const auto incomplete = [&] {
         SetExtension(out, ExtensionOf(kind));
         FinishIncomplete(cursor, out);
         return true;
-    }
+    };
+    if (walk == EWalk::kIncomplete)
+        return incomplete();
     if (walk != EWalk::kDone)
         return false;
 
@@ -329,11 +334,8 @@ bool Measure(CSourceCursor& cursor, tagCarveResult* out) {
             return false;
         if (got == EFetch::kOk && signature == kCentralSignature)
             got = cursor.Get(pos, kCentralHeaderBytes, &record);
-        if (got == EFetch::kPastEnd) {
-            SetExtension(out, ExtensionOf(kind));
-            FinishIncomplete(cursor, out);
-            return true;
-        }
+        if (got == EFetch::kPastEnd)
+            return incomplete();
         if (got != EFetch::kOk)
             return false;
         if (signature != kCentralSignature)
@@ -372,11 +374,8 @@ bool Measure(CSourceCursor& cursor, tagCarveResult* out) {
             got = cursor.Get(pos, 4, &record);
         if (got == EFetch::kOk && (!record.U32(0, &signature)))
             return false;
-        if (got == EFetch::kPastEnd) {
-            SetExtension(out, ExtensionOf(kind));
-            FinishIncomplete(cursor, out);
-            return true;
-        }
+        if (got == EFetch::kPastEnd)
+            return incomplete();
         if (got != EFetch::kOk)
             return false;
         zip64 = true;
@@ -384,11 +383,8 @@ bool Measure(CSourceCursor& cursor, tagCarveResult* out) {
     if (signature != kEndSignature)
         return false;
     const EFetch got = cursor.Get(pos, kEndBytes, &record);
-    if (got == EFetch::kPastEnd) {
-        SetExtension(out, ExtensionOf(kind));
-        FinishIncomplete(cursor, out);
-        return true;
-    }
+    if (got == EFetch::kPastEnd)
+        return incomplete();
     if (got != EFetch::kOk)
         return false;
     uint16_t disk = 0, directoryDisk = 0, diskEntries = 0, entries = 0, commentLength = 0;

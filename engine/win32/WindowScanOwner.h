@@ -2,10 +2,10 @@
 #pragma once
 
 #include "engine/ScanHandOver.h"
+#include "engine/win32/WindowPoster.h"
 
 #include <windows.h>
 
-#include <mutex>
 
 /// Posts the engine's messages to a window with PostMessageW; found files, hits and message-box
 /// requests wait in the hand-over lists that the window's thread drains. The engine holds the owner
@@ -13,11 +13,11 @@
 /// after Detach every post fails and its record is freed at once.
 class CWindowScanOwner : public CScanHandOver {
 public:
-    explicit CWindowScanOwner(HWND window) : m_Window(window) {}
+    explicit CWindowScanOwner(HWND window) : m_Poster(window) {}
 
     /// The window is going away; later posts fail with kGone.
-    void Detach();
-    HWND GetWindow() const;
+    void Detach() { m_Poster.Detach(); }
+    HWND GetWindow() const { return m_Poster.GetWindow(); }
 
     // Called on the workers.
     EPostResult PostOwnerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
@@ -27,10 +27,7 @@ public:
     EPostResult SendScanProgress(std::unique_ptr<tagScanProgress> record, intptr_t lParam) override;
 
 private:
-    EPostResult Post(uint32_t message, WPARAM wParam, LPARAM lParam);
-
-    mutable std::mutex m_Lock;
-    HWND m_Window;
+    CWindowPoster m_Poster;
 };
 
 /// The receiver's side of WM_SCAN_PROGRESS: takes the record the message carries, to be freed

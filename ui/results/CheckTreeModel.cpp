@@ -100,6 +100,16 @@ void CCheckTreeModel::AppendUnique(const CString& key, std::vector<CString>* key
         keys->push_back(key);
 }
 
+bool CCheckTreeModel::GetSelectedKeys(tagFilterKeys* keys) const {
+    keys->m_Role = EKeyRole::kVisibility;
+    keys->m_Kind = m_Kind;
+    keys->m_Keys.clear();
+    if (!m_Caret || m_Caret == GetFirstTopLevel() || m_Caret->m_Key.IsEmpty())
+        return false;
+    keys->m_Keys.push_back(m_Caret->m_Key);
+    return true;
+}
+
 bool CCheckTreeModel::GetLastChangedKey(CString* key) const {
     if (!m_LastChanged || m_LastChanged == GetFirstTopLevel() || m_LastChanged->m_Key.IsEmpty())
         return false;
@@ -147,6 +157,32 @@ void CCheckTreeModel::AddToCount(CTreeCacheNode* node) {
         node->m_LabelDirty = true;
         m_DirtyLabels.push_back(node);
     }
+}
+
+CTreeCacheNode* CCheckTreeModel::InsertKeyedNode(CTreeCacheNode* parent, const CString& name, const CString& text,
+                                                 int32_t image, bool checked, const CString& key) {
+    CTreeCacheNode* node = InsertNode(parent, name, text, image, checked);
+    if (node)
+        node->m_Key = key;
+    return node;
+}
+
+CTreeCacheNode* CCheckTreeModel::FindCounted(CTreeCacheNode* parent, const CString& name) {
+    CTreeCacheNode* node = parent->FindChild(name);
+    if (node)
+        AddToCount(node);
+    return node;
+}
+
+CTreeCacheNode* CCheckTreeModel::CountTopNode(const CString& text, bool checked, bool* created) {
+    *created = false;
+    if (CTreeCacheNode* top = m_Root.GetFirstChild()) {
+        AddToCount(top);
+        return top;
+    }
+    CTreeCacheNode* top = InsertNode(&m_Root, text, text, 0, checked);
+    *created = top != nullptr;
+    return top;
 }
 
 void CCheckTreeModel::FlushLabels() {

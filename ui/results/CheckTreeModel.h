@@ -57,9 +57,9 @@ public:
     /// The keys of the checked nodes: a sentinel when the last changed node stands for every file,
     /// else the keys of every checked leaf ("Telquaris_UNCHECKALL" when there are none).
     void GetCheckedKeys(tagFilterKeys* keys) const;
-    /// The keys of the caret's selection; false when the selection is the first top-level node or
-    /// yields no key (no selection filter then).
-    virtual bool GetSelectedKeys(tagFilterKeys* keys) const = 0;
+    /// The keys of the caret's selection (by default the caret's own key); false when the selection
+    /// is the first top-level node or yields no key (no selection filter then).
+    virtual bool GetSelectedKeys(tagFilterKeys* keys) const;
     /// The key of the last changed node; false when there is none or it is the first top-level node.
     virtual bool GetLastChangedKey(CString* key) const;
 
@@ -79,8 +79,16 @@ protected:
     /// show it (nothing is added then) or the name is taken.
     CTreeCacheNode* InsertNode(CTreeCacheNode* parent, const CString& name, const CString& text, int32_t image,
                                bool checked, bool pinned = false);
+    /// InsertNode, and the new node gets its key.
+    CTreeCacheNode* InsertKeyedNode(CTreeCacheNode* parent, const CString& name, const CString& text, int32_t image,
+                                    bool checked, const CString& key);
     /// Adds one to a node's count; its label is rewritten at the next FlushLabels.
     void AddToCount(CTreeCacheNode* node);
+    /// The child of parent with that name, counted once more; null when there is none yet.
+    CTreeCacheNode* FindCounted(CTreeCacheNode* parent, const CString& name);
+    /// The counted trees' single top-level node (all files), counted once more or made with that
+    /// label; created tells whether it is new. Null when the view could not show it.
+    CTreeCacheNode* CountTopNode(const CString& text, bool checked, bool* created);
     /// After an addition that created the top-level node: expand and select it, and let the first
     /// top-level node stand for every file.
     void ExpandNewTopNode(CTreeCacheNode* node);

@@ -36,10 +36,9 @@ bool CPathTreeModel::AddPath(const CString& folder, bool checked) {
         if (!child) {
             const bool drive = i == 0;
             const CString label = drive && parts[i].IsEmpty() ? m_EmptyDriveLabel : parts[i];
-            child = InsertNode(node, parts[i], label, drive ? kPathImageDrive : kPathImageFolder, checked);
+            child = InsertKeyedNode(node, parts[i], label, drive ? kPathImageDrive : kPathImageFolder, checked, key);
             if (!child)
                 break;
-            child->m_Key = key;
             if (drive)
                 newDrive = child;
         }
@@ -75,17 +74,6 @@ bool CPathTreeModel::AppendItemKeys(const CTreeCacheNode* leaf, std::vector<CStr
             break;
         AppendUnique(up->m_Key, keys, seen);
     }
-    return true;
-}
-
-bool CPathTreeModel::GetSelectedKeys(tagFilterKeys* keys) const {
-    keys->m_Role = EKeyRole::kVisibility;
-    keys->m_Kind = EFilterKind::kFolder;
-    keys->m_Keys.clear();
-    const CTreeCacheNode* caret = GetCaret();
-    if (!caret || caret == GetFirstTopLevel() || caret->m_Key.IsEmpty())
-        return false;
-    keys->m_Keys.push_back(caret->m_Key);
     return true;
 }
 

@@ -23,7 +23,6 @@ public:
     bool AddPath(const CString& folder, bool checked);
     /// Adds every one of a list of folder paths, each ticked, as one batch (the window redraws once).
     void AddPaths(const std::vector<CString>& list);
-    bool GetSelectedKeys(tagFilterKeys* keys) const override;
     /// The label shown for an empty first component (a path that begins with "\").
     void SetEmptyDriveLabel(const CString& label) { m_EmptyDriveLabel = label; }
     /// The "RootDir" text the model labels root-files nodes with.

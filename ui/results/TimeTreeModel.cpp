@@ -23,50 +23,20 @@ bool CTimeTreeModel::AddTime(const CString& timeText, bool checked) {
     const CString month = rest.Left(dash);
     const CString day = rest.Mid(dash + 1, 2);
 
-    CTreeCacheNode& root = GetRootNode();
-    const CString& allDate = g_LangTextCache.AllDate;
-    CTreeCacheNode* top = root.GetFirstChild();
     bool newTop = false;
-    if (!top) {
-        top = InsertNode(&root, allDate, allDate, 0, checked);
-        if (!top)
-            return false;
-        newTop = true;
-    } else {
-        AddToCount(top);
-    }
-    CTreeCacheNode* yearNode = top->FindChild(year);
-    if (!yearNode) {
-        yearNode = InsertNode(top, year, year, 0, checked);
-        if (yearNode)
-            yearNode->m_Key = year;
-    } else {
-        AddToCount(yearNode);
-    }
+    CTreeCacheNode* top = CountTopNode(g_LangTextCache.AllDate, checked, &newTop);
+    if (!top)
+        return false;
+    CTreeCacheNode* yearNode = FindCounted(top, year);
+    if (!yearNode)
+        yearNode = InsertKeyedNode(top, year, year, 0, checked, year);
     if (yearNode) {
         const CString dayName = month + u"-" + day;
-        CTreeCacheNode* dayNode = yearNode->FindChild(dayName);
-        if (!dayNode) {
-            dayNode = InsertNode(yearNode, dayName, MakeDayText(month, day), 0, checked);
-            if (dayNode)
-                dayNode->m_Key = year + u"-" + dayName;
-        } else {
-            AddToCount(dayNode);
-        }
+        if (!FindCounted(yearNode, dayName))
+            InsertKeyedNode(yearNode, dayName, MakeDayText(month, day), 0, checked, year + u"-" + dayName);
     }
     if (newTop)
         ExpandNewTopNode(top);
-    return true;
-}
-
-bool CTimeTreeModel::GetSelectedKeys(tagFilterKeys* keys) const {
-    keys->m_Role = EKeyRole::kVisibility;
-    keys->m_Kind = EFilterKind::kDate;
-    keys->m_Keys.clear();
-    const CTreeCacheNode* caret = GetCaret();
-    if (!caret || caret == GetFirstTopLevel() || caret->m_Key.IsEmpty())
-        return false;
-    keys->m_Keys.push_back(caret->m_Key);
     return true;
 }
 

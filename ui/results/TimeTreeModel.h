@@ -16,7 +16,6 @@ public:
     bool AddTime(const CString& timeText, bool checked);
     /// Adds every one of a list of time texts, each ticked, as one batch (the window redraws once).
     void AddTimes(const std::vector<CString>& list);
-    bool GetSelectedKeys(tagFilterKeys* keys) const override;
     /// The label of a day: the "DateFormat" text of the month and the day.
     static CString MakeDayText(const CString& month, const CString& day);
 };

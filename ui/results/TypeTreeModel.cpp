@@ -5,38 +5,17 @@
 #include "ui/results/FileCategoryTable.h"
 
 bool CTypeTreeModel::AddExtension(const CString& extension, bool checked) {
-    CTreeCacheNode& root = GetRootNode();
-    const CString& allType = g_LangTextCache.AllType;
-    CTreeCacheNode* top = root.GetFirstChild();
     bool newTop = false;
-    if (!top) {
-        top = InsertNode(&root, allType, allType, 0, checked);
-        if (!top)
-            return false;
-        newTop = true;
-    } else {
-        AddToCount(top);
-    }
+    CTreeCacheNode* top = CountTopNode(g_LangTextCache.AllType, checked, &newTop);
+    if (!top)
+        return false;
     const int32_t category = g_FileCategories.GetCategory(extension);
     const CString name = g_FileCategories.GetCategoryName(category);
-    CTreeCacheNode* categoryNode = top->FindChild(name);
-    if (!categoryNode) {
-        categoryNode = InsertNode(top, name, name, category, checked);
-        if (categoryNode)
-            categoryNode->m_Key = name;
-    } else {
-        AddToCount(categoryNode);
-    }
-    if (categoryNode) {
-        CTreeCacheNode* extNode = categoryNode->FindChild(extension);
-        if (!extNode) {
-            extNode = InsertNode(categoryNode, extension, extension, category, checked);
-            if (extNode)
-                extNode->m_Key = extension;
-        } else {
-            AddToCount(extNode);
-        }
-    }
+    CTreeCacheNode* categoryNode = FindCounted(top, name);
+    if (!categoryNode)
+        categoryNode = InsertKeyedNode(top, name, name, category, checked, name);
+    if (categoryNode && !FindCounted(categoryNode, extension))
+        InsertKeyedNode(categoryNode, extension, extension, category, checked, extension);
     if (newTop)
         ExpandNewTopNode(top);
     return true;

@@ -1,10 +1,8 @@
 // The advanced settings dialog: the controls around the checks of ui/AdvSettingChecks.
 #include "ui/win32/AdvSettingDlg.h"
 
-#include "app/FileNames.h"
 #include "app/LangFile.h"
 #include "app/TextUtils.h"
-#include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
 #include "dui/controls/button/OptionUI.h"
 #include "dui/controls/list/ListTextElementUI.h"
@@ -24,36 +22,18 @@ const char16_t* kClusterOptionNames[kAdvClusterOptionCount] = {u"512",  u"1024",
 } // namespace
 
 CAdvSettingDlg::CAdvSettingDlg(uint64_t sourceSize, tagAdvScanSettings* settings)
-    : m_SourceSize(sourceSize), m_Settings(settings) {}
+    : CSkinDialog(u"dlg_adv_setting"), m_SourceSize(sourceSize), m_Settings(settings) {}
 
 CAdvSettingDlg::~CAdvSettingDlg() = default;
 
-const char16_t* CAdvSettingDlg::GetWindowClassName() const {
-    return kDialogClassName;
-}
-
-UINT CAdvSettingDlg::GetClassStyle() const {
-    return kDialogClassStyle;
-}
-
-CString CAdvSettingDlg::GetSkinFolder() {
-    return GetSkinFolderPath();
-}
-
-CString CAdvSettingDlg::GetSkinFile() {
-    return MakeSkinFileName(u"dlg_adv_setting");
-}
-
 LRESULT CAdvSettingDlg::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
-    handled = TRUE;
     // Esc, Alt+F4 and the caption's button are "btnClose": the record is turned off.
     if (!m_Closing) {
         m_Closing = true;
         m_Settings->m_Enabled = 0;
         m_ScanNow = false;
     }
-    ::DestroyWindow(m_hWnd);
-    return 0;
+    return DestroyOnClose(handled);
 }
 
 void CAdvSettingDlg::Notify(tagNotifyUI& msg) {

@@ -1,7 +1,7 @@
 // CAdvSettingDlg: the modal dialog that edits the advanced settings of the next deep scan.
 #pragma once
 
-#include "dui/win32/WindowImplBase.h"
+#include "ui/win32/SkinDialog.h"
 #include "engine/AdvScanSettings.h"
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 /// (checked against the source size), the cluster size and the size filter. "btnOk" stores,
 /// "btnScan" stores and asks for the scan at once (IsScanNow), "btnClose" turns the record off.
 /// Every refused input is an information box over the dialog, which stays open.
-class CAdvSettingDlg : public DuiLib::WindowImplBase {
+class CAdvSettingDlg : public CSkinDialog<> {
 public:
     CAdvSettingDlg(uint64_t sourceSize, tagAdvScanSettings* settings);
     ~CAdvSettingDlg() override;
@@ -21,10 +21,6 @@ public:
     void Notify(DuiLib::tagNotifyUI& msg) override;
 
 protected:
-    const char16_t* GetWindowClassName() const override;
-    UINT GetClassStyle() const override;
-    CString GetSkinFolder() override;
-    CString GetSkinFile() override;
     LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
 private:

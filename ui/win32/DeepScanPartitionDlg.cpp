@@ -1,10 +1,8 @@
 // The lost-partition search wizard: its two steps, the messages of the deep search and every way out.
 #include "ui/win32/DeepScanPartitionDlg.h"
 
-#include "app/FileNames.h"
 #include "app/LangFile.h"
 #include "app/LangTextCache.h"
-#include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
 #include "dui/controls/list/ListTextElementUI.h"
 #include "dui/controls/list/ListUI.h"
@@ -20,50 +18,29 @@
 #include "ui/win32/ControlDump.h"
 #endif
 
-#include <mutex>
-
 using namespace DuiLib;
 
 /// The deep search's way to the wizard's window: posted messages, and nothing once the window has
 /// gone (a progress record is then freed by the sender, which still holds it).
 class CWizardSearchPoster : public IPartitionSearchWindow {
 public:
-    explicit CWizardSearchPoster(HWND window) : m_Window(window) {}
+    explicit CWizardSearchPoster(HWND window) : m_Poster(window) {}
 
-    void Detach() {
-        std::lock_guard<std::mutex> hold(m_Lock);
-        m_Window = nullptr;
-    }
+    void Detach() { m_Poster.Detach(); }
 
     // Called on the search's worker.
     EPostResult PostPartitionFound(const PartitionEntry* entry) override {
         if (!entry)
             return EPostResult::kRefused;
-        return Post(WM_PARTITION_FOUND, reinterpret_cast<WPARAM>(entry), 0);
+        return m_Poster.Post(WM_PARTITION_FOUND, reinterpret_cast<WPARAM>(entry), 0);
     }
-    EPostResult PostPartitionScanDone() override { return Post(WM_PARTITION_SCAN_DONE, 0, 0); }
+    EPostResult PostPartitionScanDone() override { return m_Poster.Post(WM_PARTITION_SCAN_DONE, 0, 0); }
     EPostResult PostScanProgress(std::unique_ptr<tagScanProgress> record) override {
-        if (!record)
-            return EPostResult::kRefused;
-        const EPostResult result = Post(WM_SCAN_PROGRESS, reinterpret_cast<WPARAM>(record.get()), 0);
-        if (result == EPostResult::kPosted)
-            (void)record.release(); // the window frees it now
-        return result;
+        return m_Poster.PostProgress(WM_SCAN_PROGRESS, std::move(record), 0);
     }
 
 private:
-    EPostResult Post(UINT message, WPARAM wParam, LPARAM lParam) {
-        // Held while posting, so that nothing lands after Detach.
-        std::lock_guard<std::mutex> hold(m_Lock);
-        if (!m_Window)
-            return EPostResult::kGone;
-        if (::PostMessageW(m_Window, message, wParam, lParam))
-            return EPostResult::kPosted;
-        return ::IsWindow(m_Window) ? EPostResult::kBusy : EPostResult::kGone;
-    }
-
-    std::mutex m_Lock;
-    HWND m_Window;
+    CWindowPoster m_Poster;
 };
 
 namespace {
@@ -81,7 +58,7 @@ CListTextElementUI* MakeRow(int height) {
 
 CDeepScanPartitionDlg::CDeepScanPartitionDlg(CMainFrame* mainFrame, CPartitionScanControl* scanner,
                                              const CPhysicalDiskList* disks)
-    : m_MainFrame(mainFrame), m_Scanner(scanner), m_Disks(disks) {}
+    : CSkinDialog(u"dlg_deepscanpartition"), m_MainFrame(mainFrame), m_Scanner(scanner), m_Disks(disks) {}
 
 CDeepScanPartitionDlg::~CDeepScanPartitionDlg() {
     if (m_Scanner) {
@@ -94,22 +71,6 @@ CDeepScanPartitionDlg::~CDeepScanPartitionDlg() {
     if (m_ChosenPartition && m_MainFrame && ::IsWindow(m_MainFrame->GetHWND()))
         ::PostMessageW(m_MainFrame->GetHWND(), WM_SCAN_LOST_PARTITION,
                        reinterpret_cast<WPARAM>(m_ChosenPartition), 0);
-}
-
-const char16_t* CDeepScanPartitionDlg::GetWindowClassName() const {
-    return kDialogClassName;
-}
-
-UINT CDeepScanPartitionDlg::GetClassStyle() const {
-    return kDialogClassStyle;
-}
-
-CString CDeepScanPartitionDlg::GetSkinFolder() {
-    return GetSkinFolderPath();
-}
-
-CString CDeepScanPartitionDlg::GetSkinFile() {
-    return MakeSkinFileName(u"dlg_deepscanpartition");
 }
 
 void CDeepScanPartitionDlg::Notify(tagNotifyUI& msg) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/win32/WindowImplBaseShw.h"
+#include "ui/win32/SkinDialog.h"
 #include "disk/PhysicalDiskList.h"
 #include "engine/PartitionScanControl.h"
 #include "ui/PartitionWizardRows.h"
@@ -23,7 +24,7 @@ class CProgressUI;
 /// (WM_SCAN_LOST_PARTITION). Every way of closing goes through "btnClose", which asks
 /// before it stops a running search. The main window runs it modally and deletes it afterwards.
 /// Everything here runs on the user-interface thread; the search reaches it only by posted messages.
-class CDeepScanPartitionDlg : public WindowImplBaseShw {
+class CDeepScanPartitionDlg : public CSkinDialog<WindowImplBaseShw> {
 public:
     /// The scanner and the drive list are the main window's, borrowed for the dialog's life.
     CDeepScanPartitionDlg(CMainFrame* mainFrame, CPartitionScanControl* scanner,
@@ -36,12 +37,6 @@ public:
     LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
-
-protected:
-    const char16_t* GetWindowClassName() const override;
-    UINT GetClassStyle() const override;
-    CString GetSkinFolder() override;
-    CString GetSkinFile() override;
 
 private:
     void OnWindowInit();

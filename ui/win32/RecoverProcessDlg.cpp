@@ -65,7 +65,7 @@ private:
     int m_ChunkDelayMs = 0;
 };
 
-CRecoverProcessDlg::CRecoverProcessDlg(tagRecoverDialogJob job) : m_Job(std::move(job)) {}
+CRecoverProcessDlg::CRecoverProcessDlg(tagRecoverDialogJob job) : CSkinDialog(u"dlg_recovering"), m_Job(std::move(job)) {}
 
 CRecoverProcessDlg::~CRecoverProcessDlg() {
     if (m_Worker) {
@@ -78,22 +78,6 @@ CRecoverProcessDlg::~CRecoverProcessDlg() {
     }
     if (m_Owner)
         m_Owner->Detach();
-}
-
-const char16_t* CRecoverProcessDlg::GetWindowClassName() const {
-    return kDialogClassName;
-}
-
-UINT CRecoverProcessDlg::GetClassStyle() const {
-    return kDialogClassStyle;
-}
-
-CString CRecoverProcessDlg::GetSkinFolder() {
-    return GetSkinFolderPath();
-}
-
-CString CRecoverProcessDlg::GetSkinFile() {
-    return MakeSkinFileName(u"dlg_recovering");
 }
 
 void CRecoverProcessDlg::Notify(tagNotifyUI& msg) {
@@ -116,14 +100,13 @@ LRESULT CRecoverProcessDlg::ResponseDefaultKeyEvent(WPARAM key) {
 }
 
 LRESULT CRecoverProcessDlg::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
-    handled = TRUE;
     // Alt+F4 and the system menu arrive here too: while the worker runs they only stop it.
     if (!m_WorkerEnded) {
+        handled = TRUE;
         StopRecover();
         return 0;
     }
-    ::DestroyWindow(m_hWnd);
-    return 0;
+    return DestroyOnClose(handled);
 }
 
 void CRecoverProcessDlg::StartRecover() {

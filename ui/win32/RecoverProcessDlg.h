@@ -1,7 +1,7 @@
 // CRecoverProcessDlg: the modal dialog in which checked results are written to the chosen destination.
 #pragma once
 
-#include "dui/win32/WindowImplBase.h"
+#include "ui/win32/SkinDialog.h"
 #include "engine/DeepScanHit.h"
 #include "engine/HitCarver.h"
 #include "engine/RecoverWorker.h"
@@ -33,7 +33,7 @@ struct tagRecoverDialogResult {
 /// "FileName", "btnStop" and the caption's "btnClose". "windowinit" starts one worker. Every way of
 /// closing (Stop, the close button, Esc, Alt+F4, the system menu) asks the worker to stop; the
 /// window goes only once the worker has ended, so the borrowed lists are never read after it.
-class CRecoverProcessDlg : public DuiLib::WindowImplBase {
+class CRecoverProcessDlg : public CSkinDialog<> {
 public:
     explicit CRecoverProcessDlg(tagRecoverDialogJob job);
     /// Stops and joins a worker still running (a window that failed to open).
@@ -46,10 +46,6 @@ public:
     LRESULT ResponseDefaultKeyEvent(WPARAM key) override;
 
 protected:
-    const char16_t* GetWindowClassName() const override;
-    UINT GetClassStyle() const override;
-    CString GetSkinFolder() override;
-    CString GetSkinFile() override;
     LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
 private:

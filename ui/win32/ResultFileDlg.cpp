@@ -1,9 +1,7 @@
 // The save and load dialogs' shared frame: starting, stopping and ending their worker.
 #include "ui/win32/ResultFileDlg.h"
 
-#include "app/FileNames.h"
 #include "app/LangFile.h"
-#include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
 #include "app/win32/ResourceIds.h"
 #include "dui/controls/progress/ProgressUI.h"
@@ -23,27 +21,11 @@ UINT GetResultFileEndMessage() {
 }
 
 CResultFileDlg::CResultFileDlg(const char16_t* layout, const char16_t* progressName)
-    : m_Layout(layout), m_ProgressName(progressName) {}
+    : CSkinDialog(layout), m_ProgressName(progressName) {}
 
 CResultFileDlg::~CResultFileDlg() {
     if (m_Owner)
         m_Owner->Detach();
-}
-
-const char16_t* CResultFileDlg::GetWindowClassName() const {
-    return kDialogClassName;
-}
-
-UINT CResultFileDlg::GetClassStyle() const {
-    return kDialogClassStyle;
-}
-
-CString CResultFileDlg::GetSkinFolder() {
-    return GetSkinFolderPath();
-}
-
-CString CResultFileDlg::GetSkinFile() {
-    return MakeSkinFileName(m_Layout);
 }
 
 void CResultFileDlg::Notify(tagNotifyUI& msg) {
@@ -92,14 +74,13 @@ void CResultFileDlg::Finish() {
 }
 
 LRESULT CResultFileDlg::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
-    handled = TRUE;
     if (m_Running) {
         // The window stays until the worker has ended; its end closes it.
+        handled = TRUE;
         Stop();
         return 0;
     }
-    ::DestroyWindow(m_hWnd);
-    return 0;
+    return DestroyOnClose(handled);
 }
 
 LRESULT CResultFileDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {

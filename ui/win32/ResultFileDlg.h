@@ -2,7 +2,7 @@
 // progress, its stop, and a close that waits for the worker.
 #pragma once
 
-#include "dui/win32/WindowImplBase.h"
+#include "ui/win32/SkinDialog.h"
 #include "engine/win32/WindowScanOwner.h"
 
 #include <memory>
@@ -16,7 +16,7 @@ UINT GetResultFileEndMessage();
 /// closing (the close buttons, Esc, Alt+F4) while the worker runs only stops it: the window goes
 /// when the worker has ended and posted its end, so that nothing the worker borrows goes before
 /// it. The message boxes the worker asked for are shown then, with the dialog as their parent.
-class CResultFileDlg : public DuiLib::WindowImplBase {
+class CResultFileDlg : public CSkinDialog<> {
 public:
     CResultFileDlg(const char16_t* layout, const char16_t* progressName);
     ~CResultFileDlg() override;
@@ -34,10 +34,6 @@ protected:
     /// The dialog as the workers see it: progress, end and message boxes arrive here.
     std::shared_ptr<CWindowScanOwner> Owner() const { return m_Owner; }
 
-    const char16_t* GetWindowClassName() const override;
-    UINT GetClassStyle() const override;
-    CString GetSkinFolder() override;
-    CString GetSkinFile() override;
     LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
@@ -46,7 +42,6 @@ private:
     void Stop();
     void Finish();
 
-    const char16_t* m_Layout;
     const char16_t* m_ProgressName;
     std::shared_ptr<CWindowScanOwner> m_Owner;
     bool m_Running = false;
