@@ -1,7 +1,8 @@
 """Recovering from the results page: a deleted-file scan of a fixture NTFS volume shown as a drive
 letter, one folder ticked and recovered with its former paths to another drive (byte-identical to
-the fixture's manifest), the scanned drive refused as a destination, and a large file's recovery
-stopped by Stop and by the dialog's close button, leaving no partial file."""
+the fixture's manifest) after a question that carries the message caption, the scanned drive
+refused as a destination, and a large file's recovery stopped by Stop and by the dialog's close
+button, leaving no partial file."""
 
 import hashlib
 import shutil
@@ -78,6 +79,24 @@ def _dialog_dump(d, w):
     return state, controls
 
 
+def _check_caption(d, box, step):
+    """Looks at the box once its text is drawn: its caption band must carry a caption, white on blue."""
+    layout = MessageBoxLayout(d.source)
+    x, y = box["rect"][:2]
+    tl, tt, tr, tb = layout.floats["context"]
+    text = (x + tl, y + tt, x + tr, y + tb)
+    band = (x + 8, y + 4, x + layout.caption_close[0], y + layout.band_height - 4)
+    deadline = time.time() + 10
+    while True:
+        shot = d.screenshot(step)
+        if dark_share(shot, text) > 0.002 or time.time() > deadline:
+            break
+        time.sleep(0.2)  # the next look at the screen, not a wait for the window
+    check(dark_share(shot, text) > 0.002, f"{step}: the box's text is not drawn")
+    light = 1 - dark_share(shot, band)
+    check(light > 0.04, f"{step}: the caption band is empty ({light:.3f} of it light)")
+
+
 def _answer(d, box, button):
     d.click(*centre(box["rect"], MessageBoxLayout(d.source).floats[button]))
 
@@ -144,7 +163,9 @@ def case_recover_folder(d, args):
         w.wait(lambda s: s["checked"] == len(under), f"the {len(under)} files under Docs ticked", timeout=30)
         choose("N:\\out", windows=True)
         w.click("btnRestoreFiles")
-        _answer(d, _wait_dialog(d, message_size, "the recovery question"), "btnYes")
+        question = _wait_dialog(d, message_size, "the recovery question")
+        _check_caption(d, question, "question")
+        _answer(d, question, "btnYes")
         refusal = _wait_dialog(d, message_size, "the refusal of the scanned drive")
         d.screenshot("refused")
         check(not _dialogs(d, dialog_size), "the recovery dialog opened for the scanned drive")
