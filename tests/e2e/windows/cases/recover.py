@@ -79,25 +79,33 @@ def _dialog_dump(d, w):
     return state, controls
 
 
-def _check_caption(d, box, step):
-    """Looks at the box once its text is drawn: its caption band must carry a caption, white on blue."""
-    layout = MessageBoxLayout(d.source)
+def _wait_drawn(d, box, step):
+    """A screenshot of the box once its text is on the screen: the box has laid out its controls and
+    takes clicks (a box shown under load may not have painted yet)."""
     x, y = box["rect"][:2]
-    tl, tt, tr, tb = layout.floats["context"]
+    tl, tt, tr, tb = MessageBoxLayout(d.source).floats["context"]
     text = (x + tl, y + tt, x + tr, y + tb)
-    band = (x + 8, y + 4, x + layout.caption_close[0], y + layout.band_height - 4)
-    deadline = time.time() + 10
+    deadline = time.time() + 20
     while True:
         shot = d.screenshot(step)
-        if dark_share(shot, text) > 0.002 or time.time() > deadline:
-            break
+        if dark_share(shot, text) > 0.002:
+            return shot
+        check(time.time() < deadline, f"{step}: the box's text is not drawn")
         time.sleep(0.2)  # the next look at the screen, not a wait for the window
-    check(dark_share(shot, text) > 0.002, f"{step}: the box's text is not drawn")
+
+
+def _check_caption(d, box, step):
+    """The box's caption band must carry a caption, white on blue."""
+    layout = MessageBoxLayout(d.source)
+    x, y = box["rect"][:2]
+    shot = _wait_drawn(d, box, step)
+    band = (x + 8, y + 4, x + layout.caption_close[0], y + layout.band_height - 4)
     light = 1 - dark_share(shot, band)
     check(light > 0.04, f"{step}: the caption band is empty ({light:.3f} of it light)")
 
 
 def _answer(d, box, button):
+    _wait_drawn(d, box, f"box-{button}")
     d.click(*centre(box["rect"], MessageBoxLayout(d.source).floats[button]))
 
 
