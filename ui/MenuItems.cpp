@@ -1,6 +1,8 @@
 // The pop-up menus' decisions.
 #include "ui/MenuItems.h"
 
+#include "dui/core/UIDefs.h"
+
 #include <string_view>
 
 namespace {
@@ -40,7 +42,7 @@ bool ShouldOpenListMenu(const CString& senderName, bool listFound, bool hasResul
 }
 
 void MenuPointOfNotify(intptr_t lParam, int* x, int* y) {
-    const auto bits = static_cast<uint32_t>(static_cast<uintptr_t>(lParam));
-    *x = static_cast<int16_t>(bits & 0xFFFF);
-    *y = static_cast<int16_t>((bits >> 16) & 0xFFFF);
+    const DuiLib::tagUIPoint pt = DuiLib::UnpackPointParam(lParam);
+    *x = pt.x;
+    *y = pt.y;
 }

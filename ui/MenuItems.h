@@ -31,6 +31,6 @@ bool IsListMenuItemEnabled(const CString& name, bool noSelection);
 /// exists and the current mode's results are not empty.
 bool ShouldOpenListMenu(const CString& senderName, bool listFound, bool hasResults);
 
-/// The client point packed into a "menu" notification's lParam: x in the low 16 bits and y in the
-/// next 16, each signed (a point left of or above the window is negative).
+/// The client point of a "menu" notification's lParam (DuiLib::PackPointParam: x in the low 16 bits
+/// and y in the next 16, each signed, so a point left of or above the window is negative).
 void MenuPointOfNotify(intptr_t lParam, int* x, int* y);

@@ -4,6 +4,7 @@
 #include "app/FileNames.h"
 #include "app/LangFile.h"
 #include "app/win32/DialogConventions.h"
+#include "app/win32/LangMessage.h"
 #include "dui/controls/text/LabelUI.h"
 #include "dui/controls/button/OptionUI.h"
 
@@ -47,8 +48,10 @@ void CMessageDlg::Notify(tagNotifyUI& msg) {
 }
 
 void CMessageDlg::InitControls() {
+    // The questions that build the box themselves pass no caption; they show the one every message
+    // box of the program shows, never an empty band.
     if (CControlUI* caption = FindControl(u"caption"))
-        caption->SetText(m_Caption);
+        caption->SetText(m_Caption.IsEmpty() ? GetLangMessageCaption() : m_Caption);
     if (auto* context = dynamic_cast<CLabelUI*>(FindControl(u"context"))) {
         context->SetShowHtml(m_Html);
         context->SetText(m_Text);

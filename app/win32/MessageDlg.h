@@ -3,9 +3,10 @@
 
 #include "dui/win32/WindowImplBase.h"
 
-/// A message box: caption, text (plain or markup), a picture by the flags, yes and cancel buttons
-/// (or one button), and the extras two commands use: a check box and a pair of path options. The
-/// result is 6 for yes, 7 for cancel or any other way of closing, 12 for the third button.
+/// A message box: caption (the language file's message caption when none is given), text (plain or
+/// markup), a picture by the flags, yes and cancel buttons (or one button), and the extras two
+/// commands use: a check box and a pair of path options. The result is 6 for yes, 7 for cancel or
+/// any other way of closing, 12 for the third button.
 class CMessageDlg : public DuiLib::WindowImplBase {
 public:
     CMessageDlg(const CString& text, const CString& caption, UINT flags, bool html, uint32_t color);

@@ -118,10 +118,17 @@ void CControlUI::SetVisible(bool visible) {
     m_Visible = visible;
     if (!IsVisible() && m_Focused && m_Manager)
         m_Manager->SetFocus(nullptr);
-    if (IsVisible() != wasVisible) {
-        Invalidate();
-        NeedUpdate();
-    }
+    if (IsVisible() != wasVisible)
+        VisibilityChanged();
+}
+
+void CControlUI::VisibilityChanged() {
+    // The place the control leaves, or the one it had when last laid out, is drawn again whichever
+    // way it went; the new layout then places it and its siblings, and SetPos marks what moved (a
+    // control shown for the first time has no place until then).
+    if (m_Manager && !m_Pos.IsEmpty())
+        m_Manager->Invalidate(m_Pos);
+    NeedUpdate();
 }
 
 void CControlUI::SetInternVisible(bool visible) {
@@ -329,7 +336,7 @@ void CControlUI::Invalidate() {
 
 void CControlUI::DoEvent(tagEventUI& event) {
     if (event.type == EUIEvent::kContextMenu && m_MenuUsed && IsEnabled()) {
-        Notify(notify::kMenu, 0, (static_cast<intptr_t>(event.point.y) << 16) | (event.point.x & 0xFFFF));
+        Notify(notify::kMenu, 0, PackPointParam(event.point));
         return;
     }
     if (event.type == EUIEvent::kSetFocus) {

@@ -139,6 +139,8 @@ public:
     void Notify(const char16_t* type, uintptr_t wParam = 0, intptr_t lParam = 0, bool async = false);
 
 protected:
+    /// The control came or went: its old place is drawn again and the window lays itself out anew.
+    void VisibilityChanged();
     /// Draws an image description into the control's rectangle; false when nothing was drawn.
     bool DrawImage(IRenderUI& render, const tagImageDrawing& image);
     /// Parses an image attribute into imageDesc and keeps its text; kBadValue when it cannot be read.

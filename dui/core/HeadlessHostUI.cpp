@@ -6,8 +6,12 @@
 
 namespace DuiLib {
 
-void CHeadlessHostUI::Invalidate(const tagUIRect&) {
+void CHeadlessHostUI::Invalidate(const tagUIRect& rect) {
     ++m_Invalidations;
+    // Tests read the latest marks; a manager that lives long keeps only a bounded number of them.
+    if (m_Invalidated.size() >= kKeptInvalidations)
+        m_Invalidated.erase(m_Invalidated.begin(), m_Invalidated.begin() + kKeptInvalidations / 2);
+    m_Invalidated.push_back(rect);
 }
 
 bool CHeadlessHostUI::StartTimer(uint32_t hostId, uint32_t elapseMs) {

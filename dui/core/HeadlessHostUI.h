@@ -4,6 +4,7 @@
 #include "dui/core/PaintHostUI.h"
 
 #include <map>
+#include <vector>
 
 namespace DuiLib {
 
@@ -17,6 +18,7 @@ public:
     explicit CHeadlessHostUI(CPaintManagerUI* manager) : m_Manager(manager) {}
 
     void Invalidate(const tagUIRect& rect) override;
+    void RequestLayout() override { ++m_LayoutRequests; }
     bool StartTimer(uint32_t hostId, uint32_t elapseMs) override;
     void StopTimer(uint32_t hostId) override;
     void CaptureMouse(bool capture) override { m_Captured = capture; }
@@ -43,6 +45,13 @@ public:
     bool IsCaptured() const { return m_Captured; }
     int Wakes() const { return m_Wakes; }
     int Invalidations() const { return m_Invalidations; }
+    /// The rectangles marked for drawing since the last TakeInvalidated.
+    std::vector<tagUIRect> TakeInvalidated() {
+        std::vector<tagUIRect> out;
+        out.swap(m_Invalidated);
+        return out;
+    }
+    int LayoutRequests() const { return m_LayoutRequests; }
     CEditUI* Editing() const { return m_Editing; }
 
 private:
@@ -50,7 +59,10 @@ private:
     std::map<uint32_t, uint32_t> m_Timers;
     bool m_Captured = false;
     int m_Wakes = 0;
+    static constexpr size_t kKeptInvalidations = 1024;
     int m_Invalidations = 0;
+    std::vector<tagUIRect> m_Invalidated;
+    int m_LayoutRequests = 0;
     CEditUI* m_Editing = nullptr;
     std::map<void*, tagPlacement> m_Windows;
 };

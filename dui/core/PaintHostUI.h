@@ -17,6 +17,9 @@ public:
     virtual ~IPaintHostUI() = default;
     /// Marks a part of the client area for drawing.
     virtual void Invalidate(const tagUIRect& rect) = 0;
+    /// Makes the window lay its controls out and draw soon, even when no part is marked for drawing
+    /// (a control shown for the first time has no place to mark until the layout gives it one).
+    virtual void RequestLayout() = 0;
     /// Starts or restarts a window timer of the given host id.
     virtual bool StartTimer(uint32_t hostId, uint32_t elapseMs) = 0;
     virtual void StopTimer(uint32_t hostId) = 0;

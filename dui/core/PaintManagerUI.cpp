@@ -214,25 +214,39 @@ void CPaintManagerUI::Invalidate(const tagUIRect& rect) {
         m_Host->Invalidate(rect);
 }
 
+void CPaintManagerUI::NeedUpdate() {
+    m_UpdateNeeded = true;
+    // A layout running now places the controls anyway; otherwise one request per pending layout, so
+    // that hiding a thousand rows asks the window once.
+    if (m_InLayout || m_LayoutRequested || !m_Host)
+        return;
+    m_LayoutRequested = true;
+    m_Host->RequestLayout();
+}
+
+void CPaintManagerUI::PlaceControls() {
+    // A layout can change what the next one sees (scroll bars appear); a few passes settle it.
+    m_InLayout = true;
+    for (int pass = 0; pass < 3 && m_UpdateNeeded; ++pass) {
+        m_UpdateNeeded = false;
+        m_Root->SetPos(m_Client);
+    }
+    m_InLayout = false;
+}
+
 void CPaintManagerUI::UpdateLayout(const tagUIRect& client) {
+    m_LayoutRequested = false;
     if (client != m_Client) {
         m_Client = client;
         m_UpdateNeeded = true;
     }
     if (!m_Root)
         return;
-    // A layout can change what the next one sees (scroll bars appear); a few passes settle it.
-    for (int pass = 0; pass < 3 && m_UpdateNeeded; ++pass) {
-        m_UpdateNeeded = false;
-        m_Root->SetPos(m_Client);
-    }
+    PlaceControls();
     if (m_FirstLayout) {
         m_FirstLayout = false;
         SendNotify(m_Root, notify::kWindowInit);
-        for (int pass = 0; pass < 3 && m_UpdateNeeded; ++pass) {
-            m_UpdateNeeded = false;
-            m_Root->SetPos(m_Client);
-        }
+        PlaceControls();
     }
 }
 

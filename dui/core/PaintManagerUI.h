@@ -148,9 +148,9 @@ public:
     const std::vector<CControlUI*>* GetOptionGroup(const CString& group) const;
 
     // Layout and painting.
-    void NeedUpdate() {
-        m_UpdateNeeded = true;
-    }
+    /// Asks for a new layout: the window lays its controls out and draws what moved before its next
+    /// paint, and is asked for one when none is pending.
+    void NeedUpdate();
     bool IsUpdateNeeded() const {
         return m_UpdateNeeded;
     }
@@ -211,6 +211,8 @@ private:
         uint32_t hostId;
     };
     void RebuildNames();
+    /// Lays the tree out into the client rectangle while a layout is needed (a few passes at most).
+    void PlaceControls();
 
     void* m_Window = nullptr;
     std::unique_ptr<IPaintHostUI> m_Host;
@@ -226,6 +228,8 @@ private:
     tagUIRect m_Client;
     bool m_UpdateNeeded = true;
     bool m_FirstLayout = true;
+    bool m_InLayout = false;        ///< the controls are being placed now
+    bool m_LayoutRequested = false; ///< the host was asked for a layout that has not run yet
     CControlUI* m_Focus = nullptr;
     CControlUI* m_Hot = nullptr;
     CControlUI* m_Pushed = nullptr;

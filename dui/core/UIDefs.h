@@ -18,6 +18,13 @@ struct tagUIPoint {
     int y = 0;
 };
 
+/// A point packed into a message argument as Windows packs one (MAKELPARAM): x in the low 16 bits,
+/// y in the next 16, each a signed 16-bit value, so points left of or above the window survive.
+/// Coordinates outside -32768..32767 keep only their low 16 bits, as they would in a window message.
+intptr_t PackPointParam(tagUIPoint pt);
+/// The point of a packed argument, each half read back as a signed 16-bit value (GET_X_LPARAM).
+tagUIPoint UnpackPointParam(intptr_t param);
+
 /// A width and a height.
 struct tagUISize {
     int cx = 0;
@@ -171,7 +178,7 @@ constexpr const char16_t* kItemClick = u"itemclick";
 constexpr const char16_t* kItemActivate = u"itemactivate";
 constexpr const char16_t* kScroll = u"scroll";
 constexpr const char16_t* kTextChanged = u"textchanged";
-constexpr const char16_t* kMenu = u"menu";
+constexpr const char16_t* kMenu = u"menu"; ///< lParam: the client point, PackPointParam
 constexpr const char16_t* kHeaderClick = u"headerclick";
 constexpr const char16_t* kTabSelect = u"tabselect";
 constexpr const char16_t* kValueChanged = u"valuechanged";

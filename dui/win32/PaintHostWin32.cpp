@@ -73,6 +73,12 @@ void CPaintHostWin32::Invalidate(const tagUIRect& rect) {
     ::InvalidateRect(m_Window, &rc, FALSE);
 }
 
+void CPaintHostWin32::RequestLayout() {
+    // A paint message without a region to draw: the layout runs in it and marks what moved.
+    if (::IsWindow(m_Window))
+        ::RedrawWindow(m_Window, nullptr, nullptr, RDW_INTERNALPAINT);
+}
+
 bool CPaintHostWin32::StartTimer(uint32_t hostId, uint32_t elapseMs) {
     return ::IsWindow(m_Window) && ::SetTimer(m_Window, hostId, elapseMs, nullptr) != 0;
 }
@@ -242,12 +248,14 @@ void CPaintHostWin32::UpdateToolTip() {
 }
 
 void CPaintHostWin32::Paint() {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_Window, &ps);
+    // The layout runs first: the places it marks (controls that moved, came or went) join the region
+    // that this paint draws.
     RECT client;
     ::GetClientRect(m_Window, &client);
-    const int w = client.right - client.left, h = client.bottom - client.top;
     m_Manager->UpdateLayout(FromRECT(client));
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_Window, &ps);
+    const int w = client.right - client.left, h = client.bottom - client.top;
     if (w > 0 && h > 0) {
         if (!m_BufferDC || m_BufferSize.cx != w || m_BufferSize.cy != h) {
             if (m_BufferDC) {

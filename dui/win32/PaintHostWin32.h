@@ -30,6 +30,7 @@ public:
 
     // IPaintHostUI
     void Invalidate(const tagUIRect& rect) override;
+    void RequestLayout() override;
     bool StartTimer(uint32_t hostId, uint32_t elapseMs) override;
     void StopTimer(uint32_t hostId) override;
     void CaptureMouse(bool capture) override;

@@ -88,9 +88,6 @@ LRESULT COnlineDialog::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM, 
         SetProgress(*this, static_cast<int>(wParam));
     } else if (message == kMsgDownloadDone) {
         OnJobDone(wParam != 0);
-        // A control that was hidden does not repaint the place it left: repaint the whole window.
-        if (::IsWindow(m_hWnd))
-            ::InvalidateRect(m_hWnd, nullptr, FALSE);
     } else if (message == kMsgDownloadState) {
         if (wParam == kStateInstalling)
             SetDlgItemTextW(u"Title", GetLangText(u"Installing"));

@@ -36,9 +36,6 @@ void CResultListRows::SetRowVisible(size_t row, bool visible) {
     if (!element || element->IsVisible() == visible)
         return;
     element->SetVisible(visible);
-    // A control that hides itself no longer asks for its old place to be drawn again, so the list
-    // asks: its rows move up or down when one comes or goes.
-    m_List->Invalidate();
 }
 
 CListThumbElementUI* CResultListRows::Element(size_t row) const {

@@ -147,13 +147,6 @@ void CDeepScanPartitionDlg::ShowStep(int page) {
     ShowWindow(u"btnScan", false);
     ShowWindow(u"ScanHDProgressCtl", search);
     ShowWindow(u"ScanHDProgressSpc", search);
-    RepaintAll();
-}
-
-void CDeepScanPartitionDlg::RepaintAll() {
-    // A control shown for the first time has no place yet, so showing it invalidates nothing; the
-    // whole window is painted (and laid out) again instead.
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 void CDeepScanPartitionDlg::OnNext() {
@@ -358,7 +351,6 @@ void CDeepScanPartitionDlg::OnScanDone() {
         ShowLangMessage(u"NoPartitionCanRecovered", m_hWnd, MB_ICONINFORMATION, false);
         ShowWindow(u"btnScan", false);
     }
-    RepaintAll();
 }
 
 #ifdef DRAVOLIN_TEST_HOOKS

@@ -53,7 +53,6 @@ private:
     /// Drops what an ended search posted and the dialog has not handled yet (its records freed).
     void DiscardSearchMessages();
     void ShowStep(int page);
-    void RepaintAll();
 #ifdef DRAVOLIN_TEST_HOOKS
     void WriteTestDump();
 #endif

@@ -2,6 +2,8 @@
 // menu opens and the point of its notification.
 #include "ui/MenuItems.h"
 
+#include "dui/core/UIDefs.h"
+
 #include <gtest/gtest.h>
 
 TEST(MenuItems, EveryItemOfBothLayoutsRunsItsCommandAndOtherNamesNone) {
@@ -59,8 +61,8 @@ TEST(MenuItems, TheNotifyPointUnpacksSignedCoordinates) {
         int x, y;
     } const rows[] = {{0, 0}, {640, 480}, {1, 32767}, {-5, 12}, {300, -20}, {-32768, -1}};
     for (const auto& row : rows) {
-        // Packed as the list packs it: y shifted into the high word, x masked to the low one.
-        const intptr_t packed = (static_cast<intptr_t>(row.y) * 65536) | (row.x & 0xFFFF);
+        // Packed as the list's right click packs it.
+        const intptr_t packed = DuiLib::PackPointParam(DuiLib::tagUIPoint{row.x, row.y});
         int x = 99, y = 99;
         MenuPointOfNotify(packed, &x, &y);
         EXPECT_EQ(x, row.x);

@@ -1,5 +1,6 @@
 """The skinned library's controls in a window of their own: a picture drawn from memory, a slider
-moved by the mouse and by keys, and a pop-up that closes on Esc, on lost focus and on a choice."""
+moved by the mouse and by keys, controls hidden and shown drawn again by the library alone, and a
+pop-up that closes on Esc, on lost focus and on a choice."""
 
 from winlib import *  # noqa: F401,F403 (the helpers every case uses)
 
@@ -101,6 +102,26 @@ def case_dui_controls(d, args):
         shot = d.screenshot("slider")
         thumb_x = sl + 150 + 5
         check(near(pixel(shot, *screen(thumb_x, cy)), (0x1E, 0x8F, 0xD6)), "the thumb is not drawn at 75")
+
+        # F2 hides the red box and shows the green one for the first time; nothing else in the window
+        # asks to be drawn, so only the library's own marks bring the change to the screen.
+        seen = len(log.lines())
+        d.key("F2")
+        log.wait("painted", after=seen)
+        old_left, old_top, old_right, old_bottom = rects["boxOld"]
+        new_left, new_top, new_right, new_bottom = log.rects()["boxNew"]
+        check(new_left == old_left and new_right < old_right, f"the green box is at {log.rects()['boxNew']}")
+        shown = screen((new_left + new_right) // 2, (new_top + new_bottom) // 2)
+        left_place = screen((new_right + old_right) // 2, (old_top + old_bottom) // 2)
+        deadline = time.time() + 10
+        while True:
+            shot = d.screenshot("swapped")
+            if near(pixel(shot, *shown), (0x2D, 0xB8, 0x4D)) or time.time() > deadline:
+                break
+            time.sleep(0.2)  # the next look at the screen, not a wait for the window
+        check(near(pixel(shot, *shown), (0x2D, 0xB8, 0x4D)), "the box shown for the first time is not drawn")
+        got = pixel(shot, *left_place)
+        check(near(got, (0xF4, 0xF7, 0xFB), 8), f"the place the hidden box left still shows {got}")
 
         # The pop-up: Esc closes it.
         bl, bt, br, bb = rects["btnMenu"]

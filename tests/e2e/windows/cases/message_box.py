@@ -68,3 +68,8 @@ def case_message_box_layout(d, args):
         check(context == text, f"the text is {context!r}")
         check(html == ("1" if flags & HTML else "0"), "the markup switch was not applied")
         check(report.get("btnLeft", "0").split()[0] == "0", "the third button shows")
+    # A box given no caption, as the close and recovery questions are, shows the message caption.
+    result = d.run(d.program("DravolinMessageProbe.exe"), "question", str(MB_YESNO), text)
+    report = dict(line.split("=", 1) for line in result.stdout.decode("utf-8").splitlines() if "=" in line)
+    title = lang_text(args.source, "Message", "Title")
+    check(report.get("caption") == title, f"a box without a caption shows {report.get('caption')!r}, not {title!r}")

@@ -1,7 +1,8 @@
 """Recovering from the results page: a deleted-file scan of a fixture NTFS volume shown as a drive
 letter, one folder ticked and recovered with its former paths to another drive (byte-identical to
-the fixture's manifest), the scanned drive refused as a destination, and a large file's recovery
-stopped by Stop and by the dialog's close button, leaving no partial file."""
+the fixture's manifest) after a question that carries the message caption, the scanned drive
+refused as a destination, and a large file's recovery stopped by Stop and by the dialog's close
+button, leaving no partial file."""
 
 import hashlib
 import shutil
@@ -78,7 +79,33 @@ def _dialog_dump(d, w):
     return state, controls
 
 
+def _wait_drawn(d, box, step):
+    """A screenshot of the box once its text is on the screen: the box has laid out its controls and
+    takes clicks (a box shown under load may not have painted yet)."""
+    x, y = box["rect"][:2]
+    tl, tt, tr, tb = MessageBoxLayout(d.source).floats["context"]
+    text = (x + tl, y + tt, x + tr, y + tb)
+    deadline = time.time() + 20
+    while True:
+        shot = d.screenshot(step)
+        if dark_share(shot, text) > 0.002:
+            return shot
+        check(time.time() < deadline, f"{step}: the box's text is not drawn")
+        time.sleep(0.2)  # the next look at the screen, not a wait for the window
+
+
+def _check_caption(d, box, step):
+    """The box's caption band must carry a caption, white on blue."""
+    layout = MessageBoxLayout(d.source)
+    x, y = box["rect"][:2]
+    shot = _wait_drawn(d, box, step)
+    band = (x + 8, y + 4, x + layout.caption_close[0], y + layout.band_height - 4)
+    light = 1 - dark_share(shot, band)
+    check(light > 0.04, f"{step}: the caption band is empty ({light:.3f} of it light)")
+
+
 def _answer(d, box, button):
+    _wait_drawn(d, box, f"box-{button}")
     d.click(*centre(box["rect"], MessageBoxLayout(d.source).floats[button]))
 
 
@@ -144,7 +171,9 @@ def case_recover_folder(d, args):
         w.wait(lambda s: s["checked"] == len(under), f"the {len(under)} files under Docs ticked", timeout=30)
         choose("N:\\out", windows=True)
         w.click("btnRestoreFiles")
-        _answer(d, _wait_dialog(d, message_size, "the recovery question"), "btnYes")
+        question = _wait_dialog(d, message_size, "the recovery question")
+        _check_caption(d, question, "question")
+        _answer(d, question, "btnYes")
         refusal = _wait_dialog(d, message_size, "the refusal of the scanned drive")
         d.screenshot("refused")
         check(not _dialogs(d, dialog_size), "the recovery dialog opened for the scanned drive")

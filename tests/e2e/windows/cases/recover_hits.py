@@ -7,7 +7,7 @@ import hashlib
 
 from winlib import *  # noqa: F401,F403 (the helpers every case uses)
 from cases.main import MainWindow, reset_hint
-from cases.recover import _answer, _dialog_dump, _dialogs, _layout_size, _wait_dialog, _wait_gone
+from cases.recover import _answer, _dialog_dump, _dialogs, _layout_size, _wait_dialog, _wait_drawn, _wait_gone
 from cases.result_files import fixture, tick_rows, windows_path
 
 FORMATS = ["FILE_TYPE_JPG", "FILE_TYPE_PNG"]
@@ -63,6 +63,7 @@ def case_recover_hits(d, args):
     for run in range(2):
         w.click("btnRestoreFiles")
         question = _wait_dialog(d, message_size, "the recovery question")
+        _wait_drawn(d, question, f"question-drawn-{run}")
         # The question offers one folder per type, ticked; untick it for the numbered folders.
         box = MessageBoxLayout(d.source).floats["checkRemainFullPath"]
         d.click(question["rect"][0] + box[0] + 8, question["rect"][1] + (box[1] + box[3]) // 2)

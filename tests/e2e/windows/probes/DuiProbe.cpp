@@ -1,8 +1,10 @@
 // A window of the skinned library's controls for the window tests: a picture drawn from pixels in
-// memory, a native child window in a host control, a slider and a pop-up menu.
+// memory, a native child window in a host control, a slider, a pop-up menu, and a pair of boxes
+// that F2 swaps (one hidden, one shown for the first time) with nothing else drawn again.
 // "DuiProbe LOG" shows it and writes to LOG, one line each: "rect NAME left top right bottom" for
 // the controls once laid out (client coordinates), "value N" when the slider's value changes by the
 // user's hand, "popup open", "popup closed", "chosen NAME" when the window receives a menu choice,
+// "swapped" when F2 swapped the boxes, then "rect boxNew ..." and "painted" after the next paint,
 // and "end" when the window is gone.
 #include "dui/controls/host/WndUI.h"
 #include "dui/controls/slider/SliderUI.h"
@@ -32,7 +34,7 @@ void Log(const std::string& line) {
 
 const char16_t kWindowLayout[] =
     u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    u"<Window size=\"480,300\" caption=\"0,0,0,30\">\n"
+    u"<Window size=\"480,340\" caption=\"0,0,0,30\">\n"
     u" <Font name=\"\u5FAE\u8F6F\u96C5\u9ED1\" size=\"12\" default=\"true\"/>\n"
     u" <VerticalLayout bkcolor=\"#FFF4F7FB\">\n"
     u"  <HorizontalLayout height=\"30\" bkcolor=\"#FF1E8FD6\">\n"
@@ -52,6 +54,10 @@ const char16_t kWindowLayout[] =
     u"hotbkcolor=\"#FF3AA0E4\"\n"
     u"           textcolor=\"#FFFFFFFF\"/>\n"
     u"   <Label name=\"chosen\" textcolor=\"#FF333333\"/>\n"
+    u"  </HorizontalLayout>\n"
+    u"  <HorizontalLayout height=\"40\" inset=\"124,4,16,4\" childpadding=\"8\">\n"
+    u"   <Control name=\"boxNew\" width=\"40\" bkcolor=\"#FF2DB84D\" visible=\"false\"/>\n"
+    u"   <Control name=\"boxOld\" width=\"100\" bkcolor=\"#FFE5484D\"/>\n"
     u"  </HorizontalLayout>\n"
     u" </VerticalLayout>\n"
     u"</Window>\n";
@@ -157,11 +163,8 @@ protected:
     void Notify(tagNotifyUI& msg) override {
         const CString name = msg.sender ? msg.sender->GetName() : CString();
         if (msg.type == notify::kWindowInit) {
-            for (const char16_t* control : {u"picture", u"native", u"sliderVol", u"btnMenu"}) {
-                const tagUIRect r = GetControlRect(control);
-                Log("rect " + CString(control).ToUtf8() + " " + std::to_string(r.left) + " " +
-                    std::to_string(r.top) + " " + std::to_string(r.right) + " " + std::to_string(r.bottom));
-            }
+            for (const char16_t* control : {u"picture", u"native", u"sliderVol", u"btnMenu", u"boxOld"})
+                LogRect(control);
             auto* slider = dynamic_cast<CSliderUI*>(FindControl(u"sliderVol"));
             Log("slider thumb " + std::to_string(slider ? slider->GetThumbSize().cx : 0));
         } else if (msg.type == notify::kValueChanged && name == u"sliderVol") {
@@ -183,9 +186,38 @@ protected:
         ::PostQuitMessage(0);
     }
 
+    LRESULT MessageHandler(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override {
+        if (message != WM_KEYDOWN || wParam != VK_F2)
+            return WindowImplBase::MessageHandler(message, wParam, lParam, handled);
+        // Only the two boxes change: no other control asks for anything to be drawn.
+        ShowWindow(u"boxOld", false);
+        ShowWindow(u"boxNew", true);
+        m_Swapped = true;
+        Log("swapped");
+        handled = true;
+        return 0;
+    }
+
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+        const LRESULT result = WindowImplBase::HandleMessage(message, wParam, lParam);
+        if (message == WM_PAINT && m_Swapped) {
+            m_Swapped = false;
+            LogRect(u"boxNew");
+            Log("painted");
+        }
+        return result;
+    }
+
+    void LogRect(const char16_t* control) {
+        const tagUIRect r = GetControlRect(control);
+        Log("rect " + CString(control).ToUtf8() + " " + std::to_string(r.left) + " " + std::to_string(r.top) +
+            " " + std::to_string(r.right) + " " + std::to_string(r.bottom));
+    }
+
 private:
     CString m_Folder;
     CBuilderCallbackTableUI m_Controls;
+    bool m_Swapped = false;
 };
 
 bool WriteLayout(const CString& path, const char16_t* text) {

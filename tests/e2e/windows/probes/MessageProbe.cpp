@@ -1,7 +1,8 @@
 // Shows the program's message box for the window tests, started as the program starts.
 // "MessageProbe KEY FLAGS" shows the "Message" text of KEY through ShowLangMessage and exits with
-// the button code it returns. "MessageProbe inspect FLAGS TEXT" shows a box, reports what its
-// controls hold once they are filled, and closes it. "MessageProbe font" reports whether the
+// the button code it returns. "MessageProbe inspect FLAGS TEXT" shows a box with the caption
+// "caption", reports what its controls hold once they are filled, and closes it; "MessageProbe
+// question FLAGS TEXT" does the same for a box given no caption, as the main window's questions are. "MessageProbe font" reports whether the
 // layout's face draws Chinese characters.
 #include "app/AppGlobals.h"
 #include "app/LangTextCache.h"
@@ -104,9 +105,10 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("quit=%d\n", handedBack ? 1 : 0);
         return handedBack ? 0 : 1;
     }
-    if (mode == L"inspect") {
+    if (mode == L"inspect" || mode == L"question") {
         const CString text = argc > 3 ? CString::FromW(argv[3]) : CString(u"text");
-        CInspectedDlg dialog(text, u"caption", flags, (flags & 0x80000000u) != 0, 0);
+        const CString caption = mode == L"inspect" ? CString(u"caption") : CString();
+        CInspectedDlg dialog(text, caption, flags, (flags & 0x80000000u) != 0, 0);
         dialog.Create(nullptr, u"", kDialogStyle, 0, 0, 0, 0, 0);
         dialog.CenterWindow();
         dialog.ShowModal();
