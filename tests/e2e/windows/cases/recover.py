@@ -54,10 +54,17 @@ def _wait_dialog(d, size, what, timeout=60):
 
 
 def _wait_gone(d, size, what, timeout):
+    """Waits until no dialog of the size is shown, then until the X server no longer shows the ones
+    seen: a click on the next window there in the meantime would be lost (see Desktop.wait_x_gone)."""
     deadline = time.time() + timeout
+    seen = []
     while time.time() < deadline:
-        if not _dialogs(d, size):
+        found = _dialogs(d, size)
+        if not found:
+            for rect in seen:
+                d.wait_x_gone(rect)
             return
+        seen = [dialog["rect"] for dialog in found]
         time.sleep(0.1)
     raise Failure(f"{what} did not go within {timeout} s")
 

@@ -24,6 +24,18 @@ def _files(folder):
     return found
 
 
+def _fresh_destination(d):
+    """An empty output folder of the case's own, and the file that names it to the test build's
+    folder choice."""
+    out = os.path.join(d.artifacts, f"{d.case}-out")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    choice = os.path.join(d.artifacts, f"{d.case}-destination.txt")
+    with open(choice, "w", encoding="utf-8") as f:
+        f.write(windows_path(d, out) + "\n")
+    return out, choice
+
+
 def case_recover_hits(d, args):
     image = fixture(args, "carve.img")
     with open(image + ".manifest", encoding="utf-8") as f:
@@ -31,12 +43,7 @@ def case_recover_hits(d, args):
     originals = {p[2] for p in placed if p[4] in FORMATS}
     message_size = _layout_size(d.source, "dlg_message")
     dialog_size = _layout_size(d.source, "dlg_recovering")
-    out = os.path.join(d.artifacts, f"{d.case}-out")
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
-    choice = os.path.join(d.artifacts, f"{d.case}-destination.txt")
-    with open(choice, "w", encoding="utf-8") as f:
-        f.write(windows_path(d, out) + "\n")
+    out, choice = _fresh_destination(d)
     reset_hint(d)
     w = MainWindow(d, {"DRAVOLIN_TEST_FILE_CHOICE": windows_path(d, image),
                        "DRAVOLIN_TEST_RECOVER_DESTINATION": windows_path(d, choice)})
@@ -116,12 +123,7 @@ def case_recover_hit_progress(d, args):
     image = fixture(args, "carve.img")
     message_size = _layout_size(d.source, "dlg_message")
     dialog_size = _layout_size(d.source, "dlg_recovering")
-    out = os.path.join(d.artifacts, f"{d.case}-out")
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
-    choice = os.path.join(d.artifacts, f"{d.case}-destination.txt")
-    with open(choice, "w", encoding="utf-8") as f:
-        f.write(windows_path(d, out) + "\n")
+    out, choice = _fresh_destination(d)
     reset_hint(d)
     # The ISO of the fixture (616 KiB) in chunks of 16 KiB, each slowed: about ten seconds for the hit.
     w = MainWindow(d, {"DRAVOLIN_TEST_FILE_CHOICE": windows_path(d, image),
