@@ -78,14 +78,13 @@ public:
         const uint64_t first = TTraits::FirstCluster(item);
         const uint64_t lastCluster = uint64_t{volume.GetClusterCount()} + 1; // clusters 2 to count + 1
         const uint64_t count = plan.contiguous ? item.GetSize() / cs + 1 : plan.clusters.size();
-        const uint64_t progressTotal = plan.contiguous ? count - 1 : count;
+        if (progress)
+            progress->PostProgress(0, limit);
         for (uint64_t i = 0; i < count && written < limit; ++i) {
             const uint32_t part = static_cast<uint32_t>(std::min<uint64_t>(cs, limit - written));
             const uint64_t n = plan.contiguous ? first + i : plan.clusters[i];
             if (plan.contiguous && n > lastCluster)
                 return ECopy::kIncomplete; // the size went on past the volume's end
-            if (progress)
-                progress->PostProgress(i, progressTotal);
             if (stopFlag && stopFlag->load() != 0)
                 return ECopy::kStopped;
             // Each cluster is read into a clean buffer: a failed read never repeats the last one.
@@ -98,6 +97,8 @@ public:
             if (!sink.Write(buffer.data(), part))
                 return ECopy::kSinkFailed;
             written += part;
+            if (progress)
+                progress->PostProgress(written, limit); // thinned to the per mille the bar shows
         }
         if (written < limit)
             return ECopy::kSinkFailed; // a chained plan never holds fewer clusters than the size needs

@@ -33,6 +33,9 @@ void CRecoverFile::PostProgress(uint64_t done, uint64_t total) {
         const double f = static_cast<double>(done) * 1000.0 / static_cast<double>(total);
         perMille = f >= 1000.0 ? 1000 : static_cast<uintptr_t>(f);
     }
+    if (static_cast<int64_t>(perMille) == m_PostedPerMille)
+        return;
+    m_PostedPerMille = static_cast<int64_t>(perMille);
     (void)m_Progress->PostOwnerMessage(WM_RECOVER_PROGRESS, perMille, 0);
 }
 
@@ -98,6 +101,7 @@ ERecoverResult CRecoverFile::WriteOutput(const CFileItem& item, const CString& d
             ShowError(g_MessageKeyTable.CreateFileErr, createError);
         return ERecoverResult::kFailed;
     }
+    m_PostedPerMille = -1;
     const ECopy result = copy(output);
     if (result == ECopy::kStopped)
         return ERecoverResult::kStopped; // the output goes with it
@@ -116,6 +120,7 @@ ERecoverResult CRecoverFile::WriteOutput(const CFileItem& item, const CString& d
             ShowError(g_MessageKeyTable.CreateFileErr, output.GetError());
         return ERecoverResult::kFailed;
     }
+    PostProgress(1, 1); // written to its end (an empty file reports nothing while it is copied)
     if (result == ECopy::kIncomplete) {
         if (destinationIsFile)
             ShowInfo(g_MessageKeyTable.ReadDataErr);

@@ -84,7 +84,9 @@ public:
                                                  const CFileItem* item, int mode, const CString& destination,
                                                  const std::atomic<int>* stopFlag, bool destinationIsFile) = 0;
 
-    /// Posts WM_RECOVER_PROGRESS with done x 1000 / total (per mille, 0 for a total of 0).
+    /// Posts WM_RECOVER_PROGRESS with done x 1000 / total (per mille, 0 for a total of 0), only when
+    /// that differs from the last value posted for the file: a window's queue holds a few thousand
+    /// posted messages, and one per cluster of a large file would crowd out the run's other messages.
     void PostProgress(uint64_t done, uint64_t total);
     /// The Win32 error of the destination when the last Recover failed there (the output could not
     /// be created or written); 0 when it failed on the source's side or did not fail.
@@ -95,7 +97,8 @@ protected:
     static CString MakeOutputPath(const CFileItem& item, const CString& destination, bool destinationIsFile);
     /// Creates the output (MakeOutputPath; a name taken between the check and the creation gets the
     /// next free one) and has copy fill it, then turns how that went into the result, with the boxes
-    /// of a single destination file. A copy that fails or is stopped deletes the output.
+    /// of a single destination file. A copy that fails or is stopped deletes the output. The copy
+    /// starts the file's progress anew; a file written to its end leaves the bar full.
     [[nodiscard]] ERecoverResult WriteOutput(const CFileItem& item, const CString& destination, bool destinationIsFile,
                                              const std::function<ECopy(IRecoverSink&)>& copy);
     /// The volume failed its check, or has gone: the "ErrorWhenRecover" box and WM_RECOVER_STOP (1, 0).
@@ -108,6 +111,7 @@ protected:
 
     IScanOwner* m_Progress;
     uint32_t m_OutputError = 0;
+    int64_t m_PostedPerMille = -1; ///< the last per mille posted for the file being written, -1 for none
 };
 
 /// The letter of the volume's root path, or 0.

@@ -31,9 +31,9 @@ bool VolumeAnswers(CNTFSVolume& volume) {
 ECopy CopyStream(CNTFSVolume& volume, CAttrBase* data, uint64_t size, IRecoverSink& sink, CRecoverFile* progress,
                  const std::atomic<int>* stopFlag) {
     std::vector<uint8_t> buffer(kRecoverChunkBytes);
+    if (progress)
+        progress->PostProgress(0, size);
     for (uint64_t offset = 0; offset < size; offset += kRecoverChunkBytes) {
-        if (progress)
-            progress->PostProgress(offset, size);
         if (stopFlag && stopFlag->load() != 0)
             return ECopy::kStopped;
         const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kRecoverChunkBytes, size - offset));
@@ -42,6 +42,8 @@ ECopy CopyStream(CNTFSVolume& volume, CAttrBase* data, uint64_t size, IRecoverSi
             return VolumeAnswers(volume) ? ECopy::kReadFailed : ECopy::kSourceGone;
         if (!sink.Write(buffer.data(), want))
             return ECopy::kSinkFailed;
+        if (progress)
+            progress->PostProgress(offset + want, size); // after the chunk, so that the last one shows full
     }
     return ECopy::kDone;
 }

@@ -18,7 +18,8 @@ std::vector<CString> CarvePhoneDatabases(const CRawFile& source, const std::vect
             break;
         const CString path = folder + PathSeparator() + FormatText(u"RecvFile%.3d.db", counter);
         ++counter;
-        const ECarveResult result = carver.Carve(*hit, path);
+        // The file of an earlier run of this carving (one cancelled half-way) is replaced.
+        const ECarveResult result = carver.Carve(*hit, path, true);
         if (result == ECarveResult::kWritten)
             written.push_back(path);
         if (progress)

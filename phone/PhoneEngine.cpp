@@ -79,9 +79,15 @@ void CPhoneEngine::StopWorker() {
 CString CPhoneEngine::ToolFolder() const { return JoinFolder(m_Config.m_ProgramFolder, CString(u"ADBshell")); }
 
 int CPhoneEngine::StartTask(IPhoneOwner* owner, int32_t task) {
-    int32_t idle = kPhoneTaskIdle;
-    if (!m_TaskCode.compare_exchange_strong(idle, task))
-        return 0;
+    {
+        // Under the worker's lock, so that the end of a cancelled task (which may have the same
+        // code) sees that a new task was started and leaves its code alone.
+        std::lock_guard<std::mutex> hold(m_WakeLock);
+        int32_t idle = kPhoneTaskIdle;
+        if (!m_TaskCode.compare_exchange_strong(idle, task))
+            return 0;
+        ++m_TaskSerial;
+    }
     m_Owner = owner;
     m_Scanner->SetOwner(owner);
     if (!m_Worker.IsStarted() && !m_Worker.Start([this] { WorkerProc(); })) {
@@ -188,6 +194,7 @@ bool CPhoneEngine::WaitIdle(int64_t timeoutMs) {
 void CPhoneEngine::WorkerProc() {
     for (;;) {
         int32_t task = kPhoneTaskIdle;
+        uint64_t serial = 0;
         {
             std::unique_lock<std::mutex> hold(m_WakeLock);
             m_Wake.wait(hold, [this] { return m_WorkPending || m_Quit.load(); });
@@ -195,6 +202,7 @@ void CPhoneEngine::WorkerProc() {
                 return;
             m_WorkPending = false;
             task = m_TaskCode.load();
+            serial = m_TaskSerial;
             m_Running = true;
             // A cancel ends the task it was meant for, not the next one.
             m_Cancelled = false;
@@ -221,10 +229,10 @@ void CPhoneEngine::WorkerProc() {
         default:
             break;
         }
-        // A task started after a cancel keeps its code: it runs next.
-        int32_t mine = task;
-        m_TaskCode.compare_exchange_strong(mine, kPhoneTaskIdle);
+        // A task started after a cancel keeps its code, even the same one: it runs next.
         std::lock_guard<std::mutex> hold(m_WakeLock);
+        if (m_TaskSerial == serial)
+            m_TaskCode = kPhoneTaskIdle;
         m_Running = false;
         if (m_TaskCode.load() != kPhoneTaskIdle)
             m_WorkPending = true;

@@ -84,6 +84,13 @@ std::map<std::string, std::unique_ptr<CFileItem>> ListFatItems(const CString& fi
     return std::move(collect.m_Items);
 }
 
+const tagManifestEntry* Find(const std::vector<tagManifestEntry>& manifest, const std::string& path) {
+    for (const auto& m : manifest)
+        if (m.path == path)
+            return &m;
+    return nullptr;
+}
+
 struct tagFatCase {
     const char* image;
     const char16_t* fileSystem;
@@ -159,6 +166,43 @@ TEST_P(RecoverFileFAT, AChainThatDoesNotFitTheSizeLeavesNoFile) {
     EXPECT_EQ(left[0].size, longer.GetSize());
 }
 
+// A file of tens of thousands of clusters (fat32.img's clusters are 512 bytes) tells the owner at
+// most one progress message per step of the bar, rising from empty to full, whether it is copied
+// along its chain or as one run from its first cluster: a message per cluster would overflow a
+// window's queue and lose the run's other messages.
+TEST_P(RecoverFileFAT, ALargeFilePostsProgressOncePerStepOfTheBar) {
+    DRAVOLIN_REQUIRE_FIXTURE(image, GetParam().image);
+    std::vector<tagManifestEntry> manifest;
+    ASSERT_TRUE(ReadManifest(image, &manifest));
+    const tagManifestEntry* big = Find(manifest, "several MiB.bin");
+    ASSERT_TRUE(big);
+    CMappedDrive drive(image, GetParam().fileSystem);
+    auto items = ListFatItems(GetParam().fileSystem);
+    ASSERT_TRUE(items.count("several MiB.bin"));
+    CFileItem& item = *items["several MiB.bin"];
+    CTempFolder out;
+    for (const int percent : {100, 0}) {
+        SCOPED_TRACE(percent);
+        item.SetPercent(percent);
+        CScanOwnerQueue owner;
+        std::unique_ptr<CRecoverFile> recoverer = MakeRecoverFile(GetParam().fileSystem, &owner);
+        const CString target = out.Join(FormatText(u"%d.out", percent));
+        ASSERT_EQ(recoverer->Recover(&drive.Volume(), nullptr, &item, kRecoverModeDeleted, target, nullptr, true),
+                  ERecoverResult::kRecovered);
+        EXPECT_EQ(Sha256Hex(ReadBytes(target)), big->sha256);
+        std::vector<uintptr_t> shown;
+        for (const tagOwnerMessage& m : owner.TakeMessages()) {
+            ASSERT_EQ(m.m_Message, static_cast<uint32_t>(WM_RECOVER_PROGRESS));
+            shown.push_back(m.m_WParam);
+        }
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_LE(shown.size(), 1001u);
+        EXPECT_EQ(shown.front(), 0u);
+        EXPECT_EQ(shown.back(), 1000u);
+        EXPECT_TRUE(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<uintptr_t>()) == shown.end());
+    }
+}
+
 #ifndef _WIN32
 // The recoverer keeps its volume open between calls; when the source then goes away (the image cut
 // to nothing under it), the next file fails, leaves nothing, and the volume error is reported.
@@ -218,13 +262,6 @@ uint64_t RecordOf(CNTFSVolume& volume, const char16_t* folder, const char16_t* n
     return entry.GetFileReference();
 }
 
-const tagManifestEntry* Find(const std::vector<tagManifestEntry>& manifest, const std::string& path) {
-    for (const auto& m : manifest)
-        if (m.path == path)
-            return &m;
-    return nullptr;
-}
-
 class RecoverFileNTFSTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -263,9 +300,12 @@ TEST_F(RecoverFileNTFSTest, CopiesAcrossChunkEdgesAndReportsProgress) {
         const CString written = out.Join(name);
         EXPECT_EQ(Sha256Hex(ReadBytes(written)), Find(m_Manifest, "sizes/" + CString(name).ToUtf8())->sha256);
         EXPECT_TRUE(FileExists(written));
-        // One report per 64 KiB chunk, rising.
+        // Empty first, then at most one report per 64 KiB chunk, rising, ending full.
         const auto messages = progress->TakeMessages();
-        EXPECT_EQ(messages.size(), static_cast<size_t>((item->GetSize() + 65535) / 65536));
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_LE(messages.size(), std::max<size_t>(2, (item->GetSize() + 65535) / 65536 + 1));
+        EXPECT_EQ(messages.front().m_WParam, 0u);
+        EXPECT_EQ(messages.back().m_WParam, 1000u);
         for (size_t i = 1; i < messages.size(); ++i)
             EXPECT_GT(messages[i].m_WParam, messages[i - 1].m_WParam);
     }

@@ -9,6 +9,7 @@
 #include "phone/PhoneCarving.h"
 #include "phone/PhoneDatabaseScan.h"
 #include "platform/FileOps.h"
+#include "platform/System.h"
 #include "support/TestSupport.h"
 
 #include <random>
@@ -99,4 +100,36 @@ TEST(PhoneCarving, EndsAtAHitWithoutStatus) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(files[0].EndsWith(CString(u"RecvFile000.db")));
     EXPECT_FALSE(FileExists(temp.Join(u"RecvFile001.db")));
+}
+
+// A cancelled run leaves its files behind; the next run writes its own over them (a longer old
+// file is cut to the new bytes), so no hit is lost to a name the program itself took before.
+TEST(PhoneCarving, ReplacesTheFilesOfAnEarlierRun) {
+    CTempFolder temp;
+    std::vector<uint8_t> image(64 * 1024);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    const CString imagePath = temp.Join(u"img");
+    ASSERT_TRUE(WriteBytes(imagePath, image));
+    CRawFile source;
+    ASSERT_EQ(source.Open(imagePath), 0u);
+    const CString folder = temp.Join(u"out");
+    ASSERT_EQ(CreateFolders(folder), 0u);
+    ASSERT_TRUE(WriteBytes(folder + PathSeparator() + u"RecvFile000.db", std::vector<uint8_t>(10000, 0xEE)));
+    ASSERT_TRUE(WriteBytes(folder + PathSeparator() + u"RecvFile001.db", std::vector<uint8_t>(10, 0xEE)));
+    tagDeepScanHit hits[2];
+    hits[0].m_Offset = 4096;
+    hits[0].m_Size = 4096;
+    hits[1].m_WindowBase = 32768;
+    hits[1].m_Offset = 100;
+    hits[1].m_Size = 5000;
+    for (tagDeepScanHit& h : hits)
+        h.m_Status = 1;
+    const std::vector<CString> files = CarvePhoneDatabases(source, {&hits[0], &hits[1]}, folder, nullptr, {});
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(ReadBytes(files[0]), std::vector<uint8_t>(image.begin() + 4096, image.begin() + 8192));
+    EXPECT_EQ(ReadBytes(files[1]), std::vector<uint8_t>(image.begin() + 32868, image.begin() + 37868));
+    std::vector<tagFolderEntry> left;
+    ASSERT_EQ(ListFolder(folder, u"*", &left), 0u);
+    EXPECT_EQ(left.size(), 2u);
 }

@@ -10,6 +10,10 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 namespace {
 
@@ -23,8 +27,10 @@ struct CEngineRun {
         tagPhoneEngineConfig config;
         config.m_ProgramFolder = program;
         config.m_WorkFolder = work;
-        auto shared = phone;
-        config.m_MakeShell = [shared] { return shared->MakeShell(); };
+        config.m_MakeShell = [this] {
+            std::shared_ptr<IAdbChannel> shell = phone->MakeShell();
+            return wrapShell ? wrapShell(shell) : shell;
+        };
         config.m_VolumeFileSystem = [this](const CString&, CString* fs) {
             *fs = fileSystem;
             return true;
@@ -63,8 +69,63 @@ struct CEngineRun {
     CString program, work;
     CString fileSystem = u"NTFS";
     std::shared_ptr<CScriptedPhone> phone;
+    /// When set, stands between the engine and each shell the phone makes.
+    std::function<std::shared_ptr<IAdbChannel>(std::shared_ptr<IAdbChannel>)> wrapShell;
     CRecordingPhoneOwner owner;
     std::unique_ptr<CPhoneEngine> engine;
+};
+
+/// Where a shell's first command waits until the test opens it.
+class CGate {
+public:
+    /// Called by the shell: tells the test it is here, then waits to be let through.
+    void Pass() {
+        std::unique_lock<std::mutex> hold(m_Lock);
+        m_Reached = true;
+        m_Changed.notify_all();
+        m_Changed.wait(hold, [this] { return m_Open; });
+    }
+    void WaitReached() {
+        std::unique_lock<std::mutex> hold(m_Lock);
+        m_Changed.wait(hold, [this] { return m_Reached; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Open = true;
+        m_Changed.notify_all();
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_Reached = false, m_Open = false;
+};
+
+/// A shell whose first command waits at the gate and then fails, as a cancelled shell's does; every
+/// other call goes to the shell behind it.
+class CGatedShell : public IAdbChannel {
+public:
+    CGatedShell(std::shared_ptr<IAdbChannel> inner, CGate* gate) : m_Inner(std::move(inner)), m_Gate(gate) {}
+    int SendCommand(const CString& command, int32_t state, int32_t) override { return SendCommand(command, state); }
+    int SendCommand(const CString& command, int32_t state) override {
+        if (!m_Used.exchange(true)) {
+            m_Gate->Pass();
+            return 0;
+        }
+        return m_Inner->SendCommand(command, state);
+    }
+    int Exit(int32_t state) override { return m_Inner->Exit(state); }
+    void MarkClosing() override { m_Inner->MarkClosing(); }
+    bool HasPrompt() const override { return m_Inner->HasPrompt(); }
+    CString GetErrorText() const override { return m_Inner->GetErrorText(); }
+    PhonePartitionList GetPartitions() const override { return m_Inner->GetPartitions(); }
+    void SetOwner(IPhoneOwner* owner) override { m_Inner->SetOwner(owner); }
+    void SetTransferTarget(const CString& path, uint64_t sizeKiB) override { m_Inner->SetTransferTarget(path, sizeKiB); }
+
+private:
+    std::shared_ptr<IAdbChannel> m_Inner;
+    CGate* m_Gate;
+    std::atomic<bool> m_Used{false};
 };
 
 } // namespace
@@ -171,6 +232,33 @@ TEST(PhoneEngine, RefusesATaskWhileOneRuns) {
     EXPECT_EQ(notes.back().text, run.temp.Join(u"images") + u"/userdata.img");
     EXPECT_EQ(run.engine->StartConnect(&run.owner), 1);
     run.Finish();
+}
+
+// A connect cancelled and started again while the first attempt is still winding down: the
+// first attempt's end leaves the second one its turn, and the second connects.
+TEST(PhoneEngine, AConnectStartedWhileACancelledOneEndsStillRuns) {
+    CGate gate;
+    CEngineRun run({});
+    struct COpenAtEnd {
+        CGate& gate;
+        ~COpenAtEnd() { gate.Open(); } // a failed assertion must not leave the worker waiting
+    } openAtEnd{gate};
+    int made = 0; // the shells are made on the worker alone
+    run.wrapShell = [&gate, &made](std::shared_ptr<IAdbChannel> shell) -> std::shared_ptr<IAdbChannel> {
+        if (made++ != 0)
+            return shell;
+        return std::make_shared<CGatedShell>(std::move(shell), &gate);
+    };
+    ASSERT_EQ(run.engine->StartConnect(&run.owner), 1);
+    gate.WaitReached();
+    run.engine->Cancel();
+    ASSERT_EQ(run.engine->StartConnect(&run.owner), 1);
+    gate.Open();
+    run.Finish();
+    const std::vector<int32_t> codes = run.owner.Codes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), kPhoneConnected), codes.end());
+    EXPECT_EQ(run.engine->GetConnectState(), 1);
+    EXPECT_TRUE(run.Typed("su\r\n"));
 }
 
 TEST(PhoneEngine, ImagesAPartitionOrKeepsAnExistingImage) {
