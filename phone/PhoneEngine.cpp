@@ -203,6 +203,7 @@ void CPhoneEngine::WorkerProc() {
             m_WorkPending = false;
             task = m_TaskCode.load();
             serial = m_TaskSerial;
+            m_RunningSerial = serial;
             m_Running = true;
             // A cancel ends the task it was meant for, not the next one.
             m_Cancelled = false;
@@ -241,6 +242,13 @@ void CPhoneEngine::WorkerProc() {
 }
 
 void CPhoneEngine::Notify(int32_t code, intptr_t lParam) {
+    {
+        // A task cancelled and followed by a new one ends without a word: its notes would reach
+        // the owner as the new task's (a failed connect over the new connect's progress).
+        std::lock_guard<std::mutex> hold(m_WakeLock);
+        if (m_Running.load() && m_TaskSerial != m_RunningSerial)
+            return;
+    }
     if (IPhoneOwner* owner = m_Owner.load())
         owner->SendPhoneNotify(code, lParam);
 }

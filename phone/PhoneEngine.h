@@ -196,6 +196,7 @@ private:
     std::condition_variable m_Wake;
     bool m_WorkPending = false;
     uint64_t m_TaskSerial = 0; ///< counts the tasks started; guarded by m_WakeLock
+    uint64_t m_RunningSerial = 0; ///< the serial of the task the worker runs; guarded by m_WakeLock
     std::atomic<int32_t> m_TaskCode{0};
     std::atomic<bool> m_Quit{false};
     std::atomic<bool> m_Running{false};

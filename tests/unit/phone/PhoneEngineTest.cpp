@@ -257,6 +257,8 @@ TEST(PhoneEngine, AConnectStartedWhileACancelledOneEndsStillRuns) {
     run.Finish();
     const std::vector<int32_t> codes = run.owner.Codes();
     EXPECT_NE(std::find(codes.begin(), codes.end(), kPhoneConnected), codes.end());
+    // The cancelled connect's end says nothing: the owner hears only the new attempt.
+    EXPECT_EQ(std::find(codes.begin(), codes.end(), kPhoneConnectFailed), codes.end());
     EXPECT_EQ(run.engine->GetConnectState(), 1);
     EXPECT_TRUE(run.Typed("su\r\n"));
 }
