@@ -837,15 +837,19 @@ void CMainFrame::OnClick(tagNotifyUI& msg) {
 
 // --- the preview -----------------------------------------------------------------------------
 
+CString CMainFrame::DeepScanSourcePath() const {
+    if (const char16_t* image = m_ScanEngine->GetImagePath(); image && m_ScanEngine->GetSourceKind() == 0)
+        return image;
+    if (m_ScanEngine->GetSourceKind() == 2)
+        return FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
+    if (!m_CurrentRoot.IsEmpty())
+        return FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
+    return CString();
+}
+
 void CMainFrame::OpenPreviewSource() {
     // A hit is read from the source the deep scan read, opened for the preview alone.
-    CString source;
-    if (const char16_t* image = m_ScanEngine->GetImagePath(); image && m_ScanEngine->GetSourceKind() == 0)
-        source = image;
-    else if (m_ScanEngine->GetSourceKind() == 2)
-        source = FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
-    else if (!m_CurrentRoot.IsEmpty())
-        source = FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
+    const CString source = DeepScanSourcePath();
     m_PreviewSource = std::make_unique<CRawFile>();
     if (source.IsEmpty() || m_PreviewSource->Open(source) != 0)
         m_PreviewSource.reset();

@@ -129,6 +129,9 @@ private:
     void OpenPartitionWizard();
     /// Opens the preview of the selected row of the results ("SelectFileToPreview" without one).
     void PreviewCurrentItem();
+    /// The path of what the deep scan read: its image, its physical disk or its volume (empty when
+    /// there is none).
+    CString DeepScanSourcePath() const;
     /// Opens m_PreviewSource on what the deep scan read (null when it cannot be opened).
     void OpenPreviewSource();
 

@@ -225,13 +225,7 @@ void CMainFrame::RestoreCheckedFiles() {
     job.m_DeepScan = deep;
     if (deep) {
         job.m_PerExtension = keep;
-        CString source;
-        if (const char16_t* image = m_ScanEngine->GetImagePath(); image && m_ScanEngine->GetSourceKind() == 0)
-            source = image;
-        else if (m_ScanEngine->GetSourceKind() == 2)
-            source = FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
-        else if (!m_CurrentRoot.IsEmpty())
-            source = FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
+        const CString source = DeepScanSourcePath();
         job.m_HitSource = std::make_unique<CRawFile>();
         if (source.IsEmpty() || job.m_HitSource->Open(source) != 0) {
             ShowLangMessageB64(g_MessageKeyTable.ErrorWhenRecover, m_hWnd, MB_ICONERROR, false);

@@ -174,12 +174,7 @@ tagThumbSources CMainFrame::ThumbSources() const {
     tagThumbSources sources;
     sources.m_Mode = g_RecoverMode.load();
     if (sources.m_Mode == kRecoverModeDeepScan) {
-        if (const char16_t* image = m_ScanEngine->GetImagePath(); image && m_ScanEngine->GetSourceKind() == 0)
-            sources.m_HitSourcePath = image;
-        else if (m_ScanEngine->GetSourceKind() == 2)
-            sources.m_HitSourcePath = FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
-        else if (!m_CurrentRoot.IsEmpty())
-            sources.m_HitSourcePath = FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
+        sources.m_HitSourcePath = DeepScanSourcePath();
         sources.m_HitSourceIsDisk = m_ScanEngine->GetSourceKind() != 0;
         return sources;
     }
