@@ -1,11 +1,11 @@
 // Directory entries decoded per second on a FAT32 or exFAT image: the whole walk through the volume
 // (reads included), and the decoders alone over the directory bytes held in memory.
 #include "fs/DirectoryWalker.h"
-#include "fs/ExFATDirDecoder.h"
-#include "fs/ExFATDirectorySource.h"
-#include "fs/FAT32Volume.h"
-#include "fs/FATDirDecoder.h"
-#include "fs/FATDirectorySource.h"
+#include "fs/exfat/ExFATDirDecoder.h"
+#include "fs/exfat/ExFATDirectorySource.h"
+#include "fs/fat/FAT32Volume.h"
+#include "fs/fat/FATDirDecoder.h"
+#include "fs/fat/FATDirectorySource.h"
 #include "platform/RawFile.h"
 
 #include <chrono>

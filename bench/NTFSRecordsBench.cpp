@@ -1,9 +1,9 @@
 // Benchmark: MFT records parsed per second, each as the deleted-file scan reads one (mask 0x84:
 // read, fixup, names and data attributes, the name and the unnamed stream looked up).
-#include "fs/AttrBase.h"
-#include "fs/FileRecord.h"
-#include "fs/NTFSConstants.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/AttrBase.h"
+#include "fs/ntfs/FileRecord.h"
+#include "fs/ntfs/NTFSConstants.h"
+#include "fs/ntfs/NTFSVolume.h"
 #include "platform/RawFile.h"
 
 #include <chrono>

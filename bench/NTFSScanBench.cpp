@@ -4,10 +4,10 @@
 #include "app/LangTextCache.h"
 #include "engine/FileItem.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanDiskDlg.h"
+#include "engine/scan/ScanDiskDlg.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/NTFSVolume.h"
 #include "platform/Clock.h"
 #include "platform/RawFile.h"
 

@@ -1,7 +1,7 @@
 // IScanOwner: the door through which engine workers reach the window that owns them.
 #pragma once
 
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 #include "engine/FileItem.h"
 #include "platform/String.h"
 

@@ -1,7 +1,7 @@
 // CScanOwnerQueue: the scan owner of tests and of the headless driver, a queue of posted messages.
 #pragma once
 
-#include "engine/ScanHandOver.h"
+#include "engine/scan/ScanHandOver.h"
 
 #include <condition_variable>
 #include <deque>

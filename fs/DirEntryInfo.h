@@ -2,7 +2,7 @@
 // the reference by which a directory is read.
 #pragma once
 
-#include "fs/FATTime.h"
+#include "fs/fat/FATTime.h"
 #include "platform/String.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Carving the phone databases through the deep scan's hit carver.
 #include "phone/PhoneCarving.h"
 
-#include "engine/HitCarver.h"
+#include "engine/deepscan/HitCarver.h"
 #include "platform/Format.h"
 #include "platform/System.h"
 

@@ -2,7 +2,7 @@
 // numbered database files for the deep database scan.
 #pragma once
 
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 #include "platform/RawFile.h"
 #include "platform/String.h"
 

@@ -3,7 +3,7 @@
 // databases that the deep scan found in the phone's image.
 #pragma once
 
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 #include "phone/PhoneEngine.h"
 #include "phone/PhonePageView.h"
 #include "platform/RawFile.h"

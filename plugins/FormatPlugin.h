@@ -1,7 +1,7 @@
 // tagFormatPlugin: what one format plug-in knows (its signature, header check, size and final check).
 #pragma once
 
-#include "engine/TypePluginAbi.h"
+#include "engine/deepscan/TypePluginAbi.h"
 #include "plugins/ByteSource.h"
 #include "plugins/SourceCursor.h"
 

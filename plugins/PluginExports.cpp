@@ -1,7 +1,7 @@
 // The exports of one format plug-in library; built once per format, with DRAVOLIN_PLUGIN_FORMAT naming
 // the format's record of the master list.
 #include "disk/DiskMappingPointer.h"
-#include "engine/TypePluginAbi.h"
+#include "engine/deepscan/TypePluginAbi.h"
 #include "plugins/FormatList.h"
 #include "plugins/MemorySource.h"
 #include "plugins/PreviewText.h"

@@ -1,7 +1,7 @@
 // CPreviewDataSource: the extension rule and the reads of a preview.
 #include "preview/PreviewDataSource.h"
 
-#include "engine/RecoverFileFactory.h"
+#include "engine/recovery/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
 #include "platform/System.h"
 

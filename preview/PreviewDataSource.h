@@ -1,10 +1,10 @@
 // CPreviewDataSource: the first bytes (or all) of one found file or deep-scan hit, in memory.
 #pragma once
 
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 #include "engine/FileItem.h"
-#include "engine/RecoverFile.h"
-#include "engine/ScanContext.h"
+#include "engine/recovery/RecoverFile.h"
+#include "engine/scan/ScanContext.h"
 #include "platform/RawFile.h"
 #include "platform/String.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/AdvScanSettings.h"
+#include "engine/deepscan/AdvScanSettings.h"
 #include "platform/String.h"
 
 /// Every size the dialog shows or reads is in MB.

@@ -1,7 +1,7 @@
 // CWindowScanOwner: the scan owner that is a window; messages are posted to it.
 #pragma once
 
-#include "engine/ScanHandOver.h"
+#include "engine/scan/ScanHandOver.h"
 #include "engine/win32/WindowPoster.h"
 
 #include <windows.h>

@@ -6,7 +6,7 @@
 #include "app/TextUtils.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/win32/WaitCursor.h"
-#include "engine/TypePluginRegistry.h"
+#include "engine/deepscan/TypePluginRegistry.h"
 #include "platform/Library.h"
 #include "platform/System.h"
 

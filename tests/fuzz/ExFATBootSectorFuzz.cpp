@@ -1,5 +1,5 @@
 // libFuzzer target: the exFAT boot-sector decoder on any bytes.
-#include "fs/ExFATBootSector.h"
+#include "fs/exfat/ExFATBootSector.h"
 
 #include <cstddef>
 #include <cstdint>

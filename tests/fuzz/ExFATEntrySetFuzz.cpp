@@ -1,7 +1,7 @@
 // libFuzzer target: exFAT entry sets decoded from a directory's bytes, whole and entry by entry,
 // and the set helpers on any bytes.
-#include "fs/ExFATDirDecoder.h"
-#include "fs/ExFATEntrySet.h"
+#include "fs/exfat/ExFATDirDecoder.h"
+#include "fs/exfat/ExFATEntrySet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "FuzzImageFile.h"
 
 #include "fs/DirectoryWalker.h"
-#include "fs/ExFATDirectorySource.h"
-#include "fs/ExFATVolume.h"
+#include "fs/exfat/ExFATDirectorySource.h"
+#include "fs/exfat/ExFATVolume.h"
 
 #include <cstddef>
 #include <cstdint>

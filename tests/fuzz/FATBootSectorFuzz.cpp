@@ -1,5 +1,5 @@
 // libFuzzer target: the FAT16 and FAT32 boot-sector decoder on any bytes.
-#include "fs/FATBootSector.h"
+#include "fs/fat/FATBootSector.h"
 
 #include <cstddef>
 #include <cstdint>

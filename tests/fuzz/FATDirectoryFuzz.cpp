@@ -1,7 +1,7 @@
 // libFuzzer target: FAT directory entries and long names, fed in pieces of any size as clusters
 // would bring them, and the backwards long-name lookup at every entry.
-#include "fs/FATDirDecoder.h"
-#include "fs/FATVolumeBase.h"
+#include "fs/fat/FATDirDecoder.h"
+#include "fs/fat/FATVolumeBase.h"
 
 #include <cstddef>
 #include <cstdint>

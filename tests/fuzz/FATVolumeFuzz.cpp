@@ -4,9 +4,9 @@
 #include "FuzzImageFile.h"
 
 #include "fs/DirectoryWalker.h"
-#include "fs/FAT32Volume.h"
-#include "fs/FATDirectorySource.h"
-#include "fs/FATVolume.h"
+#include "fs/fat/FAT32Volume.h"
+#include "fs/fat/FATDirectorySource.h"
+#include "fs/fat/FATVolume.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Fuzzes the LZSS decoder with arbitrary compressed bytes: it must stay inside its capacity, and
 // whatever it decodes must survive an encode and decode unchanged.
-#include "engine/Lzss.h"
+#include "engine/resultfile/Lzss.h"
 
 #include <cstdlib>
 #include <cstring>

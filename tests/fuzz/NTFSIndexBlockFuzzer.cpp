@@ -1,9 +1,9 @@
 // Fuzz target: one INDX block (signature, fixup, node header and entries), then the same bytes as
 // the entry area of a node and as the value of an $INDEX_ROOT.
-#include "fs/Attr_IndexRoot.h"
-#include "fs/FileRecord.h"
-#include "fs/IndexBlock.h"
-#include "fs/IndexEntry.h"
+#include "fs/ntfs/Attr_IndexRoot.h"
+#include "fs/ntfs/FileRecord.h"
+#include "fs/ntfs/IndexBlock.h"
+#include "fs/ntfs/IndexEntry.h"
 
 #include <cstddef>
 #include <cstdint>

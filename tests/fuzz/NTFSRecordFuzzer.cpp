@@ -2,13 +2,13 @@
 // the 1 KiB-cluster fixture's geometry. Opening reads $Volume and $MFT from the input; then the
 // first records are parsed with every attribute type, their streams read, their runs and indexes
 // walked, and their recoverability computed from the input's $Bitmap.
-#include "fs/AttrNonResident.h"
-#include "fs/Attr_Bitmap.h"
-#include "fs/FileRecord.h"
-#include "fs/IndexEntry.h"
-#include "fs/NTFSConstants.h"
-#include "fs/NTFSFreePercent.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/AttrNonResident.h"
+#include "fs/ntfs/Attr_Bitmap.h"
+#include "fs/ntfs/FileRecord.h"
+#include "fs/ntfs/IndexEntry.h"
+#include "fs/ntfs/NTFSConstants.h"
+#include "fs/ntfs/NTFSFreePercent.h"
+#include "fs/ntfs/NTFSVolume.h"
 
 #include <cstddef>
 #include <cstdint>

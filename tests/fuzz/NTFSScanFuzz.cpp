@@ -4,13 +4,13 @@
 // it lists are previewed, and no preview holds more than the volume.
 #include "FuzzImageFile.h"
 
-#include "engine/NTFSScan.h"
-#include "engine/RecoverFileNTFS.h"
+#include "engine/scan/NTFSScan.h"
+#include "engine/recovery/RecoverFileNTFS.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanBodyTable.h"
-#include "engine/ScanContext.h"
+#include "engine/scan/ScanBodyTable.h"
+#include "engine/scan/ScanContext.h"
 #include "engine/ScanOwnerQueue.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/NTFSVolume.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,11 +4,11 @@
 // holds, whatever size the item says.
 #include "FuzzImageFile.h"
 
-#include "engine/RecoverFileExFAT.h"
-#include "engine/RecoverFileFAT16.h"
-#include "engine/RecoverFileFAT32.h"
+#include "engine/recovery/RecoverFileExFAT.h"
+#include "engine/recovery/RecoverFileFAT16.h"
+#include "engine/recovery/RecoverFileFAT32.h"
 #include "engine/RecoverMode.h"
-#include "engine/RecoverSink.h"
+#include "engine/recovery/RecoverSink.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Fuzz target: any bytes as a scan-result file, read against small sources mapped to image files.
-#include "engine/ResultFileReader.h"
+#include "engine/resultfile/ResultFileReader.h"
 #include "platform/RawFile.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The filter keys of the results page: which found files and hits a key list lets through.
 #pragma once
 
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 #include "engine/FileItem.h"
 #include "platform/String.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dui/controls/list/ListElementUI.h"
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 #include "engine/FileItem.h"
 
 #include <cstdint>

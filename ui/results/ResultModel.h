@@ -2,7 +2,7 @@
 // trees a slice per tick, and the filter and check state around them.
 #pragma once
 
-#include "engine/ScanHandOver.h"
+#include "engine/scan/ScanHandOver.h"
 #include "ui/results/ApplyKeys.h"
 #include "ui/results/PathTreeModel.h"
 #include "ui/results/ResultRows.h"

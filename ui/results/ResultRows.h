@@ -1,7 +1,7 @@
 // IResultRows and IResultListSink: the result list as the fill and the filter see it.
 #pragma once
 
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 #include "engine/FileItem.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // kind of an extension.
 #pragma once
 
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 #include "engine/FileItem.h"
 #include "platform/String.h"
 

@@ -1,7 +1,7 @@
 // IResultsPageHost: what the results page asks of the main window that owns it.
 #pragma once
 
-#include "engine/ScanHandOver.h"
+#include "engine/scan/ScanHandOver.h"
 #include "ui/results/FilterKeys.h"
 #include "ui/results/ResultRows.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ui/win32/SkinDialog.h"
-#include "engine/AdvScanSettings.h"
+#include "engine/deepscan/AdvScanSettings.h"
 
 #include <cstdint>
 

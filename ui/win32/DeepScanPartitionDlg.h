@@ -4,7 +4,7 @@
 #include "app/win32/WindowImplBaseShw.h"
 #include "ui/win32/SkinDialog.h"
 #include "disk/PhysicalDiskList.h"
-#include "engine/PartitionScanControl.h"
+#include "engine/partitions/PartitionScanControl.h"
 #include "ui/PartitionWizardRows.h"
 
 #include <memory>

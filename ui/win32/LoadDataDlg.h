@@ -1,7 +1,7 @@
 // CLoadDataDlg: the modal dialog that reads a scan-result file back into the main window.
 #pragma once
 
-#include "engine/LoadResultWorker.h"
+#include "engine/resultfile/LoadResultWorker.h"
 #include "ui/win32/ResultFileDlg.h"
 
 #include <memory>

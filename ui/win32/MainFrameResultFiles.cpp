@@ -12,7 +12,7 @@
 #include "dui/controls/text/LabelUI.h"
 #include "dui/win32/WaitCursor.h"
 #include "engine/RecoverMode.h"
-#include "engine/ResultFileFormat.h"
+#include "engine/resultfile/ResultFileFormat.h"
 #include "platform/Format.h"
 #include "ui/TypeListRows.h"
 #include "ui/win32/AdvSettingDlg.h"

@@ -2,8 +2,8 @@
 // result list's rows, the busy picture and the running scan.
 #pragma once
 
-#include "engine/PartitionScanControl.h"
-#include "engine/ScanDiskDlg.h"
+#include "engine/partitions/PartitionScanControl.h"
+#include "engine/scan/ScanDiskDlg.h"
 #include "engine/win32/WindowScanOwner.h"
 #include "ui/results/ResultListRows.h"
 #include "ui/results/ResultModel.h"

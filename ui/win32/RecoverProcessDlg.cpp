@@ -6,7 +6,7 @@
 #include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
 #include "dui/controls/progress/ProgressUI.h"
-#include "engine/CarveNames.h"
+#include "engine/deepscan/CarveNames.h"
 #include "engine/ScanMessages.h"
 #include "platform/FileOps.h"
 

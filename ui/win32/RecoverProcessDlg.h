@@ -2,9 +2,9 @@
 #pragma once
 
 #include "ui/win32/SkinDialog.h"
-#include "engine/DeepScanHit.h"
-#include "engine/HitCarver.h"
-#include "engine/RecoverWorker.h"
+#include "engine/deepscan/DeepScanHit.h"
+#include "engine/deepscan/HitCarver.h"
+#include "engine/recovery/RecoverWorker.h"
 #include "engine/win32/WindowScanOwner.h"
 #include "platform/RawFile.h"
 

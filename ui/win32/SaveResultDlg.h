@@ -1,7 +1,7 @@
 // CSaveResultDlg: the modal dialog that writes the shown results to a scan-result file.
 #pragma once
 
-#include "engine/SaveResultWorker.h"
+#include "engine/resultfile/SaveResultWorker.h"
 #include "ui/win32/ResultFileDlg.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 // CThumbnailWorker: makes the thumbnails of one run of result rows on its own thread, from copies.
 #pragma once
 
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 #include "engine/FileItem.h"
-#include "engine/ScanContext.h"
-#include "engine/TypePluginRegistry.h"
+#include "engine/scan/ScanContext.h"
+#include "engine/deepscan/TypePluginRegistry.h"
 #include "platform/Thread.h"
 #include "preview/PreviewDataSource.h"
 #include "ui/results/ThumbLayout.h"

@@ -1,5 +1,5 @@
 // The signature trie: longest match along the path, first owner kept, bounded reads.
-#include "engine/ByteTrie.h"
+#include "engine/deepscan/ByteTrie.h"
 
 #include <gtest/gtest.h>
 

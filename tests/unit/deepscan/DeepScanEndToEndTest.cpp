@@ -6,9 +6,9 @@
 
 #include "app/EngineTexts.h"
 #include "disk/DiskMappingPointer.h"
-#include "engine/DeepScanImage.h"
-#include "engine/HitCarver.h"
-#include "engine/TypePluginRegistry.h"
+#include "engine/deepscan/DeepScanImage.h"
+#include "engine/deepscan/HitCarver.h"
+#include "engine/deepscan/TypePluginRegistry.h"
 #include "platform/FileOps.h"
 #include "platform/RawFile.h"
 #include "platform/System.h"

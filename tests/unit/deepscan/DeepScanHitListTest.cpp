@@ -1,6 +1,6 @@
 // The packed hit list: every hit reads back as it was added, packed or kept whole.
-#include "engine/CarveNames.h"
-#include "engine/DeepScanHitList.h"
+#include "engine/deepscan/CarveNames.h"
+#include "engine/deepscan/DeepScanHitList.h"
 
 #include <gtest/gtest.h>
 

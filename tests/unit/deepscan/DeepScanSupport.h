@@ -1,7 +1,7 @@
 // Helpers of the deep-scan tests: an owner that keeps the hits, and images of real sample files.
 #pragma once
 
-#include "engine/ScanHandOver.h"
+#include "engine/scan/ScanHandOver.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>

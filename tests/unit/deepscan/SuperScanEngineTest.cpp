@@ -3,8 +3,8 @@
 #include "DeepScanSupport.h"
 
 #include "disk/DiskMappingPointer.h"
-#include "engine/ScanContext.h"
-#include "engine/SuperScanEngine.h"
+#include "engine/scan/ScanContext.h"
+#include "engine/deepscan/SuperScanEngine.h"
 
 #include <cstring>
 #include <map>

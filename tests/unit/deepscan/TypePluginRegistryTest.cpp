@@ -1,5 +1,5 @@
 // The plug-in registry over the real plug-in libraries of the build: loading, lookups, listing.
-#include "engine/TypePluginRegistry.h"
+#include "engine/deepscan/TypePluginRegistry.h"
 
 #include "app/MessageKeys.h"
 #include "platform/FileOps.h"

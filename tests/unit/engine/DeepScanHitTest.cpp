@@ -1,5 +1,5 @@
 // The deep-scan hit has one stored layout of 317 bytes, its texts always terminated inside their fields.
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 
 #include <gtest/gtest.h>
 

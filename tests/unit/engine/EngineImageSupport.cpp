@@ -4,7 +4,7 @@
 #include "app/EngineTexts.h"
 #include "app/LangTextCache.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanDiskDlg.h"
+#include "engine/scan/ScanDiskDlg.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/RawFile.h"

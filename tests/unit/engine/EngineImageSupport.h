@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/FileItem.h"
-#include "engine/ScanContext.h"
+#include "engine/scan/ScanContext.h"
 #include "engine/ScanOwner.h"
 #include "platform/String.h"
 #include "support/TestSupport.h"

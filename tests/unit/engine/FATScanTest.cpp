@@ -3,11 +3,11 @@
 // recovered byte-exact; live files are never listed.
 #include "EngineImageSupport.h"
 
-#include "engine/FATFamilyScan.h"
-#include "engine/RecoverFile.h"
-#include "engine/RecoverFileFactory.h"
+#include "engine/scan/FATFamilyScan.h"
+#include "engine/recovery/RecoverFile.h"
+#include "engine/recovery/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanContext.h"
+#include "engine/scan/ScanContext.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"

@@ -2,10 +2,10 @@
 // mkntfs -Q: the old files are found with their names and recovered byte-exact.
 #include "EngineImageSupport.h"
 
-#include "engine/RecoverFile.h"
-#include "engine/RecoverFileFactory.h"
+#include "engine/recovery/RecoverFile.h"
+#include "engine/recovery/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanDiskDlg.h"
+#include "engine/scan/ScanDiskDlg.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/Format.h"

@@ -1,11 +1,11 @@
 // The lost-partition listing: every file system of the sfdisk-made disks, the lost NTFS among them,
 // opened on the drive at its offset; its files are listed and recovered byte-exact.
 #include "disk/PhysicalDiskList.h"
-#include "engine/LostPartitionScan.h"
-#include "engine/PartitionScanControl.h"
-#include "engine/RecoverFileFactory.h"
+#include "engine/partitions/LostPartitionScan.h"
+#include "engine/partitions/PartitionScanControl.h"
+#include "engine/recovery/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanContext.h"
+#include "engine/scan/ScanContext.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 // The LZSS coder gives the classic coder's exact bytes, round-trips every shape of block and never
 // decodes past the capacity it is given, whatever the input.
-#include "engine/Lzss.h"
+#include "engine/resultfile/Lzss.h"
 
 #include "support/TestSupport.h"
 

@@ -2,10 +2,10 @@
 // and deeply; the gap rules on tables of extents; the NTFS label reader on hostile records.
 #include "disk/BootSectorKind.h"
 #include "disk/PhysicalDiskList.h"
-#include "engine/LostPartitionScan.h"
-#include "engine/PartitionScanControl.h"
+#include "engine/partitions/LostPartitionScan.h"
+#include "engine/partitions/PartitionScanControl.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanContext.h"
+#include "engine/scan/ScanContext.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/FileOps.h"
 #include "platform/OutputFile.h"

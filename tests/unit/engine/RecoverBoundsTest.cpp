@@ -3,9 +3,9 @@
 // ends, the recovery writes no more than the volume holds and says the file is incomplete.
 #include "EngineImageSupport.h"
 
-#include "engine/RecoverFileFactory.h"
+#include "engine/recovery/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/NTFSVolume.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
 

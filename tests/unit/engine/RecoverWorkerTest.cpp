@@ -8,7 +8,7 @@
 #include "app/MessageKeys.h"
 #include "engine/RecoverMode.h"
 #include "platform/RawFile.h"
-#include "engine/RecoverWorker.h"
+#include "engine/recovery/RecoverWorker.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/FileOps.h"

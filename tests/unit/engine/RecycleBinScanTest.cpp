@@ -3,10 +3,10 @@
 // bin is listed, every fixed volume is walked and the counts add up over the volumes.
 #include "EngineImageSupport.h"
 
-#include "engine/RecoverFile.h"
-#include "engine/RecoverFileFactory.h"
+#include "engine/recovery/RecoverFile.h"
+#include "engine/recovery/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanDiskDlg.h"
+#include "engine/scan/ScanDiskDlg.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/Format.h"

@@ -1,6 +1,6 @@
 // The scan engine control runs a real worker over a real file: start, pause, resume, stop, the bounded
 // waits, the reports it posts and the ones it thins out.
-#include "engine/ScanDiskDlg.h"
+#include "engine/scan/ScanDiskDlg.h"
 
 #include "app/EngineTexts.h"
 #include "engine/RecoverMode.h"

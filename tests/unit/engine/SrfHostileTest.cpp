@@ -1,6 +1,6 @@
 // Scan-result files that no saver wrote: each ends with its message and loads nothing it should not.
-#include "engine/LoadResultWorker.h"
-#include "engine/ResultFileReader.h"
+#include "engine/resultfile/LoadResultWorker.h"
+#include "engine/resultfile/ResultFileReader.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "SrfTestFiles.h"

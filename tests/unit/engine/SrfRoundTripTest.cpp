@@ -1,9 +1,9 @@
 // Scan-result files: what every mode saves loads back exactly, the bytes are the same on every build,
 // and a save that cannot finish leaves no file behind.
-#include "engine/LoadResultWorker.h"
-#include "engine/ResultFileReader.h"
-#include "engine/ResultFileWriter.h"
-#include "engine/SaveResultWorker.h"
+#include "engine/resultfile/LoadResultWorker.h"
+#include "engine/resultfile/ResultFileReader.h"
+#include "engine/resultfile/ResultFileWriter.h"
+#include "engine/resultfile/SaveResultWorker.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "app/LangTextCache.h"

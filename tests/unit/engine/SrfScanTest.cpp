@@ -2,10 +2,10 @@
 // byte-exact from the loaded items, and gives the same file on both builds.
 #include "EngineImageSupport.h"
 
-#include "engine/LoadResultWorker.h"
-#include "engine/RecoverFileNTFS.h"
+#include "engine/resultfile/LoadResultWorker.h"
+#include "engine/recovery/RecoverFileNTFS.h"
 #include "engine/RecoverMode.h"
-#include "engine/SaveResultWorker.h"
+#include "engine/resultfile/SaveResultWorker.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/Format.h"
 

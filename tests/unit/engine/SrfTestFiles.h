@@ -1,9 +1,9 @@
 // Helpers of the scan-result file tests: sources mapped to image files, and files built byte by byte.
 #pragma once
 
-#include "engine/DeepScanHit.h"
+#include "engine/deepscan/DeepScanHit.h"
 #include "engine/FileItem.h"
-#include "engine/SavedPartition.h"
+#include "engine/resultfile/SavedPartition.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
 

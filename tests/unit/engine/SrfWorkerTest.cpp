@@ -1,6 +1,6 @@
 // The save and load workers: their threads, their thinned progress, the user's stop, and the texts they name.
-#include "engine/LoadResultWorker.h"
-#include "engine/SaveResultWorker.h"
+#include "engine/resultfile/LoadResultWorker.h"
+#include "engine/resultfile/SaveResultWorker.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "app/LangFile.h"

@@ -1,5 +1,5 @@
 // The exFAT boot sector: the layout derived from its fields, and one refusal per bad field.
-#include "fs/ExFATBootSector.h"
+#include "fs/exfat/ExFATBootSector.h"
 
 #include "support/TestSupport.h"
 

@@ -2,8 +2,8 @@
 // lists everything the defect leaves, and refuses what the defect breaks.
 #include "FATFixtureSupport.h"
 
-#include "fs/ExFATDirectorySource.h"
-#include "fs/ExFATVolume.h"
+#include "fs/exfat/ExFATDirectorySource.h"
+#include "fs/exfat/ExFATVolume.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
 

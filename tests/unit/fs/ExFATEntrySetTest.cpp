@@ -1,9 +1,9 @@
 // exFAT entries and entry sets: classes by type, names, times, and sets read whole across cluster
 // boundaries with damaged ones passed over.
-#include "fs/ExFATDirDecoder.h"
-#include "fs/ExFATEntrySet.h"
-#include "fs/ExFATVolume.h"
-#include "fs/FATTime.h"
+#include "fs/exfat/ExFATDirDecoder.h"
+#include "fs/exfat/ExFATEntrySet.h"
+#include "fs/exfat/ExFATVolume.h"
+#include "fs/fat/FATTime.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // compared with The Sleuth Kit's listing and with the manifest of what was written.
 #include "FATFixtureSupport.h"
 
-#include "fs/ExFATDirectorySource.h"
-#include "fs/ExFATVolume.h"
-#include "fs/LostExFATVolume.h"
+#include "fs/exfat/ExFATDirectorySource.h"
+#include "fs/exfat/ExFATVolume.h"
+#include "fs/exfat/LostExFATVolume.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 // The FAT16 and FAT32 boot sector: the layout derived from its fields, and one refusal per bad field.
-#include "fs/FATBootSector.h"
+#include "fs/fat/FATBootSector.h"
 
 #include "support/TestSupport.h"
 

@@ -2,9 +2,9 @@
 // ends, lists everything the defect leaves reachable, and refuses what the defect breaks.
 #include "FATFixtureSupport.h"
 
-#include "fs/FAT32Volume.h"
-#include "fs/FATDirectorySource.h"
-#include "fs/FATVolume.h"
+#include "fs/fat/FAT32Volume.h"
+#include "fs/fat/FATDirectorySource.h"
+#include "fs/fat/FATVolume.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
 

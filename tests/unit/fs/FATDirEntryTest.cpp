@@ -1,9 +1,9 @@
 // FAT directory entries: 8.3 names, date and time words, and long names that belong to their entry
 // only when their pieces are in order and carry its checksum.
-#include "fs/FAT32Volume.h"
-#include "fs/FATDirDecoder.h"
-#include "fs/FATDirEntry.h"
-#include "fs/FATTime.h"
+#include "fs/fat/FAT32Volume.h"
+#include "fs/fat/FATDirDecoder.h"
+#include "fs/fat/FATDirEntry.h"
+#include "fs/fat/FATTime.h"
 
 #include <gtest/gtest.h>
 

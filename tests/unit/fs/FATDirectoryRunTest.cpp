@@ -2,10 +2,10 @@
 // fatdirs16.img): a folder is read on past its first cluster exactly as far as its own clusters go.
 #include "FATFixtureSupport.h"
 
-#include "fs/FAT32Volume.h"
-#include "fs/FATDirectoryRun.h"
-#include "fs/FATDirectorySource.h"
-#include "fs/FATVolume.h"
+#include "fs/fat/FAT32Volume.h"
+#include "fs/fat/FATDirectoryRun.h"
+#include "fs/fat/FATDirectorySource.h"
+#include "fs/fat/FATVolume.h"
 #include "platform/RawFile.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "fs/DirEntryInfo.h"
 #include "fs/DirectorySource.h"
-#include "fs/ExFATVolume.h"
-#include "fs/FATVolumeBase.h"
+#include "fs/exfat/ExFATVolume.h"
+#include "fs/fat/FATVolumeBase.h"
 #include "platform/String.h"
 #include "support/TestSupport.h"
 

@@ -1,9 +1,9 @@
 // Small volumes laid out by the tests, where the exact offsets and table entries are the point:
 // where clusters and the root lie, and how recoverability counts free clusters.
-#include "fs/ExFATVolume.h"
-#include "fs/FAT32Volume.h"
-#include "fs/FATVolume.h"
-#include "fs/LostFATVolume.h"
+#include "fs/exfat/ExFATVolume.h"
+#include "fs/fat/FAT32Volume.h"
+#include "fs/fat/FATVolume.h"
+#include "fs/fat/LostFATVolume.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
 

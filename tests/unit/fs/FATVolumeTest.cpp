@@ -2,11 +2,11 @@
 // The Sleuth Kit's listing and with the manifest of what was written.
 #include "FATFixtureSupport.h"
 
-#include "fs/FAT32Volume.h"
-#include "fs/FATDirectorySource.h"
-#include "fs/FATVolume.h"
-#include "fs/LostFAT32Volume.h"
-#include "fs/LostFATVolume.h"
+#include "fs/fat/FAT32Volume.h"
+#include "fs/fat/FATDirectorySource.h"
+#include "fs/fat/FATVolume.h"
+#include "fs/fat/LostFAT32Volume.h"
+#include "fs/fat/LostFATVolume.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
 

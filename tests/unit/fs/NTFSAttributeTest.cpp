@@ -2,12 +2,12 @@
 // cluster edges, the data size), resident values and the name comparison of directory indexes.
 #include "NTFSTestSupport.h"
 
-#include "fs/AttrNonResident.h"
-#include "fs/AttrResident.h"
-#include "fs/Attr_Data.h"
-#include "fs/FileName.h"
-#include "fs/FileRecord.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/AttrNonResident.h"
+#include "fs/ntfs/AttrResident.h"
+#include "fs/ntfs/Attr_Data.h"
+#include "fs/ntfs/FileName.h"
+#include "fs/ntfs/FileRecord.h"
+#include "fs/ntfs/NTFSVolume.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The recoverability percentage from the cluster bitmap: which bits of the bytes around a run count.
 #include "NTFSTestSupport.h"
 
-#include "fs/AttrNonResident.h"
-#include "fs/NTFSFreePercent.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/AttrNonResident.h"
+#include "fs/ntfs/NTFSFreePercent.h"
+#include "fs/ntfs/NTFSVolume.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // Kit reads it, every file's bytes as the manifest records them, every path through the indexes.
 #include "NTFSTestSupport.h"
 
-#include "fs/AttrNonResident.h"
-#include "fs/Attr_StdInfo.h"
-#include "fs/FileRecord.h"
-#include "fs/IndexEntry.h"
-#include "fs/NTFSConstants.h"
-#include "fs/NTFSFreePercent.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/AttrNonResident.h"
+#include "fs/ntfs/Attr_StdInfo.h"
+#include "fs/ntfs/FileRecord.h"
+#include "fs/ntfs/IndexEntry.h"
+#include "fs/ntfs/NTFSConstants.h"
+#include "fs/ntfs/NTFSFreePercent.h"
+#include "fs/ntfs/NTFSVolume.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // numbers loop, made from a real directory of a real image.
 #include "NTFSTestSupport.h"
 
-#include "fs/AttrNonResident.h"
-#include "fs/Attr_IndexAlloc.h"
-#include "fs/FileRecord.h"
-#include "fs/IndexBlock.h"
-#include "fs/IndexEntry.h"
-#include "fs/NTFSConstants.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/AttrNonResident.h"
+#include "fs/ntfs/Attr_IndexAlloc.h"
+#include "fs/ntfs/FileRecord.h"
+#include "fs/ntfs/IndexBlock.h"
+#include "fs/ntfs/IndexEntry.h"
+#include "fs/ntfs/NTFSConstants.h"
+#include "fs/ntfs/NTFSVolume.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

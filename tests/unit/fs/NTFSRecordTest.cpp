@@ -2,10 +2,10 @@
 // copy of a real image the way a damaged disk would, and the reader must answer soundly.
 #include "NTFSTestSupport.h"
 
-#include "fs/AttrNonResident.h"
-#include "fs/FileRecord.h"
-#include "fs/NTFSConstants.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/AttrNonResident.h"
+#include "fs/ntfs/FileRecord.h"
+#include "fs/ntfs/NTFSConstants.h"
+#include "fs/ntfs/NTFSVolume.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Helpers of the NTFS reader's tests.
 #include "NTFSTestSupport.h"
 
-#include "fs/AttrNonResident.h"
-#include "fs/FileRecord.h"
-#include "fs/IndexEntry.h"
-#include "fs/NTFSConstants.h"
+#include "fs/ntfs/AttrNonResident.h"
+#include "fs/ntfs/FileRecord.h"
+#include "fs/ntfs/IndexEntry.h"
+#include "fs/ntfs/NTFSConstants.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // Helpers of the NTFS reader's tests: the Sleuth Kit oracle files, mapped images, path lookup.
 #pragma once
 
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/NTFSVolume.h"
 #include "platform/String.h"
 
 #include <cstdint>

@@ -2,12 +2,12 @@
 // partitions read at a byte offset of a drive, and reads that do not fall on sector boundaries.
 #include "NTFSTestSupport.h"
 
-#include "fs/AttrResident.h"
-#include "fs/FileRecord.h"
-#include "fs/LostNTFSVolume.h"
-#include "fs/NTFSBootSector.h"
-#include "fs/NTFSConstants.h"
-#include "fs/NTFSVolume.h"
+#include "fs/ntfs/AttrResident.h"
+#include "fs/ntfs/FileRecord.h"
+#include "fs/ntfs/LostNTFSVolume.h"
+#include "fs/ntfs/NTFSBootSector.h"
+#include "fs/ntfs/NTFSConstants.h"
+#include "fs/ntfs/NTFSVolume.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
 

@@ -2,10 +2,10 @@
 // writes them byte-identical, and the scanner reads their rows.
 #include "PhoneDbFixtures.h"
 
-#include "engine/DeepScanImage.h"
+#include "engine/deepscan/DeepScanImage.h"
 #include "engine/EngineTexts.h"
-#include "engine/ScanHandOver.h"
-#include "engine/TypePluginRegistry.h"
+#include "engine/scan/ScanHandOver.h"
+#include "engine/deepscan/TypePluginRegistry.h"
 #include "phone/PhoneCarving.h"
 #include "phone/PhoneDatabaseScan.h"
 #include "platform/FileOps.h"

@@ -2,7 +2,7 @@
 // program's window reader.
 #include "CarveSamples.h"
 
-#include "engine/TypePluginAbi.h"
+#include "engine/deepscan/TypePluginAbi.h"
 #include "platform/Library.h"
 #include "platform/System.h"
 #include "plugins/FormatList.h"

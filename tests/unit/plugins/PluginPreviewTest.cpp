@@ -2,7 +2,7 @@
 // the texts natively, the pictures' bitmaps in the Windows build (under Wine).
 #include "CarveSamples.h"
 
-#include "engine/TypePluginAbi.h"
+#include "engine/deepscan/TypePluginAbi.h"
 #include "platform/Library.h"
 #include "platform/System.h"
 #include "plugins/FormatList.h"

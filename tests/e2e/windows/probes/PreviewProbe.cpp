@@ -12,7 +12,7 @@
 #include "dui/core/PaintManagerUI.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanDiskDlg.h"
+#include "engine/scan/ScanDiskDlg.h"
 #include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/RawFile.h"

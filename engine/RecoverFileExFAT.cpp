@@ -1,4 +1,0 @@
-// CRecoverFileExFAT: the copy of the FAT family made once for this volume type.
-#include "engine/RecoverFileExFAT.h"
-
-template class CRecoverFileFATFamily<tagExFATRecoverTraits>;

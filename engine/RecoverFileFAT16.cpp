@@ -1,4 +1,0 @@
-// CRecoverFileFAT16: the copy of the FAT family made once for this volume type.
-#include "engine/RecoverFileFAT16.h"
-
-template class CRecoverFileFATFamily<tagFAT16RecoverTraits>;

@@ -1,4 +1,0 @@
-// CRecoverFileFAT32: the copy of the FAT family made once for this volume type.
-#include "engine/RecoverFileFAT32.h"
-
-template class CRecoverFileFATFamily<tagFAT32RecoverTraits>;

@@ -1,0 +1,502 @@
+// CSuperScanEngine: plug-in loading, the window walk, matching and the analysis of candidates.
+#include "engine/deepscan/SuperScanEngine.h"
+
+#include "app/AppGlobals.h"
+#include "app/Trace.h"
+#include "disk/DiskMappingPointer.h"
+#include "engine/deepscan/CarveNames.h"
+#include "engine/scan/ScanContext.h"
+#include "engine/deepscan/TypePluginRegistry.h"
+#include "platform/Errors.h"
+#include "platform/FileOps.h"
+#include "platform/Format.h"
+#include "platform/OutputFile.h"
+#include "platform/System.h"
+#include "platform/Thread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <thread>
+
+const tagSignatureOffset g_SignatureOffsetTable[] = {
+    {"iso", 3, true, 0x8000},
+    {"", 0, false, 0},
+};
+
+namespace {
+
+constexpr uint64_t kProgressEverySteps = 40;
+/// Candidates a worker takes at a time.
+constexpr size_t kAnalysisBatch = 8;
+/// Runs each worker takes of a window's candidates, at least.
+constexpr size_t kBatchesPerWorker = 8;
+/// The window of each worker's reader: small, since a worker moving to its next run of candidates
+/// re-reads it, yet with more than the plug-ins' largest read in its first half, so their reads
+/// never straddle its end.
+constexpr uint64_t kAnalysisWindow = (2u << 20) + (64u << 10);
+constexpr unsigned kMaxAnalysisWorkers = 16;
+/// Steps one matching thread takes at least (a 31 MiB window of 512-byte steps has 64,000).
+constexpr uint64_t kMatchRangeSteps = 4096;
+constexpr unsigned kMaxMatchThreads = 8;
+
+std::string FormatNameOf(const tagTypePlugin& plugin) {
+    char name[kFormatNameBytes + 1] = {};
+    if (plugin.m_GetSupportFormat)
+        plugin.m_GetSupportFormat(name);
+    name[kFormatNameBytes] = 0;
+    return std::string(name, strnlen(name, kFormatNameBytes));
+}
+
+} // namespace
+
+CSuperScanEngine::CSuperScanEngine(CScanContext* scan, const CTypePluginRegistry* registry)
+    : m_ScanEngine(scan), m_Registry(registry) {}
+
+CSuperScanEngine::~CSuperScanEngine() = default;
+
+void CSuperScanEngine::SetAdvancedSettings(const tagAdvScanSettings& settings) {
+    m_SizeFilter = settings.m_SizeFilter;
+    m_MinSize = settings.m_MinSize;
+    m_MaxSize = settings.m_MaxSize;
+}
+
+void CSuperScanEngine::SetStep(uint32_t step) {
+    // A step of 0 would never move on.
+    m_Step = step != 0 ? step : 512;
+}
+
+void CSuperScanEngine::SetReader(CDiskMappingPointer* reader) {
+    if (reader)
+        m_Reader = reader;
+}
+
+void CSuperScanEngine::AddPlugin(const tagTypePlugin& plugin, const tagFileSign* sign, PFN_FileMatcher matcher) {
+    const int32_t index = m_PluginCount;
+    if (plugin.m_Simple) {
+        if (sign && sign->m_Length > 0 && sign->m_Length < 256)
+            (void)m_Trie.Insert(sign->m_Pattern, static_cast<size_t>(sign->m_Length), index);
+    } else if (matcher) {
+        m_Matchers.emplace_back(index, matcher);
+    }
+    m_Plugins.push_back(plugin);
+    ++m_PluginCount;
+}
+
+void CSuperScanEngine::LoadPlugins(const std::vector<CString>& names) {
+    if (m_Registry == nullptr)
+        return;
+    for (const CString& name : names) {
+        const CLibrary* module = m_Registry->FindModule(name);
+        if (module == nullptr)
+            continue;
+        tagTypePlugin plugin{};
+        plugin.m_RecordSize = sizeof(tagTypePlugin);
+        plugin.m_Module = const_cast<CLibrary*>(module);
+        plugin.m_GetSupportFormat = module->ResolveAs<PFN_GetSupportFormat>(kExportGetSupportFormat);
+        const auto* simple = module->ResolveAs<const int*>(kExportIsFileSigSimple);
+        const auto* lengthFlag = module->ResolveAs<const int*>(kExportCanGetFileLenImmediately);
+        if (!plugin.m_GetSupportFormat || !simple || !lengthFlag)
+            continue;
+        plugin.m_Simple = *simple;
+        plugin.m_LengthFlag = *lengthFlag;
+        if (plugin.m_LengthFlag != 0) {
+            plugin.m_GetFileSizeAtOnce = module->ResolveAs<PFN_GetFileSizeAtOnce>(kExportGetFileSizeAtOnce);
+            if (!plugin.m_GetFileSizeAtOnce)
+                continue;
+        }
+        const auto getFileSign = module->ResolveAs<PFN_GetFileSign>(kExportGetFileSign);
+        plugin.m_GetRawFileInfo = module->ResolveAs<PFN_GetRawFileInfo>(kExportGetRawFileInfo);
+        if (!getFileSign || !plugin.m_GetRawFileInfo)
+            continue;
+        if (plugin.m_Simple) {
+            tagFileSign sign{};
+            const bool ok = getFileSign(&sign) != 0;
+            AddPlugin(plugin, ok ? &sign : nullptr, nullptr);
+        } else {
+            PFN_FileMatcher matcher = nullptr;
+            const bool ok = getFileSign(&matcher) != 0;
+            AddPlugin(plugin, nullptr, ok ? matcher : nullptr);
+        }
+    }
+}
+
+int32_t CSuperScanEngine::Match(const uint8_t* data, size_t available) const {
+    const int32_t index = m_Trie.Lookup(data, available);
+    if (index != -1)
+        return index;
+    // Matchers may read kPluginHeadBytes; where fewer are readable they are not asked.
+    if (available < kPluginHeadBytes)
+        return -1;
+    for (const auto& [pluginIndex, matcher] : m_Matchers) {
+        if (matcher(data) != 0)
+            return pluginIndex;
+    }
+    return -1;
+}
+
+void CSuperScanEngine::WriteScanLog(const CString& formatName, uint64_t offset) {
+    if (m_ScanLogPath.IsEmpty())
+        return;
+    // The latest entry replaces the file's content, so its first line always names the candidate
+    // being analysed when the program ended.
+    COutputFile log;
+    if (log.Create(m_ScanLogPath) != 0)
+        return;
+    const std::string line = WideToAnsi(FormatText(u"%s : 0x%016I64X\r\n", formatName, offset));
+    (void)log.Write(line.data(), static_cast<uint32_t>(line.size()));
+    log.Close();
+}
+
+bool CSuperScanEngine::AnalyseCandidate(CDiskMappingPointer* reader, const tagTypePlugin& plugin, uint64_t start,
+                                        int* answer, tagRawFileInfo* info) const {
+    if (start >= reader->GetTotalSize() ||
+        reader->SetPosSharing(start, m_WindowStart, m_WindowStartBase, m_WindowValid) == 0)
+        return false;
+    tagRawFileInfo report{};
+    report.m_Tag = kRawFileInfoTag;
+    *answer = plugin.m_GetRawFileInfo ? plugin.m_GetRawFileInfo(reader, &report) : 0;
+    *info = report;
+    return true;
+}
+
+bool CSuperScanEngine::AddHit(CDiskMappingPointer* reader, std::unique_ptr<tagDeepScanHit> candidate,
+                              uint64_t* acceptedEnd) {
+    if (!candidate || reader == nullptr)
+        return false;
+    const int32_t index = candidate->m_PluginIndex;
+    if (index < 0 || index >= m_PluginCount || candidate->m_WindowBase < 0 || candidate->m_Offset < 0)
+        return false;
+    const tagTypePlugin& plugin = m_Plugins[static_cast<size_t>(index)];
+    const uint64_t start = static_cast<uint64_t>(candidate->m_WindowBase) + static_cast<uint64_t>(candidate->m_Offset);
+    const uint64_t total = reader->GetTotalSize();
+    if (start >= total || reader->SetPosSharing(start, m_WindowStart, m_WindowStartBase, m_WindowValid) == 0)
+        return false;
+
+    tagRawFileInfo info{};
+    info.m_Tag = kRawFileInfoTag;
+    const CString formatName = AnsiToWide(FormatNameOf(plugin));
+    if (g_DebugMode)
+        TraceDebug(u"Deep Analysis FileFormat %s\n", formatName);
+    WriteScanLog(formatName, reader->GetCurrentOffset());
+    if (!plugin.m_GetRawFileInfo)
+        return false;
+    const int answer = plugin.m_GetRawFileInfo(reader, &info);
+    return AcceptAnalysed(std::move(candidate), info, answer, start, total, acceptedEnd);
+}
+
+bool CSuperScanEngine::AcceptAnalysed(std::unique_ptr<tagDeepScanHit> candidate, const tagRawFileInfo& report,
+                                      int answer, uint64_t start, uint64_t total, uint64_t* acceptedEnd) {
+    if (answer == 0)
+        return false;
+    tagRawFileInfo info = report;
+    if (info.m_Flags & kRawInfoSize)
+        candidate->m_Size = info.m_Size;
+    if (info.m_Flags & kRawInfoExtension) {
+        info.m_Extension[kExtensionBytes - 1] = 0;
+        std::memcpy(candidate->m_Extension, info.m_Extension, sizeof(candidate->m_Extension));
+    }
+    if (info.m_Flags & kRawInfoStatus)
+        candidate->m_Status = info.m_Status;
+    if (!(info.m_Flags & kRawInfoStatus) || candidate->m_Status == 0)
+        return false;
+    // A file that would run past the end of the source keeps only the bytes the source holds.
+    if (candidate->m_Size > 0 && static_cast<uint64_t>(candidate->m_Size) > total - start) {
+        candidate->m_Size = static_cast<int64_t>(total - start);
+        candidate->m_Status = kRawStatusIncomplete;
+    }
+    if (m_SizeFilter != 0) {
+        if (candidate->m_Size < 0 || static_cast<uint64_t>(candidate->m_Size) < m_MinSize ||
+            static_cast<uint64_t>(candidate->m_Size) > m_MaxSize)
+            return false;
+    }
+
+    for (const tagSignatureOffset* row = g_SignatureOffsetTable; row->m_Distance > 0; ++row) {
+        if (strncmp(candidate->m_Extension, row->m_Text, static_cast<size_t>(row->m_CompareLength)) != 0)
+            continue;
+        const int64_t moved = static_cast<int64_t>(start) + (row->m_Negative ? -row->m_Distance : row->m_Distance);
+        if (moved >= 0) {
+            candidate->m_WindowBase = moved;
+            candidate->m_Offset = 0;
+        }
+        break;
+    }
+
+    if (m_ScanEngine == nullptr || m_ScanEngine->IsStopped())
+        return false;
+    const std::string extension = SanitizeHitExtension(candidate->m_Extension);
+    std::memset(candidate->m_Extension, 0, sizeof(candidate->m_Extension));
+    std::memcpy(candidate->m_Extension, extension.data(), extension.size());
+    const std::string name = FormatHitName(m_HitCount + 1, extension);
+    std::memset(candidate->m_Name, 0, sizeof(candidate->m_Name));
+    std::memcpy(candidate->m_Name, name.data(), name.size() < sizeof(candidate->m_Name) ? name.size() : sizeof(candidate->m_Name) - 1);
+    if (acceptedEnd)
+        *acceptedEnd = static_cast<uint64_t>(candidate->m_WindowBase + candidate->m_Offset) +
+                       static_cast<uint64_t>(candidate->m_Size > 0 ? candidate->m_Size : 0);
+    m_ScanEngine->AddDeepScanHit(std::move(candidate));
+    ++m_HitCount;
+    return true;
+}
+
+void CSuperScanEngine::ReportProgress(uint64_t done, double total) {
+    if (m_ScanEngine == nullptr)
+        return;
+    // An empty range has nothing to show; it must not divide by zero.
+    const int32_t scaled = total > 0 ? static_cast<int32_t>(static_cast<double>(done) / total * kScanProgressScale) : 0;
+    m_ScanEngine->PostProgress(scaled, kScanProgressScale, m_ScanEngine->FormatScanningText(static_cast<uint64_t>(m_HitCount)),
+                               true, true);
+}
+
+void CSuperScanEngine::FindWindowCandidates(uint64_t windowSize, uint64_t end) {
+    m_Analysed.clear();
+    m_NextAnalysed = 0;
+    // Every position the walk could reach: the same steps from the same start, without the skips
+    // over accepted hits (the walk passes over what falls inside them). Each position is matched
+    // here once; the walk takes its answers from the list.
+    uint64_t stop = windowSize;
+    if (m_WindowBase >= end)
+        return;
+    if (end - m_WindowBase < stop)
+        stop = end - m_WindowBase;
+    if (m_CarryOver >= stop)
+        return;
+    const uint64_t positions = (stop - m_CarryOver + m_Step - 1) / m_Step;
+    const auto matchRange = [this](uint64_t first, uint64_t last, std::vector<tagAnalysedCandidate>* out) {
+        for (uint64_t k = first; k < last && m_Running.load(); ++k) {
+            const uint64_t pos = m_CarryOver + k * m_Step;
+            const size_t available = pos < m_WindowReadable ? static_cast<size_t>(m_WindowReadable - pos) : 0;
+            const int32_t index = Match(m_WindowData + pos, available);
+            if (index != -1) {
+                tagAnalysedCandidate candidate;
+                candidate.m_Start = m_WindowBase + pos;
+                candidate.m_PluginIndex = index;
+                out->push_back(candidate);
+            }
+        }
+    };
+    // Matching is independent per position, so the window is cut into ranges matched side by side
+    // and their candidates joined in order.
+    const size_t ranges = std::min<uint64_t>(m_MatchThreads, std::max<uint64_t>(1, positions / kMatchRangeSteps));
+    if (ranges <= 1) {
+        matchRange(0, positions, &m_Analysed);
+        return;
+    }
+    std::vector<std::vector<tagAnalysedCandidate>> found(ranges);
+    std::vector<CThread> threads(ranges - 1);
+    std::vector<bool> started(ranges - 1, false);
+    const uint64_t share = (positions + ranges - 1) / ranges;
+    for (size_t i = 1; i < ranges; ++i) {
+        const uint64_t first = std::min<uint64_t>(positions, i * share);
+        const uint64_t last = std::min<uint64_t>(positions, first + share);
+        auto* out = &found[i];
+        started[i - 1] = threads[i - 1].Start([&matchRange, first, last, out] { matchRange(first, last, out); });
+    }
+    matchRange(0, std::min<uint64_t>(positions, share), &found[0]);
+    for (size_t i = 1; i < ranges; ++i) {
+        if (started[i - 1])
+            (void)threads[i - 1].Wait(-1);
+        else // a thread that cannot start leaves its range to this one
+            matchRange(std::min<uint64_t>(positions, i * share), std::min<uint64_t>(positions, i * share + share),
+                       &found[i]);
+    }
+    size_t total = 0;
+    for (const auto& part : found)
+        total += part.size();
+    m_Analysed.reserve(total);
+    for (const auto& part : found)
+        m_Analysed.insert(m_Analysed.end(), part.begin(), part.end());
+}
+
+void CSuperScanEngine::AnalyseWindowAhead() {
+    if (m_AnalysisReaders.empty() || m_Analysed.empty())
+        return;
+    // Workers take short runs of neighbouring candidates, so a reader's window often already holds
+    // the next one's bytes, yet a run of slow candidates (compressed streams) does not hold up
+    // the window while the other workers wait.
+    std::atomic<size_t> next{0};
+    const size_t share = (m_Analysed.size() + m_AnalysisReaders.size() - 1) / m_AnalysisReaders.size();
+    const size_t batch = share / kBatchesPerWorker < kAnalysisBatch ? kAnalysisBatch : share / kBatchesPerWorker;
+    auto work = [this, &next, batch](CDiskMappingPointer* reader) {
+        for (;;) {
+            if (!m_Running.load() || m_ScanEngine->IsStopped())
+                return;
+            const size_t first = next.fetch_add(batch);
+            if (first >= m_Analysed.size())
+                return;
+            const size_t last = first + batch < m_Analysed.size() ? first + batch : m_Analysed.size();
+            for (size_t i = first; i < last; ++i) {
+                tagAnalysedCandidate& candidate = m_Analysed[i];
+                candidate.m_Called = AnalyseCandidate(reader, m_Plugins[static_cast<size_t>(candidate.m_PluginIndex)],
+                                                      candidate.m_Start, &candidate.m_Answer, &candidate.m_Info);
+                candidate.m_Done = true;
+            }
+        }
+    };
+    const size_t batches = (m_Analysed.size() + batch - 1) / batch;
+    const size_t workers = batches < m_AnalysisReaders.size() ? batches : m_AnalysisReaders.size();
+    std::vector<CThread> threads(workers > 0 ? workers - 1 : 0);
+    for (size_t i = 0; i < threads.size(); ++i) {
+        CDiskMappingPointer* reader = m_AnalysisReaders[i + 1].get();
+        // A worker that cannot start leaves its share to the others, or to the walk.
+        (void)threads[i].Start([&work, reader] { work(reader); });
+    }
+    work(m_AnalysisReaders[0].get());
+    for (CThread& thread : threads)
+        (void)thread.Wait(-1);
+}
+
+void CSuperScanEngine::MatchWindow() {
+    const uint64_t windowSize = m_Reader->GetWindowSize();
+    const uint64_t totalSize = m_Reader->GetTotalSize();
+    const uint64_t limit = m_Reader->GetLimit();
+    const uint64_t end = limit != 0 && limit < totalSize ? limit : totalSize;
+    FindWindowCandidates(windowSize, end);
+    AnalyseWindowAhead();
+    const double total = end > m_StartOffset ? static_cast<double>(end - m_StartOffset) : 0.0;
+    const uint64_t progressEvery = kProgressEverySteps * m_Step;
+    uint64_t pos = m_CarryOver;
+    m_CarryOver = 0;
+    uint64_t reported = ~uint64_t{0}; // the progress block last reported
+    while (pos < windowSize && m_Running.load()) {
+        uint64_t absolute = m_WindowBase + pos;
+        if (absolute >= end)
+            break;
+        // The steps between candidates match nothing: go to the next candidate (or the window's
+        // end), on the same grid of steps.
+        while (m_NextAnalysed < m_Analysed.size() && m_Analysed[m_NextAnalysed].m_Start < absolute)
+            ++m_NextAnalysed;
+        const tagAnalysedCandidate* ahead =
+            m_NextAnalysed < m_Analysed.size() ? &m_Analysed[m_NextAnalysed] : nullptr;
+        if (ahead == nullptr || ahead->m_Start - m_WindowBase >= windowSize) {
+            const uint64_t limitPos = std::min<uint64_t>(windowSize, end - m_WindowBase);
+            if (pos / progressEvery != reported)
+                ReportProgress(absolute - m_StartOffset, total);
+            if (!m_ScanEngine->WaitToContinue()) {
+                m_Running.store(0);
+                break;
+            }
+            pos += (limitPos - pos + m_Step - 1) / m_Step * m_Step;
+            if (limitPos < windowSize)
+                break; // the end of the range lies in this window
+            continue;
+        }
+        pos = ahead->m_Start - m_WindowBase;
+        absolute = ahead->m_Start;
+        if (pos / progressEvery != reported) {
+            reported = pos / progressEvery;
+            ReportProgress(absolute - m_StartOffset, total);
+        }
+        if (!m_ScanEngine->WaitToContinue()) {
+            m_Running.store(0);
+            break;
+        }
+        // The matchers saw the window and its margin, never the half the next read is filling.
+        const size_t available = pos < m_WindowReadable ? static_cast<size_t>(m_WindowReadable - pos) : 0;
+        const int32_t index = ahead->m_PluginIndex;
+        uint64_t step = m_Step;
+        const tagTypePlugin& plugin = m_Plugins[static_cast<size_t>(index)];
+        auto candidate = std::make_unique<tagDeepScanHit>();
+        candidate->m_PluginIndex = index;
+        candidate->m_WindowBase = static_cast<int64_t>(m_WindowBase);
+        candidate->m_Offset = static_cast<int64_t>(pos);
+        if (plugin.m_LengthFlag && plugin.m_GetFileSizeAtOnce && available >= kPluginHeadBytes)
+            candidate->m_Size = plugin.m_GetFileSizeAtOnce(m_WindowData + pos);
+        const bool knownLength = plugin.m_LengthFlag != 0;
+        uint64_t hitEnd = 0;
+        bool accepted = false;
+        if (ahead->m_Done) {
+            if (ahead->m_Called)
+                accepted = AcceptAnalysed(std::move(candidate), ahead->m_Info, ahead->m_Answer, absolute,
+                                          m_HitReader->GetTotalSize(), &hitEnd);
+        } else {
+            accepted = AddHit(m_HitReader, std::move(candidate), &hitEnd);
+        }
+        ++m_CandidateCount;
+        // Only an accepted file is skipped over: a false header must not hide what follows it.
+        if (accepted && knownLength && hitEnd > absolute) {
+            const uint64_t next = (hitEnd - absolute - 1) / m_Step * m_Step;
+            if (next >= m_Step)
+                step = next;
+        }
+        pos += step;
+    }
+    if (pos > windowSize)
+        m_CarryOver = pos - windowSize;
+}
+
+int CSuperScanEngine::Run(int mode) {
+    if (m_Reader == nullptr || m_ScanEngine == nullptr || m_Reader->GetTotalSize() == 0)
+        return 0;
+    // The scan log helps find a plug-in that crashes on a candidate; it is written only when the
+    // user asked for "/debug", and to the data folder, never beside the program, whose volume may
+    // be the one being scanned.
+    m_ScanLogPath = g_DebugMode && !g_DataDir.IsEmpty() ? MakeDataPath(u"log.txt") : CString();
+    if (mode == 0) {
+        m_Running.store(1);
+        m_StartOffset = m_Reader->GetCurrentOffset();
+        m_CarryOver = 0;
+        std::unique_ptr<CDiskMappingPointer> hitReader;
+        if (m_Reader->GetSecondHandle())
+            hitReader = std::make_unique<CDiskMappingPointer>(m_Reader->GetSecondHandle(), 0, m_SourceIsDisk,
+                                                              kAnalysisWindow, 512, 0);
+        m_HitReader = hitReader.get();
+        m_AnalysisReaders.clear();
+        const unsigned processors = std::thread::hardware_concurrency();
+        m_MatchThreads = processors > 1 && !g_DebugMode ? std::min(processors, kMaxMatchThreads) : 1;
+        // With "/debug" each candidate is analysed by the walk itself, so the scan log and the trace
+        // name the one being analysed when a plug-in fails.
+        if (hitReader && processors > 1 && !g_DebugMode && m_ScanLogPath.IsEmpty()) {
+            const unsigned workers = processors < kMaxAnalysisWorkers ? processors : kMaxAnalysisWorkers;
+            for (unsigned i = 0; i < workers; ++i) {
+                auto reader = std::make_unique<CDiskMappingPointer>(m_Reader->GetSecondHandle(), 0, m_SourceIsDisk,
+                                                                    kAnalysisWindow, 512, 0);
+                // A reader without memory would reject every candidate; the walk does without it.
+                if (reader->GetCurrentPointer() == nullptr)
+                    break;
+                m_AnalysisReaders.push_back(std::move(reader));
+            }
+        }
+        m_Reader->BeginWindowWalk();
+        while (m_HitReader && !m_Reader->IsAtEnd()) {
+            if (m_ScanEngine->IsStopped()) {
+                m_Running.store(0);
+                break;
+            }
+            if (m_Reader->GetLimit() != 0 && m_Reader->GetCurrentOffset() >= m_Reader->GetLimit())
+                break;
+            m_Reader->SetMark();
+            m_WindowData = m_Reader->GetCurrentPointer();
+            m_WindowBase = m_Reader->GetMarkOffset();
+            if (m_WindowData == nullptr)
+                break;
+            const uint64_t used = m_Reader->GetPosInWindow();
+            const uint64_t all = m_Reader->GetWindowSize() + m_Reader->GetMarginSize();
+            m_WindowReadable = used < all ? all - used : 0;
+            // What the analysis may take from this window instead of reading it again.
+            m_WindowStart = m_WindowData - used;
+            m_WindowStartBase = m_Reader->GetBase();
+            m_WindowValid = m_Reader->GetReadError() == 0 ? m_Reader->GetValidBytes() : 0;
+            CThread matcher;
+            const bool started = matcher.Start([this] { MatchWindow(); });
+            m_Reader->ReadNextWindow();
+            if (started)
+                matcher.Wait(-1);
+            else
+                MatchWindow(); // no thread: the window is still in memory, the half just read is the other
+            if (m_Reader->GetReadError() == kErrorFileInvalid)
+                break;
+        }
+        m_Reader->EndWindowWalk();
+        m_Running.store(0);
+        m_ScanEngine->PostProgress(m_HitCount, m_HitCount,
+                                   m_ScanEngine->FormatScanningText(static_cast<uint64_t>(m_HitCount)), false, true);
+        m_HitReader = nullptr;
+        m_WindowStart = nullptr;
+        m_WindowValid = 0;
+        m_AnalysisReaders.clear();
+        m_Analysed.clear();
+    }
+    if (!m_ScanLogPath.IsEmpty())
+        (void)DeleteFileAt(m_ScanLogPath);
+    return mode == 0 ? 1 : 0;
+}

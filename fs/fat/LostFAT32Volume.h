@@ -1,0 +1,24 @@
+// CLostFAT32Volume: the FAT32 volume of a lost partition, read on its physical drive at the partition's byte
+// offset.
+#pragma once
+
+#include "fs/fat/FAT32Volume.h"
+
+#include <cstdint>
+
+/// The volume of a partition that no table lists any more: "\\.\PhysicalDriveN" at a byte offset.
+class CLostFAT32Volume : public CFAT32Volume {
+public:
+    /// Opens the drive and reads the boot sector at startOffset; test IsOpened() afterwards.
+    CLostFAT32Volume(int drive, uint64_t startOffset)
+        : CFAT32Volume(drive, startOffset), m_Drive(drive), m_StartOffset(startOffset) {}
+
+    /// The partition's byte offset on the drive, added to every read.
+    uint64_t GetStartOffset() const override { return m_StartOffset; }
+    /// The physical drive number.
+    int GetDriveNumber() const { return m_Drive; }
+
+private:
+    int m_Drive;
+    uint64_t m_StartOffset;
+};
