@@ -359,6 +359,8 @@ bool CPaintHostWin32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     }
     case WM_KEYDOWN:
         return m_Manager->OnKeyDown(static_cast<uint32_t>(wParam), ModifierState());
+    case WM_KEYUP:
+        return m_Manager->OnKeyUp(static_cast<uint32_t>(wParam), ModifierState());
     case WM_CHAR:
         return m_Manager->OnChar(static_cast<uint32_t>(wParam));
     case WM_TIMER:
