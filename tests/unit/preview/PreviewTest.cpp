@@ -247,6 +247,36 @@ TEST(PreviewLoader, DecodesUtf8DroppingAMarkAndACutCharacterAndFallsBackToTheCod
     EXPECT_EQ(fallback.GetAt(fallback.GetLength() - 1), u'b');
 }
 
+// The text view says plainly when a file is empty or when only its start is shown.
+TEST(PreviewLoader, NotesAnEmptyFileAndAFileLargerThanWhatWasRead) {
+    struct tagNoteCase {
+        uint64_t fileSize, shown;
+        const char* expected;
+    };
+    const tagNoteCase cases[] = {
+        {0, 0, "empty"},
+        {10, 10, ""},
+        {65536, 65536, ""},
+        {200000, 65536, "only 64.00KB"},
+        // A hit's window may hold more than the file: nothing is cut.
+        {10, 512, ""},
+    };
+    for (const tagNoteCase& c : cases) {
+        const CString note = PreviewTextNote(c.fileSize, c.shown, u"empty", u"only %s");
+        EXPECT_EQ(Utf8(note), c.expected) << c.fileSize << " " << c.shown;
+    }
+    // A format that does not fit its argument shows as it stands.
+    EXPECT_EQ(Utf8(PreviewTextNote(200000, 65536, u"", u"only %d")), "only %d");
+}
+
+TEST(PreviewLoader, GivesEveryLineBreakAsCrLf) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"a\nb", "a\r\nb"}, {u"a\r\nb", "a\r\nb"}, {u"a\rb\n", "a\r\nb\r\n"}, {u"\n\n", "\r\n\r\n"}, {u"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(Utf8(WithCrLfBreaks(in)), out);
+}
+
 TEST(ImageFit, PlacesPicturesAsTheViewHasAlwaysDrawnThem) {
     struct tagCase {
         int w, h, W, H;
