@@ -39,6 +39,13 @@ public:
     virtual CString GetText() const { return m_Text; }
     virtual void SetText(const CString& text);
     const CString& GetToolTip() const { return m_ToolTip; }
+    /// The tool tip at a point inside the control and the area it holds for: the control's own
+    /// tool tip over the whole control unless a control of parts (a list row's cells) says otherwise.
+    virtual CString GetToolTipAt(tagUIPoint pt, tagUIRect* area) const {
+        (void)pt;
+        *area = m_Pos;
+        return m_ToolTip;
+    }
     void SetToolTip(const CString& text) { m_ToolTip = text; }
     const CString& GetUserData() const { return m_UserData; }
     void SetUserData(const CString& text) { m_UserData = text; }

@@ -214,11 +214,13 @@ tagUIPoint CPaintHostWin32::ClientPoint(LPARAM lParam) const {
 
 void CPaintHostWin32::UpdateToolTip() {
     CControlUI* hot = m_Manager->GetHot();
-    const CString text = hot ? hot->GetToolTip() : CString();
-    if (hot == m_ToolTipControl && text == m_ToolTipText)
+    tagUIRect area;
+    const CString text = hot ? hot->GetToolTipAt(m_Manager->GetMousePos(), &area) : CString();
+    if (hot == m_ToolTipControl && text == m_ToolTipText && area == m_ToolTipArea)
         return;
     m_ToolTipControl = hot;
     m_ToolTipText = text;
+    m_ToolTipArea = area;
     if (!m_ToolTip) {
         if (text.IsEmpty())
             return;
@@ -241,7 +243,7 @@ void CPaintHostWin32::UpdateToolTip() {
     ti.cbSize = sizeof(ti);
     ti.hwnd = m_Window;
     ti.uId = 1;
-    ti.rect = hot && !text.IsEmpty() ? ToRECT(hot->GetPos()) : RECT{0, 0, 0, 0};
+    ti.rect = hot && !text.IsEmpty() ? ToRECT(area) : RECT{0, 0, 0, 0};
     ::SendMessageW(m_ToolTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
     ti.lpszText = const_cast<LPWSTR>(m_ToolTipText.W());
     ::SendMessageW(m_ToolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
