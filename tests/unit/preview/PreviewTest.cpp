@@ -359,3 +359,31 @@ TEST(MediaRules, ShowsThePlayerWindowsPagesLabelAndDecoderPath) {
     EXPECT_EQ(MediaDecoderPath(u"C:\\Program Files (x86)").ToUtf8(),
               "C:\\Program Files (x86)\\LAV Filters\\x86\\LAVVideo.ax");
 }
+
+// A sound the system plays is never sent to the decoder download: without a sound device it says
+// so; only a format the system lacks, with the pack missing, asks for the decoder.
+TEST(MediaRules, TellsWhyAFileDoesNotPlay) {
+    using F = EMediaFailure;
+    struct tagFailureCase {
+        const char16_t* extension;
+        int kind;
+        unsigned devices;
+        bool decoder;
+        F expected;
+    };
+    const tagFailureCase cases[] = {
+        {u"wav", kMediaKindAudio, 1, false, F::kOther},
+        {u"wav", kMediaKindAudio, 0, false, F::kNoSoundDevice},
+        {u"mp3", kMediaKindAudio, 0, true, F::kNoSoundDevice},
+        {u"aif", kMediaKindAudio, 2, false, F::kOther},
+        {u"mp4", kMediaKindVideo, 1, false, F::kNoDecoder},
+        {u"mp4", kMediaKindVideo, 1, true, F::kOther},
+        {u"mp4", kMediaKindVideo, 0, false, F::kNoDecoder},
+        {u"avi", kMediaKindVideo, 1, false, F::kNoDecoder},
+    };
+    for (const tagFailureCase& c : cases)
+        EXPECT_EQ(ClassifyMediaFailure(c.kind, MediaSubtypeForExtension(c.extension), c.devices, c.decoder), c.expected)
+            << Utf8(c.extension) << " " << c.devices << " " << c.decoder;
+    EXPECT_TRUE(SystemPlaysSubtype(MediaSubtypeForExtension(u"WAV")));
+    EXPECT_FALSE(SystemPlaysSubtype(MediaSubtypeForExtension(u"mkv")));
+}
