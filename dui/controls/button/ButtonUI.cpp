@@ -21,9 +21,10 @@ void CButtonUI::SetEnabled(bool enabled) {
 }
 
 void CButtonUI::PaintFocusMark(IRenderUI& render) {
-    // In the button's text colour, so that it shows on a filled primary button as on a white one.
+    // The primary colour marks the focus; on a filled primary button, whose text is white, the
+    // mark is white like its text, or it would not show.
     const uint32_t color = CurrentTextColor();
-    if ((color >> 24) == 0) {
+    if (color != 0xFFFFFFFF) {
         CLabelUI::PaintFocusMark(render);
         return;
     }
