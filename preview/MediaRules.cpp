@@ -126,7 +126,8 @@ bool SystemPlaysSubtype(EMediaSubtype subtype) {
     }
 }
 
-EMediaFailure ClassifyMediaFailure(int kind, EMediaSubtype subtype, unsigned soundDevices, bool decoderPresent) {
+EMediaFailure ClassifyMediaFailure(int kind, EMediaSubtype subtype, unsigned soundDevices,
+                                   bool decoderPresent) {
     const bool systemPlays = SystemPlaysSubtype(subtype);
     if (soundDevices == 0 && (kind == kMediaKindAudio || systemPlays))
         return EMediaFailure::kNoSoundDevice;

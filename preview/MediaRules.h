@@ -73,4 +73,5 @@ bool SystemPlaysSubtype(EMediaSubtype subtype);
 /// Why a file failed to open: no sound device when the system has no sound output and the file is
 /// a sound (or a format the system plays), no decoder when the format is not one the system plays
 /// and the decoder pack is missing; only that last one offers the pack's download.
-EMediaFailure ClassifyMediaFailure(int kind, EMediaSubtype subtype, unsigned soundDevices, bool decoderPresent);
+EMediaFailure ClassifyMediaFailure(int kind, EMediaSubtype subtype, unsigned soundDevices,
+                                   bool decoderPresent);

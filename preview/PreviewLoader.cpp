@@ -130,7 +130,8 @@ uint64_t PreviewSizeOfItem(int mode, const tagDeepScanHit* hit, const CFileItem*
     return item ? item->GetSize() : 0;
 }
 
-CString PreviewTextNote(uint64_t fileSize, uint64_t shownBytes, const CString& emptyText, const CString& cutFormat) {
+CString PreviewTextNote(uint64_t fileSize, uint64_t shownBytes, const CString& emptyText,
+                        const CString& cutFormat) {
     if (fileSize == 0 && shownBytes == 0)
         return emptyText;
     if (fileSize > shownBytes)

@@ -65,7 +65,8 @@ CString PreviewTitleOfItem(const CString& format, int mode, const tagDeepScanHit
 uint64_t PreviewSizeOfItem(int mode, const tagDeepScanHit* hit, const CFileItem* item);
 /// The line the text view shows under the text, or empty: emptyText for a file of 0 bytes, and
 /// cutFormat (one text: the size of what is shown) when the file is larger than what was read.
-CString PreviewTextNote(uint64_t fileSize, uint64_t shownBytes, const CString& emptyText, const CString& cutFormat);
+CString PreviewTextNote(uint64_t fileSize, uint64_t shownBytes, const CString& emptyText,
+                        const CString& cutFormat);
 /// A text with every line break as CR LF, as the system's edit box needs them.
 CString WithCrLfBreaks(const CString& text);
 /// A text file's first bytes as text: UTF-8 (a leading byte-order mark dropped, and a character cut

@@ -284,7 +284,8 @@ void CPaintManagerUI::SetNextTabControl(bool forward) {
         return;
     std::vector<CControlUI*> order;
     m_Root->ForEach([&](CControlUI* c) {
-        if (c->IsVisible() && c->IsEnabled() && c->IsTabStop() && c->IsMouseEnabled() && !c->GetPos().IsEmpty())
+        if (c->IsVisible() && c->IsEnabled() && c->IsTabStop() && c->IsMouseEnabled() &&
+            !c->GetPos().IsEmpty())
             order.push_back(c);
     });
     m_FocusMarkShown = true;

@@ -144,7 +144,10 @@ void CPaintHostWin32::BeginEdit(CEditUI* edit) {
     if (!edit || edit == m_EditControl || edit->IsReadOnly() || !::IsWindow(m_Window))
         return;
     EndEdit(true);
-    const tagUIRect rc = edit->GetPos().Deflate(edit->GetTextPadding());
+    // The system's box sits inside the control's border, so the border stays whole while it types.
+    const int border = edit->GetBorderSize() > 0 ? edit->GetBorderSize() : 0;
+    const tagUIRect rc =
+        edit->GetPos().Deflate(tagUIRect{border, border, border, border}).Deflate(edit->GetTextPadding());
     DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_LEFT;
     if (edit->IsPasswordMode())
         style |= ES_PASSWORD;

@@ -97,11 +97,12 @@ void CPreViewCtrl::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
         else
             delete bitmap;
         if (ok && !bitmap && !text.IsEmpty())
-            m_Owner->ShowText(text,
-                              CPreViewWindow::PluginTextFilled(text) ? FormatLangText(GetLangText(u"PreviewTextCut"),
-                                                                                       FormatSizeText(text.ToUtf8().size()))
-                                                                     : CString(),
-                              m_Font, content);
+            m_Owner->ShowText(
+                text,
+                CPreViewWindow::PluginTextFilled(text)
+                    ? FormatLangText(GetLangText(u"PreviewTextCut"), FormatSizeText(text.ToUtf8().size()))
+                    : CString(),
+                m_Font, content);
         break;
     }
     case EPreviewKind::kHandler: {
@@ -156,14 +157,15 @@ void CPreViewWindow::Init() {
     ShowWindow(u"btnBestFit", false);
     ShowWindow(u"btnActualSize", false);
     // Without a horizontal bar the view wraps long lines, so that a text is read by scrolling one way.
-    m_TextView = ::CreateWindowExW(0, L"EDIT", L"",
-                                   WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL,
-                                   rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, m_hWnd,
-                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    m_TextView = ::CreateWindowExW(
+        0, L"EDIT", L"", WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL,
+        rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, m_hWnd, nullptr,
+        ::GetModuleHandleW(nullptr), nullptr);
     if (m_TextView) {
         // Esc in the view closes the window, as it does everywhere else in it.
-        ::SetWindowLongPtrW(m_TextView, GWLP_USERDATA,
-                            ::SetWindowLongPtrW(m_TextView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextViewProc)));
+        ::SetWindowLongPtrW(
+            m_TextView, GWLP_USERDATA,
+            ::SetWindowLongPtrW(m_TextView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextViewProc)));
     }
     rect.bottom -= 25;
     m_ImageView.Create(m_hWnd, rect);

@@ -111,14 +111,17 @@ TEST(ControlEvents, KeysWorkAsInAWindowsDialog) {
     constexpr uint32_t kShiftTab = 0x20000 | kKeyTab;
     const tagKeyCase cases[] = {
         {"Enter presses the default button", {kKeyReturn}, {"click:btnYes"}},
-        {"Tab then Enter presses the next button", {kKeyTab, kKeyReturn},
+        {"Tab then Enter presses the next button",
+         {kKeyTab, kKeyReturn},
          {"killfocus:btnYes", "setfocus:btnClose", "click:btnClose"}},
-        {"Tab wraps round to the first stop", {kKeyTab, kKeyTab},
+        {"Tab wraps round to the first stop",
+         {kKeyTab, kKeyTab},
          {"killfocus:btnYes", "setfocus:btnClose", "killfocus:btnClose", "setfocus:btnYes"}},
         {"Shift+Tab goes back", {kShiftTab}, {"killfocus:btnYes", "setfocus:btnClose"}},
         {"Space clicks on release only", {kKeySpace, 0x10000 | kKeySpace}, {"click:btnYes"}},
         {"a release without a press does nothing", {0x10000 | kKeySpace}, {}},
-        {"focus moving away while Space is held cancels the click", {kKeySpace, kKeyTab, 0x10000 | kKeySpace},
+        {"focus moving away while Space is held cancels the click",
+         {kKeySpace, kKeyTab, 0x10000 | kKeySpace},
          {"killfocus:btnYes", "setfocus:btnClose"}},
     };
     for (const tagKeyCase& c : cases) {

@@ -271,7 +271,8 @@ TEST(PreviewLoader, NotesAnEmptyFileAndAFileLargerThanWhatWasRead) {
 
 TEST(PreviewLoader, GivesEveryLineBreakAsCrLf) {
     const std::pair<const char16_t*, const char*> cases[] = {
-        {u"a\nb", "a\r\nb"}, {u"a\r\nb", "a\r\nb"}, {u"a\rb\n", "a\r\nb\r\n"}, {u"\n\n", "\r\n\r\n"}, {u"", ""},
+        {u"a\nb", "a\r\nb"}, {u"a\r\nb", "a\r\nb"}, {u"a\rb\n", "a\r\nb\r\n"}, {u"\n\n", "\r\n\r\n"},
+        {u"", ""},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(Utf8(WithCrLfBreaks(in)), out);
@@ -382,7 +383,8 @@ TEST(MediaRules, TellsWhyAFileDoesNotPlay) {
         {u"avi", kMediaKindVideo, 1, false, F::kNoDecoder},
     };
     for (const tagFailureCase& c : cases)
-        EXPECT_EQ(ClassifyMediaFailure(c.kind, MediaSubtypeForExtension(c.extension), c.devices, c.decoder), c.expected)
+        EXPECT_EQ(ClassifyMediaFailure(c.kind, MediaSubtypeForExtension(c.extension), c.devices, c.decoder),
+                  c.expected)
             << Utf8(c.extension) << " " << c.devices << " " << c.decoder;
     EXPECT_TRUE(SystemPlaysSubtype(MediaSubtypeForExtension(u"WAV")));
     EXPECT_FALSE(SystemPlaysSubtype(MediaSubtypeForExtension(u"mkv")));

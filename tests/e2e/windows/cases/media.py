@@ -161,6 +161,15 @@ def case_media_player_no_sound_device(d, args):
         d.key("ctrl+a")
         subprocess.run(["xdotool", "type", "--delay", "60", "tone"], env=d.env, check=True)
         w.wait(lambda s: s["visible"] == 1, "only tone.wav listed", timeout=30)
+        # The name filter keeps its whole border while the user types in it.
+        filter_shot = d.screenshot("filter")
+        box = w.control("NameFilter")["rect"]
+        top_border = (box[0] + 8, box[1], box[2] - 8, box[1] + 1)
+        check(dark_share(filter_shot, top_border) == 0 and
+              abs(float(subprocess.run(["convert", filter_shot, "-crop", f"{box[2] - box[0] - 16}x1+{box[0] + 8}+{box[1]}",
+                                        "+repage", "-format", "%[fx:mean]", "info:"], capture_output=True,
+                                       check=True).stdout) - 0xDD / 255) < 0.06,
+              "the name filter's top border is covered while it has the focus")
         shown = d.x_shown()
         list_rect = w.control("listFile")["rect"]
         d.click((list_rect[0] + list_rect[2]) // 2, list_rect[1] + 22 + 11)

@@ -86,7 +86,8 @@ public:
                     RECT client = {};
                     ::GetClientRect(view, &client);
                     ::GetWindowRect(view, &screen);
-                    const LRESULT at = ::SendMessageW(view, EM_CHARFROMPOS, 0, MAKELPARAM(2, client.bottom - 4));
+                    const LRESULT at =
+                        ::SendMessageW(view, EM_CHARFROMPOS, 0, MAKELPARAM(2, client.bottom - 4));
                     bottom = HIWORD(at);
                     wchar_t line[512] = {};
                     *reinterpret_cast<WORD*>(line) = 500;
@@ -96,7 +97,8 @@ public:
                     last = CString::FromW(line).ToUtf8();
                 }
                 CControlUI* binary = FindControl(u"binary");
-                std::fprintf(out, "textview=%d %d %d %d\ntextrect=%ld,%ld,%ld,%ld\ntextlast=%s\nbinarytext=%s\n",
+                std::fprintf(out,
+                             "textview=%d %d %d %d\ntextrect=%ld,%ld,%ld,%ld\ntextlast=%s\nbinarytext=%s\n",
                              view && ::IsWindowVisible(view) ? 1 : 0, lines, first, bottom, screen.left,
                              screen.top, screen.right, screen.bottom, last.c_str(),
                              binary ? binary->GetText().ToUtf8().substr(0, 200).c_str() : "");
