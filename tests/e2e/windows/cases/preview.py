@@ -298,3 +298,42 @@ def case_preview_from_results(d, args):
         w.close()
     finally:
         unmap_drive(d, "m")
+
+
+def case_preview_document_text(d, args):
+    """A Word document's text, as its format plug-in gives it, shows in the text view that scrolls:
+    all 59 paragraphs of the document, the last one reached with Ctrl+End."""
+    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive, wait_closed
+    from cases.media import Player
+    from cases.results_list import _by_name, _elements
+    image = os.path.join(args.fixtures, "documents.img")
+    if not args.fixtures or not os.path.isfile(image):
+        raise Skip("fixture documents.img is missing (tests/fixtures/make-documents needs root and FUSE)")
+    map_drive(d, "n", image, "DOCUMENTS")
+    reset_hint(d)
+    try:
+        w = MainWindow(d)
+        scan_volume(d, w, "n")
+        w.click("optListView")
+        shown = d.x_shown()
+        e = _by_name(_elements(w)[0])["paragraphs.docx"]["rect"]
+        w.double_click((e[0] + e[2]) // 2, (e[1] + e[3]) // 2)
+        preview = Player(d, w)
+        preview.wait(lambda s, c: s["page"] == PREVIEW and "paragraphs.docx" in c["PreviewTitle"]["text"],
+                     "the preview of the document")
+        deadline = time.time() + 30
+        views = []
+        while time.time() < deadline and not views:
+            views = [text for cls, visible, text in d.children("DravolinDlg") if cls.upper() == "EDIT" and visible]
+            time.sleep(0.3)
+        check(views, "the document's text is not in a text view")
+        check("Paragraph 1 of" in views[0] and "Paragraph 59 of the report." in views[0],
+              f"the text view does not hold the document's 59 paragraphs: {views[0][-200:]!r}")
+        d.key("ctrl+End")
+        time.sleep(0.7)
+        d.screenshot("document-end")
+        d.key("Escape")
+        wait_closed(d, shown, "the preview on Esc")
+        w.close()
+    finally:
+        unmap_drive(d, "n")
