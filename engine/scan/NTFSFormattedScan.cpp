@@ -7,6 +7,7 @@
 #include "engine/recovery/RecoverFileNTFS.h"
 #include "engine/scan/ScanContext.h"
 #include "fs/ntfs/AttrBase.h"
+#include "fs/ntfs/AttrNonResident.h"
 #include "fs/ntfs/FileRecord.h"
 #include "fs/ntfs/NTFSConstants.h"
 #include "fs/ntfs/NTFSVolume.h"
@@ -95,6 +96,7 @@ int ParseFormattedRecord(CScanContext& scan, CNTFSVolume& volume, CFileRecord& r
     std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(fileName, root + relative, timeText, size, n));
     if (!item)
         return 0;
+    item->BoundSize(GetBoundedDataSize(*data, nullptr));
     item->SetPercent(-1);
     scan.AddFoundFile(std::move(item));
     return 1;
