@@ -31,9 +31,9 @@ public:
     [[nodiscard]] uint32_t CreateOrEnter(const CString& name, COutputFolder* child) const;
     /// Creates the file name new inside this folder into *file: never through a link, never over
     /// a name that exists (kErrorFileExists).
-    [[nodiscard]] uint32_t CreateFile(const CString& name, COutputFile* file) const;
+    [[nodiscard]] uint32_t CreateNewFile(const CString& name, COutputFile* file) const;
     /// Deletes the file name inside this folder; a Win32 error code.
-    uint32_t DeleteFile(const CString& name) const;
+    uint32_t RemoveFile(const CString& name) const;
     /// Whether anything takes name inside this folder, a link (even a dangling one) included.
     bool Exists(const CString& name) const;
     bool IsOpen() const { return m_Handle != kInvalid; }

@@ -23,7 +23,7 @@ uint32_t CRecoverOutput::Create(const CString& path) {
 
 uint32_t CRecoverOutput::Create(const COutputFolder& folder, const CString& name) {
     Discard();
-    const uint32_t error = folder.CreateFile(name, &m_File);
+    const uint32_t error = folder.CreateNewFile(name, &m_File);
     if (error != 0)
         return error;
     m_Path = name;
@@ -34,7 +34,7 @@ uint32_t CRecoverOutput::Create(const COutputFolder& folder, const CString& name
 }
 
 void CRecoverOutput::DeleteCreated() {
-    (void)(m_Folder ? m_Folder->DeleteFile(m_Path) : DeleteFileAt(m_Path));
+    (void)(m_Folder ? m_Folder->RemoveFile(m_Path) : DeleteFileAt(m_Path));
 }
 
 uint32_t CRecoverOutput::CreateReplacing(const CString& path) {

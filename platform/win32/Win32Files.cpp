@@ -319,7 +319,7 @@ uint32_t COutputFolder::CreateOrEnter(const CString& name, COutputFolder* child)
     return kErrorSuccess;
 }
 
-uint32_t COutputFolder::CreateFile(const CString& name, COutputFile* file) const {
+uint32_t COutputFolder::CreateNewFile(const CString& name, COutputFile* file) const {
     if (m_Handle == kInvalid)
         return kErrorInvalidHandle;
     if (!IsPlainName(name))
@@ -330,7 +330,7 @@ uint32_t COutputFolder::CreateFile(const CString& name, COutputFile* file) const
                         COutputFile::Mode::kCreateNew);
 }
 
-uint32_t COutputFolder::DeleteFile(const CString& name) const {
+uint32_t COutputFolder::RemoveFile(const CString& name) const {
     if (m_Handle == kInvalid)
         return kErrorInvalidHandle;
     if (!IsPlainName(name))
