@@ -571,6 +571,8 @@ void NTFSListAllFiles(CScanContext& scan, CNTFSVolume& volume) {
         const uint64_t size = data->GetDataSize(nullptr);
         if (size == 0)
             continue;
+        // Taken now: the folder walk below parses other records into the same record object.
+        const uint64_t bound = GetBoundedDataSize(*data, nullptr);
         uint64_t written = 0;
         record.GetFileTime(&written, nullptr, nullptr);
         const CString fileName(name, static_cast<size_t>(length));
@@ -586,7 +588,7 @@ void NTFSListAllFiles(CScanContext& scan, CNTFSVolume& volume) {
         std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(fileName, folder, timeText, size, n));
         if (!item)
             continue;
-        item->BoundSize(GetBoundedDataSize(*data, nullptr));
+        item->BoundSize(bound);
         item->SetPercent(-1);
         scan.AddFoundFile(std::move(item));
     }

@@ -211,15 +211,6 @@ bool IsRealFolder(const CString& path) {
     return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-uint32_t CreateOrEnterFolder(const CString& path) {
-    const std::string native = NativePath(path);
-    if (::mkdir(native.c_str(), 0755) == 0)
-        return kErrorSuccess;
-    if (errno != EEXIST)
-        return ErrnoToWin32(errno);
-    return IsRealFolder(path) ? kErrorSuccess : kErrorFileExists;
-}
-
 uint32_t DeleteFileAt(const CString& path) {
     return ::unlink(NativePath(path).c_str()) == 0 ? kErrorSuccess : ErrnoToWin32(errno);
 }

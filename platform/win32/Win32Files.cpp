@@ -159,15 +159,6 @@ bool IsRealFolder(const CString& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-uint32_t CreateOrEnterFolder(const CString& path) {
-    if (::CreateDirectoryW(path.W(), nullptr))
-        return kErrorSuccess;
-    const DWORD err = ::GetLastError();
-    if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS)
-        return err;
-    return IsRealFolder(path) ? kErrorSuccess : kErrorFileExists;
-}
-
 uint32_t DeleteFileAt(const CString& path) { return ::DeleteFileW(path.W()) ? kErrorSuccess : ::GetLastError(); }
 
 uint32_t RenameReplacing(const CString& from, const CString& to) {
