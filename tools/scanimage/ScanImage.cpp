@@ -173,18 +173,25 @@ uint64_t DeclaredVolumeBytes(const std::string& image, const CString& fileSystem
     if (file.ReadAt(0, sector, sizeof sector, &got) != 0 || got != sizeof sector)
         return 0;
     const CByteSpan bytes(sector, sizeof sector);
-    if (fileSystem == u"NTFS") {
-        tagNTFSBootSector boot;
-        return DecodeNTFSBootSector(bytes, &boot) == NTFSBootCheck::kOk ? boot.totalSectors * boot.bytesPerSector : 0;
+    uint64_t sectors = 0;
+    uint64_t sectorSize = 0;
+    tagNTFSBootSector ntfs;
+    tagExFATBootSector exfat;
+    tagFATBootSector fat;
+    if (fileSystem == u"NTFS" && DecodeNTFSBootSector(bytes, &ntfs) == NTFSBootCheck::kOk) {
+        sectors = ntfs.totalSectors;
+        sectorSize = ntfs.bytesPerSector;
+    } else if (fileSystem == u"exFAT" && DecodeExFATBootSector(bytes, &exfat) == kBootAccepted) {
+        sectors = exfat.volumeLength;
+        sectorSize = exfat.bytesPerSector;
+    } else if ((fileSystem == u"FAT32" || fileSystem == u"FAT") &&
+               DecodeFATBootSector(bytes, fileSystem == u"FAT32" ? EFATKind::kFAT32 : EFATKind::kFAT16, &fat) ==
+                   kBootAccepted) {
+        sectors = fat.totalSectors;
+        sectorSize = fat.bytesPerSector;
     }
-    if (fileSystem == u"exFAT") {
-        tagExFATBootSector boot;
-        return DecodeExFATBootSector(bytes, &boot) == kBootAccepted ? boot.volumeLength * boot.bytesPerSector : 0;
-    }
-    tagFATBootSector boot;
-    const EFATKind kind = fileSystem == u"FAT32" ? EFATKind::kFAT32 : EFATKind::kFAT16;
-    return DecodeFATBootSector(bytes, kind, &boot) == kBootAccepted ? uint64_t{boot.totalSectors} * boot.bytesPerSector
-                                                                    : 0;
+    uint64_t declared = 0;
+    return CheckedMul(sectors, sectorSize, &declared) ? declared : 0;
 }
 
 // Whether the image holds less than its boot sector says the volume spans: what lies within it is
