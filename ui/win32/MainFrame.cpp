@@ -14,6 +14,7 @@
 #include "app/win32/LangMessage.h"
 #include "app/win32/MessageDlg.h"
 #include "app/win32/ResourceIds.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/button/OptionUI.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/controls/progress/ProgressUI.h"
@@ -26,10 +27,6 @@
 #include "platform/Clock.h"
 #include "ui/PageContainers.h"
 
-#ifdef DRAVOLIN_TEST_HOOKS
-#include "ui/win32/ControlDump.h"
-#include "ui/win32/TestVolumeApi.h"
-#endif
 
 #include <algorithm>
 #include <new>
@@ -43,11 +40,7 @@ const CMainFrame* g_Frame = nullptr;
 
 // The volume and drive calls of the lists (the tests' build lets a fixture image stand for a drive).
 IVolumeApi& MainVolumeApi() {
-#ifdef DRAVOLIN_TEST_HOOKS
-    return GetTestVolumeApi();
-#else
-    return GetSystemVolumeApi();
-#endif
+    return GetTestHooks().GetVolumeApi();
 }
 
 // The registry value that switches the close question off.
@@ -304,9 +297,7 @@ void CMainFrame::OnCloseButton() {
 }
 
 void CMainFrame::ShowMessage(const char16_t* key, UINT icon) {
-#ifdef DRAVOLIN_TEST_HOOKS
     m_LastMessageKey = key;
-#endif
     ShowLangMessage(key, m_hWnd, icon, false);
 }
 
@@ -1059,19 +1050,16 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
             ::SetForegroundWindow(m_hWnd);
         return 0;
     }
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (message == GetControlDumpMessage()) {
+    if (GetTestHooks().IsDumpMessage(message)) {
         handled = TRUE;
         WriteTestDump();
         return 1;
     }
-    if (message == ::RegisterWindowMessageW(L"DravolinTestOpenPhone")) {
-        // The tests' way onto the phone pages, which no page of the program opens.
+    if (GetTestHooks().IsOpenPhoneMessage(message)) {
         handled = TRUE;
         OpenPhonePages();
         return 1;
     }
-#endif
     if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && SetResultListCursor()) {
         handled = TRUE;
         return TRUE;
@@ -1158,7 +1146,6 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
     return 0;
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
 void CMainFrame::WriteTestDump() {
     std::vector<CString> extra;
     extra.push_back(FormatText(u"#state mode=%d page=%d scanning=%d found=%d hits=%d busy=%d frames=%u listed=%d "
@@ -1196,6 +1183,5 @@ void CMainFrame::WriteTestDump() {
     AppendPhoneDump(&extra);
     AppendResultListDump(&extra);
     AppendResultFileDump(&extra);
-    WriteControlDump(m_PaintManager, m_hWnd, extra);
+    GetTestHooks().WriteDump(m_PaintManager, m_hWnd, extra);
 }
-#endif

@@ -180,9 +180,7 @@ private:
     /// The closing question and Explorer on the destination.
     void AskOpenDestination(uint32_t written, const CString& destination, bool destinationIsFile);
 
-#ifdef DRAVOLIN_TEST_HOOKS
     void WriteTestDump();
-#endif
 
 public:
     // The phone pages (MainFramePhone.cpp).
@@ -200,10 +198,8 @@ private:
     void StartPhoneTypeScan(const CString& imagePath, bool databaseOnly);
     void OnPhoneScanFinished();
     void StopPhonePages();
-#ifdef DRAVOLIN_TEST_HOOKS
     /// The rows of the phone result lists for the control dump: list, index, shown, deleted, cells.
     void AppendPhoneDump(std::vector<CString>* lines);
-#endif
     std::shared_ptr<CPhonePageView> m_PhoneView;
     std::shared_ptr<CPhonePageController> m_Phone;
     CString m_PhoneImagePath;
@@ -225,9 +221,7 @@ private:
     int CountVisibleRows() const;
     CListThumbElementUI* GetVisibleRow(int n) const;
     tagThumbSources ThumbSources() const;
-#ifdef DRAVOLIN_TEST_HOOKS
     void AppendResultListDump(std::vector<CString>* extra) const;
-#endif
     /// The scan owner; the tests' build may pace the found files so that a scan can be paused.
     static std::shared_ptr<CWindowScanOwner> MakeScanOwner(HWND window);
     /// Ticks of the fill timer so far (the tests' dump shows them).
@@ -256,10 +250,8 @@ private:
     bool OnTypeRowClick(DuiLib::tagNotifyUI& msg);
     bool CollectSelectedTypes();
     void OnNextTypeList();
-#ifdef DRAVOLIN_TEST_HOOKS
     /// The type rows and the held results, as lines of the control dump.
     void AppendResultFileDump(std::vector<CString>* extra);
-#endif
 
     std::unique_ptr<CTypePluginRegistry> m_TypePlugins;
     std::map<CString, int> m_MediaExtensions;
@@ -296,8 +288,6 @@ private:
     tagTypeListState m_TypeListState;
     /// What the last load gave: its source stays open until the results are cleared.
     std::unique_ptr<tagLoadedResult> m_LoadedResult;
-#ifdef DRAVOLIN_TEST_HOOKS
     /// The key of the last message box ShowMessage opened, for the control dump.
     CString m_LastMessageKey;
-#endif
 };

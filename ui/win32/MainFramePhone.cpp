@@ -237,7 +237,6 @@ void CMainFrame::StopPhonePages() {
     m_PhoneView.reset();
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
 void CMainFrame::AppendPhoneDump(std::vector<CString>* lines) {
     if (!m_PhoneView)
         return;
@@ -261,4 +260,3 @@ void CMainFrame::AppendPhoneDump(std::vector<CString>* lines) {
         }
     }
 }
-#endif

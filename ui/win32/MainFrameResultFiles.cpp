@@ -3,6 +3,7 @@
 #include "ui/win32/MainFrame.h"
 
 #include "app/AppGlobals.h"
+#include "app/win32/TestHooks.h"
 #include "app/ConfigSetting.h"
 #include "app/LangFile.h"
 #include "app/win32/DialogConventions.h"
@@ -34,26 +35,10 @@ constexpr wchar_t kResultExtension[] = L"srf";
 // The image dialog's selection buffer, in characters.
 constexpr size_t kImageSelectionChars = 40960;
 
-#ifdef DRAVOLIN_TEST_HOOKS
-// The tests' build takes the file a dialog would return from DRAVOLIN_TEST_FILE_CHOICE (its Windows
-// path; set but empty: the dialog was cancelled), so that a window test can save, load and choose
-// images without driving the system's dialogs.
-bool TestFileChoice(CString* path) {
-    wchar_t value[1024];
-    const DWORD length = ::GetEnvironmentVariableW(L"DRAVOLIN_TEST_FILE_CHOICE", value, 1024);
-    if (length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND)
-        return false;
-    *path = length < 1024 ? CString(reinterpret_cast<const char16_t*>(value)) : CString();
-    return true;
-}
-#endif
-
 // A save or open dialog for a scan-result file; false when cancelled or nothing was chosen.
 bool AskResultFile(HWND owner, bool save, const CString& proposed, CString* path) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (TestFileChoice(path))
+    if (GetTestHooks().ChooseFile(path))
         return !path->IsEmpty();
-#endif
     wchar_t buffer[MAX_PATH] = {};
     for (int i = 0; i < proposed.GetLength() && i < MAX_PATH - 1; ++i)
         buffer[i] = static_cast<wchar_t>(proposed.GetAt(i));
@@ -76,10 +61,8 @@ bool AskResultFile(HWND owner, bool save, const CString& proposed, CString* path
 
 // The image chosen in the open dialog (the last of several); false when cancelled.
 bool AskImageFile(HWND owner, CString* path) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (TestFileChoice(path))
+    if (GetTestHooks().ChooseFile(path))
         return !path->IsEmpty();
-#endif
     std::vector<wchar_t> buffer(kImageSelectionChars, 0);
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof(ofn);
@@ -409,7 +392,6 @@ void CMainFrame::OpenAdvancedSettings() {
         OnNextTypeList();
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
 void CMainFrame::AppendResultFileDump(std::vector<CString>* extra) {
     extra->push_back(FormatText(u"#message\t%s", m_LastMessageKey));
     // The type page's rows: format, check frame and screen rectangle.
@@ -436,4 +418,3 @@ void CMainFrame::AppendResultFileDump(std::vector<CString>* extra) {
             extra->push_back(FormatText(u"#hit\t%S\t%I64d\t%I64d", hit->m_Name,
                                         hit->m_WindowBase + hit->m_Offset, hit->m_Size));
 }
-#endif

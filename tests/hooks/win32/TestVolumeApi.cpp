@@ -1,7 +1,5 @@
 // The test build's volume calls.
-#ifdef DRAVOLIN_TEST_HOOKS
-
-#include "ui/win32/TestVolumeApi.h"
+#include "tests/hooks/win32/TestVolumeApi.h"
 
 #include "platform/RawFile.h"
 
@@ -96,5 +94,3 @@ IVolumeApi& GetTestVolumeApi() {
     static CTestVolumeApi api;
     return api;
 }
-
-#endif

@@ -1,7 +1,5 @@
 // The test build's control dump.
-#ifdef DRAVOLIN_TEST_HOOKS
-
-#include "ui/win32/ControlDump.h"
+#include "tests/hooks/win32/ControlDump.h"
 
 #include "dui/core/ControlUI.h"
 #include "platform/Format.h"
@@ -64,5 +62,3 @@ void WriteControlDump(DuiLib::CPaintManagerUI& manager, HWND window, const std::
     if (ok && written == out.size())
         ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
-
-#endif
