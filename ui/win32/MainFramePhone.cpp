@@ -240,7 +240,7 @@ void CMainFrame::StopPhonePages() {
 void CMainFrame::AppendPhoneDump(std::vector<CString>* lines) {
     if (!m_PhoneView)
         return;
-    for (const char16_t* list : {u"listSQLiteSms", u"listSQLiteContact", u"listSQLiteCall"}) {
+    for (const char16_t* list : kPhoneResultLists) {
         const size_t rows = m_PhoneView->GetListRowCount(list);
         for (size_t i = 0; i < rows; ++i) {
             const DuiLib::CControlUI* element = nullptr;
