@@ -58,7 +58,8 @@ void CPhonePageController::OnConnect() {
     m_View->SetProgress(kPhoneProgressConnect, 0);
     m_View->SetText(kPhoneLabelConnectTitle, Lang(u"MobileConnectTitle"));
     m_View->SetText(kPhoneLabelDownloadTitle, Lang(u"MobileCloseOther"));
-    for (const char16_t* b : {kPhoneBtnConnectGuide, kPhoneBtnReconnect, kPhoneBtnDownloadRoot, kPhoneBtnDownloadDriver})
+    for (const char16_t* b :
+         {kPhoneBtnConnectGuide, kPhoneBtnReconnect, kPhoneBtnDownloadRoot, kPhoneBtnDownloadDriver})
         m_View->SetVisible(b, false);
     m_View->SetVisible(kPhoneBtnPauseConnect, true);
     m_Engine->StartConnect(this);
@@ -137,7 +138,8 @@ void CPhonePageController::OnPhoneNotify(int32_t code, intptr_t lParam) {
     case kPhoneConnectFailed: {
         const CString error = lParam ? CString(reinterpret_cast<const char16_t*>(lParam)) : CString();
         const bool noRoot = error.CompareNoCase(CString(u"su: not found")) == 0;
-        m_View->SetBackground(kPhoneLabelConnectPrompt, noRoot ? u"mobile-connect-root.png" : u"mobile-connect-bg.png");
+        m_View->SetBackground(kPhoneLabelConnectPrompt,
+                              noRoot ? u"mobile-connect-root.png" : u"mobile-connect-bg.png");
         m_View->SetText(kPhoneLabelConnectTitle, Lang(noRoot ? u"MobileNoRoot" : u"MobileNoConnect"));
         m_View->SetText(kPhoneLabelDownloadTitle,
                         noRoot ? LangFormat(u"MobileDownloadRool", m_View->GetRootToolName())
@@ -212,7 +214,8 @@ void CPhonePageController::OnPhoneNotify(int32_t code, intptr_t lParam) {
     case kPhoneScanningFile:
         m_View->SetVisible(kPhoneLabelDepthScan, true);
         m_View->SetText(kPhoneLabelDepthScan,
-                        LangFormat(u"MobileDepthScanInfo", lParam ? CString(reinterpret_cast<const char16_t*>(lParam)) : CString()));
+                        LangFormat(u"MobileDepthScanInfo",
+                                   lParam ? CString(reinterpret_cast<const char16_t*>(lParam)) : CString()));
         break;
     default:
         break;

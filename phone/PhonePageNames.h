@@ -14,22 +14,22 @@ enum EPhonePage : int {
 };
 
 // The buttons and the check box.
-inline constexpr char16_t kPhoneBtnHome[] = u"btn_MobileHome";                 ///< back to the home page
-inline constexpr char16_t kPhoneBtnReconnect[] = u"btn_MobileReconnect";       ///< connect again
-inline constexpr char16_t kPhoneBtnPauseConnect[] = u"btn_MobilePauseConnect"; ///< cancel the connect
-inline constexpr char16_t kPhoneBtnCancel[] = u"btn_MobileCancel";             ///< cancel the task
-inline constexpr char16_t kPhoneBtnConnectGuide[] = u"btn_ReadConnectCourse";  ///< the connect steps
-inline constexpr char16_t kPhoneBtnDownloadRoot[] = u"btn_DownloadRootTool";   ///< the root tool's page
-inline constexpr char16_t kPhoneBtnDownloadDriver[] = u"btn_DownloadDriveTool"; ///< the driver's page
-inline constexpr char16_t kPhoneBtnRecoverSms[] = u"btn_MobileRecoverSms";     ///< scan the messages
+inline constexpr char16_t kPhoneBtnHome[] = u"btn_MobileHome";                     ///< back to the home page
+inline constexpr char16_t kPhoneBtnReconnect[] = u"btn_MobileReconnect";           ///< connect again
+inline constexpr char16_t kPhoneBtnPauseConnect[] = u"btn_MobilePauseConnect";     ///< cancel the connect
+inline constexpr char16_t kPhoneBtnCancel[] = u"btn_MobileCancel";                 ///< cancel the task
+inline constexpr char16_t kPhoneBtnConnectGuide[] = u"btn_ReadConnectCourse";      ///< the connect steps
+inline constexpr char16_t kPhoneBtnDownloadRoot[] = u"btn_DownloadRootTool";       ///< the root tool's page
+inline constexpr char16_t kPhoneBtnDownloadDriver[] = u"btn_DownloadDriveTool";    ///< the driver's page
+inline constexpr char16_t kPhoneBtnRecoverSms[] = u"btn_MobileRecoverSms";         ///< scan the messages
 inline constexpr char16_t kPhoneBtnRecoverContact[] = u"btn_MobileRecoverContact"; ///< scan the contacts
-inline constexpr char16_t kPhoneBtnRecoverCall[] = u"btn_MobileRecoverCall";   ///< scan the calls
-inline constexpr char16_t kPhoneBtnListDisk[] = u"btn_MobileListDisk";         ///< list the storages
-inline constexpr char16_t kPhoneBtnImageDisk[] = u"btn_MobileImageDisk";       ///< image a storage
-inline constexpr char16_t kPhoneBtnBackToSelect[] = u"btn_MobileBackToSelect"; ///< back to page 14
-inline constexpr char16_t kPhoneBtnDepthScan[] = u"btn_MobileDepthScan";       ///< the deep scan
-inline constexpr char16_t kPhoneBtnExport[] = u"btn_MobileExport";             ///< export the lists
-inline constexpr char16_t kPhoneCheckShowDelete[] = u"check_ShowDelete";       ///< only deleted rows
+inline constexpr char16_t kPhoneBtnRecoverCall[] = u"btn_MobileRecoverCall";       ///< scan the calls
+inline constexpr char16_t kPhoneBtnListDisk[] = u"btn_MobileListDisk";             ///< list the storages
+inline constexpr char16_t kPhoneBtnImageDisk[] = u"btn_MobileImageDisk";           ///< image a storage
+inline constexpr char16_t kPhoneBtnBackToSelect[] = u"btn_MobileBackToSelect";     ///< back to page 14
+inline constexpr char16_t kPhoneBtnDepthScan[] = u"btn_MobileDepthScan";           ///< the deep scan
+inline constexpr char16_t kPhoneBtnExport[] = u"btn_MobileExport";                 ///< export the lists
+inline constexpr char16_t kPhoneCheckShowDelete[] = u"check_ShowDelete";           ///< only deleted rows
 
 // The labels and progress bars of the pages.
 inline constexpr char16_t kPhoneLabelConnectPrompt[] = u"label_MobileConnectPrompt";
@@ -56,12 +56,36 @@ inline constexpr const char16_t* kPhoneResultLists[] = {kPhoneListSms, kPhoneLis
 
 /// Every control above: the layout must hold each of them.
 inline constexpr const char16_t* kPhonePageControls[] = {
-    kPhoneBtnHome, kPhoneBtnReconnect, kPhoneBtnPauseConnect, kPhoneBtnCancel,
-    kPhoneBtnConnectGuide, kPhoneBtnDownloadRoot, kPhoneBtnDownloadDriver, kPhoneBtnRecoverSms,
-    kPhoneBtnRecoverContact, kPhoneBtnRecoverCall, kPhoneBtnListDisk, kPhoneBtnImageDisk,
-    kPhoneBtnBackToSelect, kPhoneBtnDepthScan, kPhoneBtnExport, kPhoneCheckShowDelete,
-    kPhoneLabelConnectPrompt, kPhoneLabelConnectTitle, kPhoneLabelDownloadTitle, kPhoneLabelImageTitle,
-    kPhoneLabelImageCheckTitle, kPhoneLabelScanTitle, kPhoneLabelDepthScan, kPhoneLabelBottomStatus,
-    kPhoneProgressConnect, kPhoneProgressImage, kPhoneProgressImageCheck, kPhoneProgressScan,
-    kPhoneListDisk, kPhoneListSms, kPhoneListContact, kPhoneListCall,
+    kPhoneBtnHome,
+    kPhoneBtnReconnect,
+    kPhoneBtnPauseConnect,
+    kPhoneBtnCancel,
+    kPhoneBtnConnectGuide,
+    kPhoneBtnDownloadRoot,
+    kPhoneBtnDownloadDriver,
+    kPhoneBtnRecoverSms,
+    kPhoneBtnRecoverContact,
+    kPhoneBtnRecoverCall,
+    kPhoneBtnListDisk,
+    kPhoneBtnImageDisk,
+    kPhoneBtnBackToSelect,
+    kPhoneBtnDepthScan,
+    kPhoneBtnExport,
+    kPhoneCheckShowDelete,
+    kPhoneLabelConnectPrompt,
+    kPhoneLabelConnectTitle,
+    kPhoneLabelDownloadTitle,
+    kPhoneLabelImageTitle,
+    kPhoneLabelImageCheckTitle,
+    kPhoneLabelScanTitle,
+    kPhoneLabelDepthScan,
+    kPhoneLabelBottomStatus,
+    kPhoneProgressConnect,
+    kPhoneProgressImage,
+    kPhoneProgressImageCheck,
+    kPhoneProgressScan,
+    kPhoneListDisk,
+    kPhoneListSms,
+    kPhoneListContact,
+    kPhoneListCall,
 };

@@ -1,4 +1,5 @@
-// The seam through which the tests' build drives the program: a null set in the product, another set at start-up by the test hooks.
+// The seam through which the tests' build drives the program: a null set in the product, another set at
+// start-up by the test hooks.
 #pragma once
 
 #include "platform/String.h"
@@ -23,7 +24,8 @@ public:
     /// True for the message a test sends to a window to have it write its control dump.
     virtual bool IsDumpMessage(UINT message) const = 0;
     /// Writes the dump of a window: the extra lines, then one line per control of the layout.
-    virtual void WriteDump(DuiLib::CPaintManagerUI& manager, HWND window, const std::vector<CString>& extra) = 0;
+    virtual void WriteDump(DuiLib::CPaintManagerUI& manager, HWND window,
+                           const std::vector<CString>& extra) = 0;
     /// True for the message a test sends to the main window to open the phone pages.
     virtual bool IsOpenPhoneMessage(UINT message) const = 0;
 

@@ -188,7 +188,8 @@ LRESULT CPreViewWindow::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM 
     if (GetTestHooks().IsDumpMessage(message)) {
         handled = TRUE;
         auto* tabs = dynamic_cast<CTabLayoutUI*>(FindControl(u"tabView"));
-        GetTestHooks().WriteDump(m_PaintManager, m_hWnd, {FormatText(u"#state page=%d", tabs ? tabs->GetCurSel() : -1)});
+        GetTestHooks().WriteDump(m_PaintManager, m_hWnd,
+                                 {FormatText(u"#state page=%d", tabs ? tabs->GetCurSel() : -1)});
         return 1;
     }
     return CFoundFileWindow::HandleCustomMessage(message, wParam, lParam, handled);

@@ -18,10 +18,11 @@
 #include "platform/RawFile.h"
 #include "ui/MainPages.h"
 #include "ui/results/ResultSort.h"
-#include "ui/TypeListRows.h"
+#include "ui/TypeListPage.h"
 #include "ui/results/ResultsPage.h"
 #include "ui/results/ThumbLayout.h"
 #include "ui/win32/MainResultsHost.h"
+#include "ui/win32/MainTypeListHost.h"
 #include "ui/win32/PictureExWnd.h"
 #include "ui/win32/ThumbnailWorker.h"
 
@@ -94,8 +95,33 @@ private:
     void ApplyOemUiOverrides();
     void StyleListScrollBars();
 
-    // Navigation.
+    // Navigation: a click goes through the table of handlers by its control's command.
+    struct tagClickHandler {
+        EMainCommand m_Command;
+        void (*m_Handler)(CMainFrame& frame, DuiLib::tagNotifyUI& msg);
+    };
+    static const tagClickHandler* ClickHandlers(size_t* count);
     void OnClick(DuiLib::tagNotifyUI& msg);
+    void SendSysCommand(WPARAM command);
+    /// A mode strip's tab: the home page's state first, then the mode.
+    void EnterModeFromStrip(int mode);
+    void StartRecycleBinScan();
+    void OnPrevTypeList();
+    void OnNextLostDiskList();
+    void OnLeaveResults();
+    /// Runs a results page action when the page exists.
+    void WithResults(void (CResultsPage::*action)());
+    void OnFilterOption(EFilterKind kind);
+    // The program's own messages go through a table of handlers by their number.
+    struct tagMessageHandler {
+        UINT m_Message;
+        void (*m_Handler)(CMainFrame& frame, WPARAM wParam, LPARAM lParam);
+    };
+    static const tagMessageHandler* MessageHandlers(size_t* count);
+    /// The partition the wizard chose: the window lists a copy of it.
+    void OnWizardPartitionChosen(const PartitionEntry* chosen);
+    /// The filter pane's new width, from its splitter.
+    void OnFilterWidth(int width);
     void OnItemActivate(DuiLib::tagNotifyUI& msg);
     void SelectPage(int index, const char16_t* tabName = u"tabMain");
     void FireNotify(const char16_t* controlName, const char16_t* type);
@@ -241,15 +267,10 @@ private:
     void OnLoadImage();
     void ResetAdvancedSettings();
     void OpenAdvancedSettings();
-    void ShowTypeListPage();
-    void ClearTypeList();
-    void SelectCheckAllTypes(bool selected);
-    void CheckAllRows(const char16_t* listName);
-    void ToggleTypeRow(DuiLib::CControlUI* row);
-    /// "itemclick" on a row of "listSupportType"; false for any other sender.
-    bool OnTypeRowClick(DuiLib::tagNotifyUI& msg);
-    bool CollectSelectedTypes();
-    void OnNextTypeList();
+    /// The type page and its host, made with the frame.
+    void CreateTypePage();
+    /// The type page's next: the deep scan of the formats it set, on the results page.
+    void StartTypeScan();
     /// The type rows and the held results, as lines of the control dump.
     void AppendResultFileDump(std::vector<CString>* extra);
 
@@ -284,8 +305,9 @@ private:
     /// The results page: its window side (trees, rows) and its logic, which holds the found items.
     std::unique_ptr<CMainResultsHost> m_ResultsHost;
     std::unique_ptr<CResultsPage> m_Results;
-    /// The type page's counters.
-    tagTypeListState m_TypeListState;
+    /// The deep scan's type page and its window side.
+    std::unique_ptr<CMainTypeListHost> m_TypeHost;
+    std::unique_ptr<CTypeListPage> m_TypePage;
     /// What the last load gave: its source stays open until the results are cleared.
     std::unique_ptr<tagLoadedResult> m_LoadedResult;
     /// The key of the last message box ShowMessage opened, for the control dump.

@@ -3,13 +3,13 @@
 #include "ui/win32/MainFrame.h"
 
 #include "app/AppGlobals.h"
-#include "app/win32/TestHooks.h"
 #include "app/FileNames.h"
 #include "app/LangFile.h"
 #include "app/MessageKeys.h"
 #include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
 #include "app/win32/MessageDlg.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/list/ListUI.h"
 #include "engine/RecoverMode.h"
 #include "engine/ScanMessages.h"
@@ -18,7 +18,6 @@
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
-
 
 #include <algorithm>
 #include <cstring>

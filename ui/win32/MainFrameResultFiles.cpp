@@ -1,13 +1,13 @@
 // The main window's commands around scan-result files and the deep scan's set-up: saving and
-// loading a result, choosing a disk image, the type page and the advanced settings.
+// loading a result, choosing a disk image, the type page's frame side and the advanced settings.
 #include "ui/win32/MainFrame.h"
 
 #include "app/AppGlobals.h"
-#include "app/win32/TestHooks.h"
 #include "app/ConfigSetting.h"
 #include "app/LangFile.h"
 #include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/list/ListTextElementUI.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/controls/text/LabelUI.h"
@@ -260,104 +260,28 @@ void CMainFrame::OnLoadImage() {
     std::vector<CString> names;
     ListPluginFormats(g_AppDir, &names);
     m_ScanEngine->SetFormatNames(std::move(names));
-    ShowTypeListPage();
+    m_TypePage->Show();
 }
 
 void CMainFrame::ResetAdvancedSettings() {
     m_AdvSettings = tagAdvScanSettings{};
 }
 
-void CMainFrame::ShowTypeListPage() {
-    SelectPage(kPageFileType);
-    CListUI* list = FindList(u"listSupportType");
-    if (!list)
-        return;
-    list->RemoveAll();
-    const std::vector<tagTypeRow> rows =
-        MakeTypeRows(m_ScanEngine->GetFormatNames(), [](const CString& name) { return GetLangText(name); });
-    m_TypeListState = tagTypeListState{rows.size(), 0};
-    for (const tagTypeRow& r : rows) {
-        auto* row = new CListTextElementUI();
-        if (!list->Add(row)) {
-            delete row;
-            continue;
-        }
-        row->SetUserData(r.m_Format);
-        row->SetText(0, TypeRowCheckMarkup(kTypeRowUnchecked));
-        row->SetText(1, TypeRowTextMarkup(r.m_Text));
-    }
-    m_TypeListState.m_Rows = static_cast<size_t>(list->GetCount());
-    SelectCheckAllTypes(false);
+void CMainFrame::CreateTypePage() {
+    CMainTypeListHost::tagParts parts;
+    parts.m_Manager = &m_PaintManager;
+    parts.m_ShowPage = [this] { SelectPage(kPageFileType); };
+    parts.m_ShowMessage = [this](const char16_t* key) { ShowMessage(key, MB_ICONINFORMATION); };
+    parts.m_GetFormatNames = [this] { return m_ScanEngine->GetFormatNames(); };
+    parts.m_SetSelectedFormats = [this](std::vector<CString> formats) {
+        m_ScanEngine->SetSelectedFormats(std::move(formats));
+    };
+    parts.m_StartScan = [this] { StartTypeScan(); };
+    m_TypeHost = std::make_unique<CMainTypeListHost>(std::move(parts));
+    m_TypePage = std::make_unique<CTypeListPage>(m_TypeHost.get());
 }
 
-void CMainFrame::ClearTypeList() {
-    if (CListUI* list = FindList(u"listSupportType"))
-        list->RemoveAll();
-    m_TypeListState = tagTypeListState{};
-    SelectCheckAllTypes(false);
-}
-
-void CMainFrame::SelectCheckAllTypes(bool selected) {
-    // The button shows "all checked" in the primary colour.
-    if (auto* button = dynamic_cast<CLabelUI*>(FindControl(u"ListCheckAllType")))
-        button->SetTextColor(selected ? 0xFF1E8FD6 : 0xFF333333);
-}
-
-void CMainFrame::CheckAllRows(const char16_t* listName) {
-    CListUI* list = FindList(listName);
-    if (!list)
-        return;
-    CWaitCursor wait;
-    const bool allSelected = m_TypeListState.AllChecked();
-    tagTypeListState state = m_TypeListState;
-    int frame = kTypeRowUnchecked;
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (CListTextElementUI* row = TypeRow(list, i); row && row->IsVisible()) {
-            frame = CheckAllFrame(allSelected, TypeRowFrame(row->GetText(0)), &state);
-            row->SetText(0, TypeRowCheckMarkup(frame));
-            row->Invalidate();
-        }
-    if (CString(listName) == u"listSupportType") {
-        m_TypeListState = state;
-        SelectCheckAllTypes(m_TypeListState.AllChecked());
-    }
-}
-
-void CMainFrame::ToggleTypeRow(CControlUI* control) {
-    auto* row = dynamic_cast<CListTextElementUI*>(control);
-    if (!row)
-        return;
-    row->SetText(0, TypeRowCheckMarkup(ToggleTypeFrame(TypeRowFrame(row->GetText(0)), &m_TypeListState)));
-    row->Invalidate();
-    SelectCheckAllTypes(m_TypeListState.AllChecked());
-}
-
-bool CMainFrame::OnTypeRowClick(tagNotifyUI& msg) {
-    CControlUI* body = msg.sender ? msg.sender->GetParent() : nullptr;
-    CControlUI* list = body ? body->GetParent() : nullptr;
-    if (!list || list->GetName() != u"listSupportType" || msg.sender->GetClass() != u"ListTextElement")
-        return false;
-    ToggleTypeRow(msg.sender);
-    return true;
-}
-
-bool CMainFrame::CollectSelectedTypes() {
-    std::vector<CString> selected;
-    CListUI* list = FindList(u"listSupportType");
-    for (int i = 0; list && i < list->GetCount(); ++i)
-        if (CListTextElementUI* row = TypeRow(list, i);
-            row && TypeRowFrame(row->GetText(0)) == kTypeRowChecked)
-            selected.push_back(row->GetUserData());
-    const bool any = !selected.empty();
-    m_ScanEngine->SetSelectedFormats(std::move(selected));
-    return any;
-}
-
-void CMainFrame::OnNextTypeList() {
-    if (!CollectSelectedTypes()) {
-        ShowMessage(u"SelectRecoverType", MB_ICONINFORMATION);
-        return;
-    }
+void CMainFrame::StartTypeScan() {
     g_RecoverMode = kRecoverModeDeepScan;
     m_ScanEngine->SetAdvSettings(m_AdvSettings);
     EnterResultsPage();
@@ -389,7 +313,7 @@ void CMainFrame::OpenAdvancedSettings() {
     const bool scanNow = dialog->IsScanNow();
     dialog.reset();
     if (scanNow)
-        OnNextTypeList();
+        m_TypePage->OnNext();
 }
 
 void CMainFrame::AppendResultFileDump(std::vector<CString>* extra) {

@@ -2,9 +2,9 @@
 #include "ui/win32/MainFrame.h"
 
 #include "app/ConfigSetting.h"
-#include "app/win32/TestHooks.h"
 #include "app/LangTextCache.h"
 #include "app/Trace.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/button/OptionUI.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/win32/WaitCursor.h"

@@ -2,7 +2,6 @@
 #include "ui/win32/MenuWnd.h"
 
 #include "app/FileNames.h"
-
 #include "app/win32/TestHooks.h"
 
 CString CMenuWnd::GetSkinFile() {

@@ -43,10 +43,10 @@ void WriteControlDump(DuiLib::CPaintManagerUI& manager, HWND window, const std::
     if (DuiLib::CControlUI* root = manager.GetRoot()) {
         root->ForEach([&](DuiLib::CControlUI* c) {
             const DuiLib::tagUIRect& r = c->GetPos();
-            const CString line = FormatText(u"%s\t%s\t%d,%d,%d,%d\t%d\t%d\t%s", c->GetName(), CString(c->GetClass()),
-                                            r.left + origin.x, r.top + origin.y, r.right + origin.x,
-                                            r.bottom + origin.y, IsShown(c) ? 1 : 0, c->IsEnabled() ? 1 : 0,
-                                            OneLine(c->GetText()));
+            const CString line =
+                FormatText(u"%s\t%s\t%d,%d,%d,%d\t%d\t%d\t%s", c->GetName(), CString(c->GetClass()),
+                           r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y,
+                           IsShown(c) ? 1 : 0, c->IsEnabled() ? 1 : 0, OneLine(c->GetText()));
             out += line.ToUtf8() + "\n";
         });
     }

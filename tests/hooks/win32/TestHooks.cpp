@@ -15,7 +15,8 @@ namespace {
 class CEnvironmentTestHooks : public ITestHooks {
 public:
     bool IsDumpMessage(UINT message) const override { return message == GetControlDumpMessage(); }
-    void WriteDump(DuiLib::CPaintManagerUI& manager, HWND window, const std::vector<CString>& extra) override {
+    void WriteDump(DuiLib::CPaintManagerUI& manager, HWND window,
+                   const std::vector<CString>& extra) override {
         WriteControlDump(manager, window, extra);
     }
     // The tests' way onto the phone pages, which no page of the program opens.

@@ -76,7 +76,9 @@ public:
 
 private:
     static constexpr const char16_t* kDisk = u"\\\\.\\PhysicalDrive0";
-    bool IsDisk(const CString& device) const { return !m_Image.IsEmpty() && device.CompareNoCase(kDisk) == 0; }
+    bool IsDisk(const CString& device) const {
+        return !m_Image.IsEmpty() && device.CompareNoCase(kDisk) == 0;
+    }
     bool IsVolume(const CString& device) const {
         CString d = device;
         d.TrimRight(u'\\');
