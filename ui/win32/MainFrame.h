@@ -18,6 +18,7 @@
 #include "platform/RawFile.h"
 #include "ui/MainPages.h"
 #include "ui/results/ResultSort.h"
+#include "ui/PhonePages.h"
 #include "ui/TypeListPage.h"
 #include "ui/results/ResultsPage.h"
 #include "ui/results/ThumbLayout.h"
@@ -217,6 +218,12 @@ private:
     void EnsurePhonePages();
     /// A click on a control of the phone pages; false for the controls of other pages.
     bool OnPhoneClick(const CString& name);
+    /// A phone command's handler in the table of OnPhoneClick.
+    using FPhoneHandler = void (*)(CMainFrame& frame, EPhoneCommand command);
+    /// "btn_DownloadRootTool" or "btn_DownloadDriveTool": the helper's page in the browser.
+    void OpenPhoneHelperPage(EPhoneCommand command);
+    /// A database scan button: the scan of its kind once the phone is connected.
+    void ScanPhoneDatabase(EPhoneCommand command);
     void OnPhoneNotifyMessage(WPARAM code, LPARAM value);
     void OnPhoneUiWork();
     /// The deep scan of a phone's image: every phone format, or the SQLite databases alone, whose
