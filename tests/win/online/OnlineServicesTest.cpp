@@ -42,6 +42,42 @@ public:
 };
 const auto* const g_Trust = ::testing::AddGlobalTestEnvironment(new CTrustTestAuthority);
 
+/// Gives this test program a current user's registry of its own: every test program of the build
+/// shares one Wine prefix, and the update check's values and the machine identifier under the
+/// current user would otherwise be written and deleted by the tests that run beside it.
+class CPrivateUserRegistry : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_Name = L"Software\\DravolinTests\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(::GetTickCount64());
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_Name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &m_Key, nullptr) != ERROR_SUCCESS) {
+            m_Key = nullptr;
+            return;
+        }
+        ASSERT_EQ(::RegOverridePredefKey(HKEY_CURRENT_USER, m_Key), ERROR_SUCCESS);
+        // What the program writes under the current user now lands in this key.
+        const DWORD one = 1;
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kProductKey, L"probe", REG_DWORD, &one, sizeof(one)),
+                  ERROR_SUCCESS);
+        DWORD value = 0, size = sizeof(value);
+        ASSERT_EQ(::RegGetValueW(m_Key, kProductKey, L"probe", RRF_RT_REG_DWORD, nullptr, &value, &size),
+                  ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        if (!m_Key)
+            return;
+        ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        ::RegCloseKey(m_Key);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, m_Name.c_str());
+    }
+
+private:
+    std::wstring m_Name;
+    HKEY m_Key = nullptr;
+};
+const auto* const g_Registry = ::testing::AddGlobalTestEnvironment(new CPrivateUserRegistry);
+
 void PinTestPublisher() {
     const std::vector<uint8_t> der = ReadBytes(Artefact("publisher.der"));
     ASSERT_FALSE(der.empty()) << "the signed test artefacts were not made";
