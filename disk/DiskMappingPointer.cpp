@@ -117,11 +117,31 @@ void CDiskMappingPointer::ReadWindow() {
     ReadWindowTail(0);
 }
 
+bool CDiskMappingPointer::IsView() const {
+    // The reader's own memory holds both halves with their margins; a current buffer anywhere else
+    // lies in another reader's window (SetPosSharing), which this reader must never write.
+    const uint64_t all = 2 * (m_WindowSize + m_MarginSize);
+    return m_CurrentBuffer != nullptr && m_Memory != nullptr &&
+           (m_CurrentBuffer < m_Memory || m_CurrentBuffer >= m_Memory + all);
+}
+
+void CDiskMappingPointer::DetachView() {
+    if (!IsView())
+        return;
+    // Nothing of the other reader's window is kept: the next move reads.
+    m_CurrentBuffer = m_Memory;
+    m_ValidBytes = 0;
+    m_CurrentPos = m_WindowSize;
+    m_PosCopy = m_CurrentPos;
+}
+
 void CDiskMappingPointer::ReadWindowTail(uint64_t kept) {
     if (!HasMemory()) {
         m_LastError = kErrorNotEnoughMemory;
         return;
     }
+    if (IsView())
+        m_CurrentBuffer = m_Memory; // a read never goes into another reader's window
     const uint64_t capacity = m_WindowSize + m_MarginSize;
     const uint64_t from = m_Base + kept;
     uint64_t length = capacity - kept;
@@ -167,11 +187,22 @@ int CDiskMappingPointer::SetPosSharing(uint64_t offset, const uint8_t* shared, u
     if (reread) {
         const uint64_t capacity = m_WindowSize + m_MarginSize;
         if (shared && sharedBase % m_SectorSize == 0 && aligned >= sharedBase && aligned - sharedBase < sharedBytes) {
+            uint64_t kept = sharedBytes - (aligned - sharedBase);
+            if (kept >= capacity) {
+                // The shared window holds all this one would: it is looked at where it lies, not
+                // copied. Moves that leave it read into this reader's own memory.
+                m_CurrentBuffer = const_cast<uint8_t*>(shared + (aligned - sharedBase));
+                m_Base = aligned;
+                m_CurrentPos = offset - aligned;
+                m_ValidBytes = capacity;
+                m_LastError = 0;
+                m_PosCopy = m_CurrentPos;
+                return 1;
+            }
             // Whole sectors from the shared window (only the source's end makes its count uneven),
             // then the rest from the source.
-            uint64_t kept = sharedBytes - (aligned - sharedBase);
-            if (kept > capacity)
-                kept = capacity;
+            if (IsView())
+                m_CurrentBuffer = m_Memory;
             std::memcpy(m_CurrentBuffer, shared + (aligned - sharedBase), static_cast<size_t>(kept));
             m_Base = aligned;
             m_CurrentPos = offset - aligned;
@@ -185,7 +216,14 @@ int CDiskMappingPointer::SetPosSharing(uint64_t offset, const uint8_t* shared, u
         // on and reads only the rest: walking a file then reads each byte once, not twice.
         if (m_LastError == 0 && m_ValidBytes == capacity && aligned > m_Base && aligned - m_Base < capacity) {
             const uint64_t kept = capacity - (aligned - m_Base);
-            std::memmove(m_CurrentBuffer, m_CurrentBuffer + (aligned - m_Base), static_cast<size_t>(kept));
+            if (IsView()) {
+                // The bytes come from the other reader's window into this one's own memory.
+                const uint8_t* from = m_CurrentBuffer + (aligned - m_Base);
+                m_CurrentBuffer = m_Memory;
+                std::memcpy(m_CurrentBuffer, from, static_cast<size_t>(kept));
+            } else {
+                std::memmove(m_CurrentBuffer, m_CurrentBuffer + (aligned - m_Base), static_cast<size_t>(kept));
+            }
             m_Base = aligned;
             m_CurrentPos = offset - aligned;
             ReadWindowTail(kept);

@@ -38,7 +38,9 @@ struct IStream; // COM's stream, for the Windows-only CreateWindowStream
 /// true from the start and GetCurrentPointer() is null; callers treat it like a failed read.
 ///
 /// Sharing. One thread moves the reader; during the walk one matcher thread reads the half that
-/// SetMark captured. Format plug-ins are handed a pointer to the program's reader and call these
+/// SetMark captured. The engine's analysis readers may be views into the walked half (see
+/// SetPosSharing): every move that reads checks for a view and reads into the reader's own memory
+/// instead, which is why plug-ins must be built from this same code. Format plug-ins are handed a pointer to the program's reader and call these
 /// methods from their own copy of this code, so the members below keep their order and types: a
 /// change here is a change of the plug-in interface.
 class CDiskMappingPointer {
@@ -69,11 +71,16 @@ public:
     /// true. Re-reads the window only when the offset leaves its first half.
     int SetPos(uint64_t offset);
     /// SetPos for the engine's own second readers over the same source: a window that must be
-    /// re-read first takes what shared holds (sharedBytes bytes that came from the source at the
-    /// absolute, sector-aligned offset sharedBase, such as the window another reader walks), and
-    /// reads only the rest, so the source's bytes are read once. The state afterwards is the one
-    /// SetPos leaves. Not for plug-ins: it is no part of their interface.
+    /// re-read takes what shared holds (sharedBytes bytes that came from the source at the
+    /// absolute, sector-aligned offset sharedBase, such as the window another reader walks), so
+    /// the source's bytes are read once. Where shared holds the whole window from the new base,
+    /// the reader becomes a view: its pointer points into shared, nothing is copied, and the first
+    /// move that leaves it reads into the reader's own memory; shared must then stay unchanged
+    /// until DetachView. Otherwise what shared holds is copied and only the rest read. The
+    /// position afterwards is the one SetPos leaves. Not for plug-ins: no part of their interface.
     int SetPosSharing(uint64_t offset, const uint8_t* shared, uint64_t sharedBase, uint64_t sharedBytes);
+    /// Ends a view made by SetPosSharing before the memory it looks at changes; the next move reads.
+    void DetachView();
     /// SetPos(GetCurrentOffset() + delta).
     int SeekRelative(int64_t delta);
     /// Remembers base, position and position copy.
@@ -133,6 +140,8 @@ private:
     /// Reads the window after its first kept bytes, which already hold the source's bytes there.
     void ReadWindowTail(uint64_t kept);
     bool HasMemory() const { return m_Memory != nullptr; }
+    /// Whether the current buffer lies in another reader's memory (a view, see SetPosSharing).
+    bool IsView() const;
 
     // The layout plug-ins share; see the class comment.
     uint64_t m_Limit = 0;               ///< the caller's end offset, a multiple of the sector size; 0 none
