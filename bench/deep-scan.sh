@@ -137,7 +137,7 @@ for mode in normal seven dense; do
   done
   # The scan alone against a warm read of the same image, alternating.
   for run in $(seq "$runs"); do
-    timed cat "$mode" cat "$image"
+    timed cat "$mode" sh -c 'exec cat "$1" >/dev/null' cat "$image"
     timed scan "$mode" "$scanimage" list --mode 6 "$image"
   done
   summary="$summary $mode:$placed:$d_exact:$p_exact:$(cat "$out_root/d.summary" | tr ' ' '_')"

@@ -10,6 +10,7 @@
 #include "app/Trace.h"
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -271,6 +272,69 @@ void CDiskMappingPointer::ReadNextWindow() {
     m_CurrentBuffer = m_BufferSelector ? m_FirstBuffer + m_WindowSize + m_MarginSize : m_FirstBuffer;
     m_Base += m_WindowSize;
     ReadWindow();
+    m_BufferSelector = m_BufferSelector ? 0 : 1;
+}
+
+size_t CDiskMappingPointer::BeginNextWindow(uint64_t pieceBytes, tagWindowRead* read) {
+    *read = tagWindowRead();
+    if (!HasMemory())
+        return 0;
+    m_CurrentBuffer = m_BufferSelector ? m_FirstBuffer + m_WindowSize + m_MarginSize : m_FirstBuffer;
+    m_Base += m_WindowSize;
+    const uint64_t capacity = m_WindowSize + m_MarginSize;
+    // The same length ReadWindowTail reads: up to the end of the source, in whole sectors.
+    uint64_t length = capacity;
+    if (m_TotalSize != 0 && m_Base < m_TotalSize) {
+        const uint64_t left = (m_TotalSize - m_Base + m_SectorSize - 1) / m_SectorSize * m_SectorSize;
+        if (left < length)
+            length = left;
+    }
+    const uint64_t piece = pieceBytes < m_SectorSize ? m_SectorSize : pieceBytes / m_SectorSize * m_SectorSize;
+    read->m_From = m_Base;
+    read->m_Buffer = m_CurrentBuffer;
+    read->m_Length = length;
+    read->m_PieceBytes = piece;
+    const size_t pieces = static_cast<size_t>((length + piece - 1) / piece);
+    read->m_Done.assign(pieces > 0 ? pieces : 1, 0);
+    read->m_Errors.assign(read->m_Done.size(), 0);
+    return read->m_Done.size();
+}
+
+void CDiskMappingPointer::ReadWindowPiece(tagWindowRead* read, size_t index) const {
+    if (index >= read->m_Done.size())
+        return;
+    const uint64_t at = index * read->m_PieceBytes;
+    const uint64_t length = at < read->m_Length ? std::min(read->m_PieceBytes, read->m_Length - at) : 0;
+    uint32_t done = 0;
+    const uint32_t error = m_Handle ? m_Handle->ReadAt(read->m_From + at, read->m_Buffer + at,
+                                                       static_cast<uint32_t>(length), &done)
+                                    : kErrorInvalidHandle;
+    read->m_Done[index] = done > length ? length : done;
+    read->m_Errors[index] = error;
+}
+
+void CDiskMappingPointer::EndNextWindow(const tagWindowRead& read) {
+    if (!HasMemory())
+        return;
+    // What came from the source is the pieces up to the first short or failed one, as one read
+    // would have delivered; the rest is zeroed.
+    uint64_t valid = 0;
+    uint32_t error = 0;
+    for (size_t i = 0; i < read.m_Done.size(); ++i) {
+        const uint64_t at = i * read.m_PieceBytes;
+        const uint64_t length = at < read.m_Length ? std::min(read.m_PieceBytes, read.m_Length - at) : 0;
+        valid = at + read.m_Done[i];
+        error = read.m_Errors[i];
+        if (error != 0 || read.m_Done[i] < length)
+            break;
+    }
+    const uint64_t capacity = m_WindowSize + m_MarginSize;
+    if (valid > capacity)
+        valid = capacity;
+    if (valid < capacity)
+        std::memset(m_CurrentBuffer + valid, 0, static_cast<size_t>(capacity - valid));
+    m_ValidBytes = valid;
+    m_LastError = error;
     m_BufferSelector = m_BufferSelector ? 0 : 1;
 }
 

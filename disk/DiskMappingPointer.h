@@ -5,8 +5,19 @@
 #include "platform/String.h"
 
 #include <cstdint>
+#include <vector>
 
 struct IStream; // COM's stream, for the Windows-only CreateWindowStream
+
+/// One ReadNextWindow done in pieces (BeginNextWindow): where they go and what each delivered.
+struct tagWindowRead {
+    uint64_t m_From = 0;
+    uint8_t* m_Buffer = nullptr;
+    uint64_t m_Length = 0;
+    uint64_t m_PieceBytes = 0;
+    std::vector<uint64_t> m_Done;
+    std::vector<uint32_t> m_Errors;
+};
 
 /// Reads a source through a large window in memory so that matchers and carvers can look at raw
 /// bytes through a plain pointer. All access is read-only.
@@ -104,6 +115,13 @@ public:
     /// Moves the base on by W and reads that window into the other half; the position inside the
     /// window does not change.
     void ReadNextWindow();
+    /// ReadNextWindow in pieces of about pieceBytes that several threads may read at once (a
+    /// copy from the page cache runs at one processor's speed): moves on as ReadNextWindow does and
+    /// returns the number of pieces; ReadWindowPiece reads one (each index once, from any thread);
+    /// EndNextWindow, after all, leaves the state ReadNextWindow leaves. For the engine's walk only.
+    size_t BeginNextWindow(uint64_t pieceBytes, tagWindowRead* read);
+    void ReadWindowPiece(tagWindowRead* read, size_t index) const;
+    void EndNextWindow(const tagWindowRead& read);
     /// Ends the walk; the current window is then in the first half again.
     void EndWindowWalk();
 

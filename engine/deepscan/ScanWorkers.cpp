@@ -1,4 +1,4 @@
-// CScanWorkers: a fixed set of threads with a condition variable, a shared batch and one posted task.
+// CScanWorkers: a fixed set of threads with a condition variable, a shared batch and a posted one.
 #include "engine/deepscan/ScanWorkers.h"
 
 CScanWorkers::CScanWorkers(unsigned extra) {
@@ -37,24 +37,14 @@ void CScanWorkers::RunJobs(tagBatch& batch, unsigned worker) {
 
 void CScanWorkers::WorkerLoop(unsigned worker) {
     std::unique_lock<std::mutex> hold(m_Lock);
+    const auto open = [](const std::shared_ptr<tagBatch>& batch) {
+        return batch && batch->m_Next.load() < batch->m_Count;
+    };
     for (;;) {
-        m_Wake.wait(hold, [this] {
-            return m_Stop || m_TaskPending || (m_Batch && m_Batch->m_Next.load() < m_Batch->m_Count);
-        });
-        if (m_TaskPending) {
-            // The posted task first: it is the read the next window waits for.
-            std::function<void()> task = std::move(m_Task);
-            m_TaskPending = false;
-            m_TaskRunning = true;
-            hold.unlock();
-            task();
-            hold.lock();
-            m_TaskRunning = false;
-            m_Ended.notify_all();
-            continue;
-        }
-        if (m_Batch && m_Batch->m_Next.load() < m_Batch->m_Count) {
-            std::shared_ptr<tagBatch> batch = m_Batch;
+        m_Wake.wait(hold, [&] { return m_Stop || open(m_Posted) || open(m_Batch); });
+        // The posted jobs first: they are the read the next window waits for.
+        std::shared_ptr<tagBatch> batch = open(m_Posted) ? m_Posted : open(m_Batch) ? m_Batch : nullptr;
+        if (batch) {
             hold.unlock();
             RunJobs(*batch, worker);
             hold.lock();
@@ -84,19 +74,39 @@ void CScanWorkers::ForEach(size_t count, const std::function<void(unsigned, size
 }
 
 void CScanWorkers::Post(std::function<void()> task) {
+    PostEach(1, [task = std::move(task)](unsigned, size_t) { task(); });
+}
+
+void CScanWorkers::PostEach(size_t count, std::function<void(unsigned, size_t)> job) {
+    if (count == 0)
+        return;
     if (m_Threads.empty()) {
-        task();
+        for (size_t i = 0; i < count; ++i)
+            job(0, i);
         return;
     }
+    auto batch = std::make_shared<tagBatch>();
+    batch->m_OwnJob = std::move(job);
+    batch->m_Job = &batch->m_OwnJob;
+    batch->m_Count = count;
     {
         std::lock_guard<std::mutex> hold(m_Lock);
-        m_Task = std::move(task);
-        m_TaskPending = true;
+        m_Posted = batch;
     }
-    m_Wake.notify_one();
+    m_Wake.notify_all();
 }
 
 void CScanWorkers::Wait() {
+    std::shared_ptr<tagBatch> batch;
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        batch = m_Posted;
+    }
+    if (!batch)
+        return;
+    RunJobs(*batch, 0);
     std::unique_lock<std::mutex> hold(m_Lock);
-    m_Ended.wait(hold, [this] { return !m_TaskPending && !m_TaskRunning; });
+    m_Ended.wait(hold, [&batch] { return batch->m_Ended.load() == batch->m_Count; });
+    if (m_Posted == batch)
+        m_Posted.reset();
 }

@@ -30,15 +30,19 @@ public:
     /// caller; returns when every job has ended.
     void ForEach(size_t count, const std::function<void(unsigned worker, size_t index)>& job);
     /// Runs task on a worker while the caller goes on (on the caller at once when there is none).
-    /// One task at a time; Wait ends it.
+    /// One posting at a time; Wait ends it.
     void Post(std::function<void()> task);
-    /// Waits for the posted task.
+    /// Runs job(worker, index) for every index below count on the workers, before the jobs of any
+    /// ForEach, while the caller goes on (on the caller at once when there is no worker).
+    void PostEach(size_t count, std::function<void(unsigned worker, size_t index)> job);
+    /// Takes part in the posted jobs that are left, then waits for all of them.
     void Wait();
 
 private:
     /// One ForEach: its jobs are taken by number, so a worker that wakes late finds them all taken.
     struct tagBatch {
         const std::function<void(unsigned, size_t)>* m_Job = nullptr;
+        std::function<void(unsigned, size_t)> m_OwnJob; ///< a posted batch's job, kept with it
         size_t m_Count = 0;
         std::atomic<size_t> m_Next{0};
         std::atomic<size_t> m_Ended{0};
@@ -50,11 +54,9 @@ private:
 
     std::vector<std::unique_ptr<CThread>> m_Threads;
     std::mutex m_Lock;
-    std::condition_variable m_Wake;  ///< a batch or a task for the workers, or the end
-    std::condition_variable m_Ended; ///< a batch's last job or the task ended
+    std::condition_variable m_Wake;  ///< a batch or a posted one for the workers, or the end
+    std::condition_variable m_Ended; ///< a batch's last job ended
     std::shared_ptr<tagBatch> m_Batch;
-    std::function<void()> m_Task;
-    bool m_TaskPending = false;
-    bool m_TaskRunning = false;
+    std::shared_ptr<tagBatch> m_Posted;
     bool m_Stop = false;
 };

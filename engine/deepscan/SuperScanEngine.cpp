@@ -28,8 +28,9 @@ const tagSignatureOffset g_SignatureOffsetTable[] = {
 namespace {
 
 constexpr uint64_t kProgressEverySteps = 40;
-/// Candidates a worker takes at a time.
-constexpr size_t kAnalysisBatch = 8;
+/// Candidates a worker takes at a time, at least: views of the walked window make a candidate's
+/// start cost nothing, so small runs keep the workers even.
+constexpr size_t kAnalysisBatch = 1;
 /// Runs each worker takes of a window's candidates, at least.
 constexpr size_t kBatchesPerWorker = 8;
 /// The window of each worker's reader: small, since a worker moving to its next run of candidates
@@ -37,6 +38,8 @@ constexpr size_t kBatchesPerWorker = 8;
 /// never straddle its end.
 constexpr uint64_t kAnalysisWindow = (2u << 20) + (64u << 10);
 constexpr unsigned kMaxAnalysisWorkers = 16;
+/// The pieces in which the next window is read side by side.
+constexpr uint64_t kReadPieceBytes = 4u << 20;
 /// Steps one matching job takes at least (a 31 MiB window of 512-byte steps has 64,000).
 constexpr uint64_t kMatchRangeSteps = 4096;
 
@@ -333,9 +336,8 @@ void CSuperScanEngine::FindWindowCandidates(uint64_t windowSize, uint64_t end) {
 void CSuperScanEngine::AnalyseWindowAhead() {
     if (m_AnalysisReaders.empty() || m_Analysed.empty() || m_Workers == nullptr)
         return;
-    // Workers take short runs of neighbouring candidates, so a reader's window often already holds
-    // the next one's bytes, yet a run of slow candidates (compressed streams) does not hold up
-    // the window while the other workers wait.
+    // Workers take short runs of neighbouring candidates, so that a run of slow candidates
+    // (compressed streams) does not hold up the window while the other workers wait.
     const size_t readers = m_AnalysisReaders.size();
     const size_t share = (m_Analysed.size() + readers - 1) / readers;
     const size_t batch = share / kBatchesPerWorker < kAnalysisBatch ? kAnalysisBatch : share / kBatchesPerWorker;
@@ -494,10 +496,15 @@ int CSuperScanEngine::Run(int mode) {
             m_WindowStart = m_WindowData - used;
             m_WindowStartBase = m_Reader->GetBase();
             m_WindowValid = m_Reader->GetReadError() == 0 ? m_Reader->GetValidBytes() : 0;
-            // The next window is read into the other half while this one is matched.
-            workers.Post([this] { m_Reader->ReadNextWindow(); });
+            // The next window is read into the other half while this one is matched, in pieces
+            // read side by side: one thread copies from the page cache at a fraction of the
+            // memory's speed, and the read is what the walk waits for.
+            tagWindowRead next;
+            const size_t pieces = m_Reader->BeginNextWindow(kReadPieceBytes, &next);
+            workers.PostEach(pieces, [this, &next](unsigned, size_t index) { m_Reader->ReadWindowPiece(&next, index); });
             MatchWindow();
             workers.Wait();
+            m_Reader->EndNextWindow(next);
             if (m_Reader->GetReadError() == kErrorFileInvalid)
                 break;
         }

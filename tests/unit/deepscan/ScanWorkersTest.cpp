@@ -1,4 +1,4 @@
-// CScanWorkers: every job of a batch runs once on a numbered worker, and a posted task runs beside them.
+// CScanWorkers: every job of a batch runs once on a numbered worker, and posted jobs run beside them.
 #include "engine/deepscan/ScanWorkers.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,15 @@ TEST(ScanWorkers, APostedTaskRunsWhileTheCallerWorksAndWaitEndsIt) {
         workers.ForEach(16, [](unsigned, size_t) {});
         workers.Wait();
         ASSERT_EQ(done.load(), round + 1);
+    }
+    // Posted jobs by number, beside a ForEach: each runs once, and Wait returns after all.
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::atomic<int>> runs(9);
+        workers.PostEach(runs.size(), [&](unsigned, size_t index) { ++runs[index]; });
+        workers.ForEach(16, [](unsigned, size_t) {});
+        workers.Wait();
+        for (size_t i = 0; i < runs.size(); ++i)
+            ASSERT_EQ(runs[i].load(), 1) << "posted job " << i;
     }
     // Without threads the task runs at once, on the caller.
     CScanWorkers alone(0);

@@ -395,3 +395,36 @@ TEST(DiskMappingPointer, AViewOfASharedWindowReadsPastItsEndIntoItsOwnMemoryAndN
     }
     EXPECT_TRUE(std::equal(before.begin(), before.end(), shared)) << "a view wrote into the shared window";
 }
+
+TEST(DiskMappingPointer, AWindowReadInPiecesIsTheWindowReadNextWindowReads) {
+    // Pieces of uneven fit, a source that ends inside a window and a sector, and windows past it.
+    CTempFolder folder;
+    const uint64_t size = 3 * kW + 777;
+    const CString path = MakePatternFile(folder, u"src.bin", size);
+    CRawFile file;
+    ASSERT_EQ(0u, file.Open(path));
+    for (const uint64_t piece : {uint64_t{512}, uint64_t{3000}, kW / 3, 4 * kW}) {
+        SCOPED_TRACE(piece);
+        CDiskMappingPointer whole(&file, 0, false, 0xFFFF, 512, 0);
+        CDiskMappingPointer pieces(&file, 0, false, 0xFFFF, 512, 0);
+        whole.BeginWindowWalk();
+        pieces.BeginWindowWalk();
+        for (int window = 0; window < 5; ++window) {
+            SCOPED_TRACE(window);
+            whole.ReadNextWindow();
+            tagWindowRead read;
+            const size_t count = pieces.BeginNextWindow(piece, &read);
+            ASSERT_GE(count, 1u);
+            for (size_t i = count; i-- > 0;) // any order, as threads would
+                pieces.ReadWindowPiece(&read, i);
+            pieces.EndNextWindow(read);
+            EXPECT_EQ(whole.GetBase(), pieces.GetBase());
+            EXPECT_EQ(whole.GetValidBytes(), pieces.GetValidBytes());
+            EXPECT_EQ(whole.GetReadError(), pieces.GetReadError());
+            const uint64_t held = whole.GetWindowSize() + whole.GetMarginSize();
+            EXPECT_TRUE(std::equal(whole.GetCurrentPointer() - whole.GetPosInWindow(),
+                                   whole.GetCurrentPointer() - whole.GetPosInWindow() + held,
+                                   pieces.GetCurrentPointer() - pieces.GetPosInWindow()));
+        }
+    }
+}
