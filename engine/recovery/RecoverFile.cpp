@@ -3,8 +3,8 @@
 
 #include "app/FileNames.h"
 #include "app/MessageKeys.h"
+#include "app/WindowMessages.h"
 #include "engine/recovery/RecoverOutput.h"
-#include "engine/ScanMessages.h"
 #include "platform/Errors.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "app/FileNames.h"
 #include "app/LangTextCache.h"
 #include "app/MessageKeys.h"
-#include "engine/recovery/RecoverFileFactory.h"
+#include "app/WindowMessages.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
+#include "engine/recovery/RecoverFileFactory.h"
 #include "platform/FileOps.h"
 
 #include <algorithm>

@@ -13,21 +13,21 @@
 #include "app/EngineTexts.h"
 #include "app/FileNames.h"
 #include "app/LangTextCache.h"
+#include "app/WindowMessages.h"
 #include "disk/BootSectorKind.h"
 #include "disk/PhysicalDiskList.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanOwnerQueue.h"
 #include "engine/deepscan/DeepScanHitList.h"
 #include "engine/deepscan/HitCarver.h"
-#include "engine/resultfile/LoadResultWorker.h"
+#include "engine/deepscan/TypePluginRegistry.h"
 #include "engine/partitions/LostPartitionScan.h"
 #include "engine/partitions/PartitionScanControl.h"
-#include "engine/RecoverMode.h"
 #include "engine/recovery/RecoverWorker.h"
+#include "engine/resultfile/LoadResultWorker.h"
 #include "engine/resultfile/ResultFileFormat.h"
 #include "engine/resultfile/SaveResultWorker.h"
 #include "engine/scan/ScanDiskDlg.h"
-#include "engine/ScanMessages.h"
-#include "engine/ScanOwnerQueue.h"
-#include "engine/deepscan/TypePluginRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/FileOps.h"
@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -324,8 +325,13 @@ bool RunLostPartitionListing(const tagOptions& o, tagLostPartitionVolume* where,
     }
     const PartitionEntry& p = partitions[static_cast<size_t>(o.partition)];
     *fileSystem = LostPartitionFileSystemName(p.m_Type);
+    const std::optional<uint64_t> offset = p.VolumeByteOffset();
+    if (!offset) {
+        std::fprintf(stderr, "scanimage: lost partition %d lies past the 64-bit byte range\n", o.partition);
+        return false;
+    }
     where->m_Drive = kDiskNumber;
-    where->m_StartOffset = (p.m_StartSector + p.m_HiddenSectors) * p.m_BytesPerSector;
+    where->m_StartOffset = *offset;
     auto owner = std::make_shared<CScanOwnerQueue>();
     tagScanSettings settings;
     settings.m_RecoverMode = kRecoverModeLostPartition;

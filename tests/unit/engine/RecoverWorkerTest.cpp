@@ -6,12 +6,12 @@
 #include "app/AppGlobals.h"
 #include "app/LangTextCache.h"
 #include "app/MessageKeys.h"
+#include "app/WindowMessages.h"
 #include "engine/RecoverMode.h"
-#include "platform/RawFile.h"
-#include "engine/recovery/RecoverWorker.h"
-#include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
+#include "engine/recovery/RecoverWorker.h"
 #include "platform/FileOps.h"
+#include "platform/RawFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Scan-result files: what every mode saves loads back exactly, the bytes are the same on every build,
 // and a save that cannot finish leaves no file behind.
+#include "SrfTestFiles.h"
+#include "app/LangTextCache.h"
+#include "app/WindowMessages.h"
+#include "engine/ScanOwnerQueue.h"
 #include "engine/resultfile/LoadResultWorker.h"
 #include "engine/resultfile/ResultFileReader.h"
 #include "engine/resultfile/ResultFileWriter.h"
 #include "engine/resultfile/SaveResultWorker.h"
-#include "engine/ScanMessages.h"
-#include "engine/ScanOwnerQueue.h"
-#include "app/LangTextCache.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
-#include "SrfTestFiles.h"
 
 #include <gtest/gtest.h>
 
