@@ -183,22 +183,37 @@ int CDiskMappingPointer::SetPosSharing(uint64_t offset, const uint8_t* shared, u
     const uint64_t aligned = offset / m_SectorSize * m_SectorSize;
     // Re-read unless the new position stays in the first half of the window (so half a window of
     // look-ahead follows it) and the window holds what the source gave.
-    // A view may end before its window would (see below): a move past what it holds reads.
+    // A move past what a view holds reads (a view holds a whole window; the check keeps it so).
     const bool reread = aligned < m_Base || aligned + m_SectorSize > m_Base + m_WindowSize / 2 ||
                         m_CurrentPos >= m_WindowSize / 2 || m_LastError != 0 ||
                         (IsView() && aligned + m_SectorSize > m_Base + m_ValidBytes);
     if (reread) {
         const uint64_t capacity = m_WindowSize + m_MarginSize;
         if (shared && sharedBase % m_SectorSize == 0 && aligned >= sharedBase && aligned - sharedBase < sharedBytes) {
-            // The shared window is looked at where it lies, not copied: the reader holds what it
-            // holds from the new base (all this one would, or less near its end). A move past
-            // that, or out of the first half, reads into this reader's own memory.
-            const uint64_t kept = sharedBytes - (aligned - sharedBase);
-            m_CurrentBuffer = const_cast<uint8_t*>(shared + (aligned - sharedBase));
+            uint64_t kept = sharedBytes - (aligned - sharedBase);
+            if (kept >= capacity) {
+                // The shared window holds all this one would: it is looked at where it lies, not
+                // copied. A move out of its first half reads into this reader's own memory.
+                m_CurrentBuffer = const_cast<uint8_t*>(shared + (aligned - sharedBase));
+                m_Base = aligned;
+                m_CurrentPos = offset - aligned;
+                m_ValidBytes = capacity;
+                m_LastError = 0;
+                m_PosCopy = m_CurrentPos;
+                return 1;
+            }
+            // Near the shared window's end a view would hold less than a window, and a walk that
+            // reads on would re-read at every candidate there: the reader takes whole sectors from
+            // the shared window (only the source's end makes their count uneven) into its own
+            // memory and reads the rest, so the candidates after this one find their bytes held.
+            if (IsView())
+                m_CurrentBuffer = m_Memory;
+            std::memcpy(m_CurrentBuffer, shared + (aligned - sharedBase), static_cast<size_t>(kept));
             m_Base = aligned;
             m_CurrentPos = offset - aligned;
-            m_ValidBytes = kept < capacity ? kept : capacity;
-            m_LastError = 0;
+            if (kept % m_SectorSize != 0 && aligned + kept < m_TotalSize)
+                kept = kept / m_SectorSize * m_SectorSize;
+            ReadWindowTail(kept);
             m_PosCopy = m_CurrentPos;
             return 1;
         }
