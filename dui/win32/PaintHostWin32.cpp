@@ -287,6 +287,14 @@ void CPaintHostWin32::Paint() {
                  SRCCOPY);
     }
     ::EndPaint(m_Window, &ps);
+    // The first paint after an input of the session (a click, a key, a wheel turn, a drag) ends the
+    // time the user waited for it, wherever the input went first (a tree's own window included).
+    LASTINPUTINFO input = {sizeof(input), 0};
+    if (::GetLastInputInfo(&input) && input.dwTime != m_InputTick) {
+        m_InputTick = input.dwTime;
+        m_LastInputToPaintMs = static_cast<int>(::GetTickCount() - input.dwTime);
+        ++m_InputPaints;
+    }
 }
 
 bool CPaintHostWin32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -106,7 +106,27 @@ bool CHeaderSortState::Sort(const CString& header, bool deepScan, std::vector<ta
     const bool desc = m_Descending[index];
     using FileLess = bool (*)(const CFileItem*, const CFileItem*);
     using HitLess = bool (*)(const tagDeepScanHit*, const tagDeepScanHit*);
-    if (deepScan) {
+    if (deepScan && index == 0) {
+        // Each name is measured once per row, not twice per comparison; string_view compares bytes
+        // as unsigned, which is CompareHitNameAsc's and CompareHitNameDesc's order.
+        std::vector<std::pair<std::string_view, size_t>> keyed;
+        keyed.reserve(rows->size());
+        for (size_t i = 0; i < rows->size(); ++i) {
+            const tagDeepScanHit* hit = (*rows)[i].m_Hit;
+            keyed.emplace_back(hit ? GetHitText(hit->m_Name, sizeof hit->m_Name) : std::string_view(), i);
+        }
+        std::sort(keyed.begin(), keyed.end(), [rows, desc](const auto& a, const auto& b) {
+            const bool hasA = (*rows)[a.second].m_Hit != nullptr, hasB = (*rows)[b.second].m_Hit != nullptr;
+            if (!hasA || !hasB)
+                return !hasA && hasB;
+            return desc ? b.first < a.first : a.first < b.first;
+        });
+        std::vector<tagSortRow> sorted;
+        sorted.reserve(rows->size());
+        for (const auto& entry : keyed)
+            sorted.push_back((*rows)[entry.second]);
+        rows->swap(sorted);
+    } else if (deepScan) {
         const HitLess less = index == 0 ? (desc ? CompareHitNameDesc : CompareHitNameAsc)
                                         : (desc ? CompareHitSizeDesc : CompareHitSizeAsc);
         std::sort(rows->begin(), rows->end(),

@@ -4,7 +4,10 @@
 #include "app/win32/LangMessage.h"
 #include "engine/RecoverMode.h"
 #include "platform/Clock.h"
+#include "platform/System.h"
 #include "ui/results/ResultsPage.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -38,8 +41,16 @@ CCheckTreeCtrl* CMainResultsHost::TreeOf(EFilterKind kind) {
 }
 
 void CMainResultsHost::SetFillTimer(bool running) {
+    UINT periodMs = CResultsPage::kFillTimerMs;
+#ifdef DRAVOLIN_TEST_HOOKS
+    // The tests' build may fill faster (DRAVOLIN_TEST_FILL_MS, 10 to 1000), so that a case of
+    // 200,000 rows does not wait 200 ticks of a second; the slices stay as they are.
+    static const int testPeriod = std::atoi(GetEnvironmentText("DRAVOLIN_TEST_FILL_MS").ToUtf8().c_str());
+    if (testPeriod >= 10 && testPeriod <= 1000)
+        periodMs = static_cast<UINT>(testPeriod);
+#endif
     if (running)
-        ::SetTimer(m_Parts.m_Window, CResultsPage::kFillTimerId, CResultsPage::kFillTimerMs, nullptr);
+        ::SetTimer(m_Parts.m_Window, CResultsPage::kFillTimerId, periodMs, nullptr);
     else
         ::KillTimer(m_Parts.m_Window, CResultsPage::kFillTimerId);
 }
