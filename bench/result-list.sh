@@ -21,5 +21,5 @@ if [ ! -f "$win/DravolinTest.exe" ]; then
 fi
 cmake --build "$win" -j "${DRAVOLIN_JOBS:-6}" >/dev/null
 echo "== Wine: the real window"
-DRAVOLIN_BENCH_HITS="$hits" python3 "$root/tests/e2e/windows/wintest.py" bench_result_list --build "$win" \
-  --source "$root" --fixtures "${DRAVOLIN_BUILD_ROOT:-$root/build}/fixtures" --shard 9
+python3 "$root/bench/result-list-window.py" --build "$win" --source "$root" \
+  --fixtures "${DRAVOLIN_BUILD_ROOT:-$root/build}/fixtures" --hits "$hits"

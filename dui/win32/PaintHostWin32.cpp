@@ -293,8 +293,17 @@ void CPaintHostWin32::Paint() {
     if (::GetLastInputInfo(&input) && input.dwTime != m_InputTick) {
         m_InputTick = input.dwTime;
         m_LastInputToPaintMs = static_cast<int>(::GetTickCount() - input.dwTime);
+        m_RecentInputs[m_InputPaints % kRecentInputs] = m_LastInputToPaintMs;
         ++m_InputPaints;
     }
+}
+
+std::vector<int> CPaintHostWin32::GetRecentInputToPaintMs() const {
+    std::vector<int> recent;
+    const uint32_t n = std::min<uint32_t>(m_InputPaints, kRecentInputs);
+    for (uint32_t i = m_InputPaints - n; i < m_InputPaints; ++i)
+        recent.push_back(m_RecentInputs[i % kRecentInputs]);
+    return recent;
 }
 
 bool CPaintHostWin32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

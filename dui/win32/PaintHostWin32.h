@@ -57,6 +57,9 @@ public:
     int GetLastInputToPaintMs() const { return m_LastInputToPaintMs; }
     /// How many inputs have been followed by a paint so far.
     uint32_t GetInputPaints() const { return m_InputPaints; }
+    /// The times of the last kRecentInputs such waits, the latest last.
+    static constexpr size_t kRecentInputs = 16;
+    std::vector<int> GetRecentInputToPaintMs() const;
 
 private:
     void Paint();
@@ -77,6 +80,7 @@ private:
     DWORD m_InputTick = 0;
     int m_LastInputToPaintMs = -1;
     uint32_t m_InputPaints = 0;
+    int m_RecentInputs[kRecentInputs] = {};
     bool m_WakePosted = false;
     HWND m_ToolTip = nullptr;
     CControlUI* m_ToolTipControl = nullptr;

@@ -292,10 +292,14 @@ void CMainFrame::AppendResultListDump(std::vector<CString>* extra) const {
     (void)::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
                                  sizeof(memory));
     const CPaintHostWin32* host = CPaintHostWin32::FromManager(const_cast<CPaintManagerUI&>(m_PaintManager));
-    extra->push_back(FormatText(u"#input ms=%d paints=%u private=%I64u working=%I64u",
+    CString recent;
+    if (host)
+        for (int ms : host->GetRecentInputToPaintMs())
+            recent += FormatText(recent.IsEmpty() ? u"%d" : u",%d", ms);
+    extra->push_back(FormatText(u"#input ms=%d paints=%u private=%I64u working=%I64u recent=%s",
                                 host ? host->GetLastInputToPaintMs() : -1, host ? host->GetInputPaints() : 0u,
                                 static_cast<uint64_t>(memory.PrivateUsage),
-                                static_cast<uint64_t>(memory.WorkingSetSize)));
+                                static_cast<uint64_t>(memory.WorkingSetSize), recent.IsEmpty() ? CString(u"-") : recent));
     if (!m_ListFile || !m_ResultsHost)
         return;
     POINT origin = {0, 0};
