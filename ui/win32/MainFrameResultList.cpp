@@ -298,7 +298,8 @@ void CMainFrame::AppendResultListDump(std::vector<CString>* extra) const {
             recent += FormatText(recent.IsEmpty() ? u"%d" : u",%d", ms);
     extra->push_back(FormatText(u"#input ms=%d paints=%u private=%I64u working=%I64u recent=%s",
                                 host ? host->GetLastInputToPaintMs() : -1, host ? host->GetInputPaints() : 0u,
-                                static_cast<uint64_t>(memory.PrivateUsage),
+                                // Wine leaves the private bytes 0; the commit charge is the same figure.
+                                static_cast<uint64_t>(memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage),
                                 static_cast<uint64_t>(memory.WorkingSetSize), recent.IsEmpty() ? CString(u"-") : recent));
     if (!m_ListFile || !m_ResultsHost)
         return;
