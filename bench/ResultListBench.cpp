@@ -221,5 +221,9 @@ int main(int argc, char** argv) {
         repaint();
     });
     std::printf("filter cleared     %8.2f ms (%d shown)\n", clear, list->GetRows().GetShownCount());
+    std::printf("rows=%d fill_ms=%.1f wheel_ms=%.2f drag_ms=%.2f tick_all_ms=%.2f tree_tick_ms=%.2f "
+                "name_filter_ms=%.2f list_bytes_per_row=%.1f record_bytes_per_row=%.1f\n",
+                count, fill, wheel, drag, tickAll, treeTick, filter,
+                static_cast<double>(heapFilled - heapHits) / count, static_cast<double>(heapHits - heapBefore) / count);
     return 0;
 }

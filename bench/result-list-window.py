@@ -133,6 +133,8 @@ def main():
         print(f"  {name:34} {ms:6d} ms")
     print(f"  {'memory per row':34} {per_row:6.0f} bytes (private bytes, after the fill, over the home page's)")
     print(f"  {'memory per row after the actions':34} {(after['private'] - base['private']) / count:6.0f} bytes")
+    keys = " ".join(f"{name.split(' (')[0].replace(' ', '_')}_ms={ms}" for name, ms in figures)
+    print(f"rows={count} {keys} bytes_per_row={per_row:.0f}")
     return 0
 
 
