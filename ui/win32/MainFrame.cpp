@@ -627,9 +627,14 @@ void CMainFrame::RescanRemovable() {
 }
 
 void CMainFrame::OnItemActivate(tagNotifyUI& msg) {
-    CControlUI* body = msg.sender->GetParent();
-    CControlUI* listControl = body ? body->GetParent() : nullptr;
-    auto* list = dynamic_cast<CListUI*>(listControl);
+    // An owner-data list (the result list) activates a row itself; other lists' elements do.
+    auto* list = dynamic_cast<CListUI*>(msg.sender);
+    CControlUI* listControl = msg.sender;
+    if (!list) {
+        CControlUI* body = msg.sender->GetParent();
+        listControl = body ? body->GetParent() : nullptr;
+        list = dynamic_cast<CListUI*>(listControl);
+    }
     if (!listControl)
         return;
     if (list && list->GetCurSel() < 0)

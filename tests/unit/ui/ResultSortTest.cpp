@@ -132,7 +132,7 @@ TEST(ResultSort, TheHitNameSortFollowsItsOrderingBeyondThePackedPrefix) {
     // Names that share long prefixes, end inside and past the first 16 bytes, and hold bytes above
     // 0x7F: the header sort must give exactly the ordering function's order, both ways.
     const char* names[] = {"File0000001.jpg", "File0000001.jpgx", "File0000001.jp", "File00000010.jpg",
-                           "File0000001.jpeg.long.name.b", "File0000001.jpeg.long.name.a", "\xE4" "File", "Zed",
+                           "File0000001.jpeg.long.name.b", "File0000001.jpeg.long.name.a", "\344File", "Zed",
                            "a", "File0000001.jpeg.long", "File0000001.jpeg.long.name.a"};
     std::vector<tagDeepScanHit> hits(std::size(names));
     std::vector<tagSortRow> rows;
