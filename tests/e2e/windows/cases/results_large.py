@@ -77,7 +77,6 @@ def open_hits(d, args, count, extra_env=None):
         state = w.state()
         if state["scanning"] == 0 and state["filling"] == 0 and state["listed"] == state["hits"] > 0:
             break
-        print(f"{time.time() - started:5.0f} s: {state}", flush=True)
         if time.time() - started > 240:
             raise Failure(f"the deep scan and the fill did not end within 240 s (state {state})")
         time.sleep(3)
