@@ -4,16 +4,14 @@
 #include "app/AppGlobals.h"
 #include "app/ConfigSetting.h"
 #include "app/TextUtils.h"
+#include "app/win32/TestHooks.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/win32/WaitCursor.h"
+#include "engine/deepscan/TypePluginAbi.h"
 #include "engine/deepscan/TypePluginRegistry.h"
 #include "platform/Library.h"
-#include "platform/System.h"
-
-#ifdef DRAVOLIN_TEST_HOOKS
 #include "platform/Format.h"
-#include "ui/win32/ControlDump.h"
-#endif
+#include "platform/System.h"
 
 #include <cstring>
 #include <objidl.h>
@@ -24,10 +22,6 @@ using namespace DuiLib;
 
 namespace {
 
-/// The plug-ins' preview exports: the file's bytes and their 64-bit length in, a UTF-8 text (the
-/// extension on entry) or a bitmap and its size out.
-using GetPreviewTextFn = int (*)(const uint8_t* data, uint64_t length, char* text, int capacity);
-using GetPreviewBitmapFn = int (*)(const uint8_t* data, uint64_t length, HBITMAP* bitmap, int* width, int* height);
 constexpr int kPluginTextCapacity = 1922;
 
 bool ExportedFlag(const CLibrary* module, const char* name) {
@@ -188,14 +182,13 @@ LRESULT CPreViewWindow::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM 
         RunLoader();
         return 0;
     }
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (message == GetControlDumpMessage()) {
+    if (GetTestHooks().IsDumpMessage(message)) {
         handled = TRUE;
         auto* tabs = dynamic_cast<CTabLayoutUI*>(FindControl(u"tabView"));
-        WriteControlDump(m_PaintManager, m_hWnd, {FormatText(u"#state page=%d", tabs ? tabs->GetCurSel() : -1)});
+        GetTestHooks().WriteDump(m_PaintManager, m_hWnd,
+                                 {FormatText(u"#state page=%d", tabs ? tabs->GetCurSel() : -1)});
         return 1;
     }
-#endif
     return CFoundFileWindow::HandleCustomMessage(message, wParam, lParam, handled);
 }
 
@@ -326,12 +319,12 @@ bool CPreViewWindow::PluginPreview(Gdiplus::Bitmap** bitmap, CString* text) cons
     const CLibrary* module = m_Registry->GetModuleForExtension(bare);
     if (!module)
         return false;
-    GetPreviewTextFn getText = nullptr;
-    GetPreviewBitmapFn getBitmap = nullptr;
-    if (ExportedFlag(module, "HasThumbnail"))
-        getText = module->ResolveAs<GetPreviewTextFn>("GetPreviewText");
-    if (ExportedFlag(module, "HasThumbnailBitmap"))
-        getBitmap = module->ResolveAs<GetPreviewBitmapFn>("GetPreviewBitmap");
+    PFN_GetPreviewText getText = nullptr;
+    PFN_GetPreviewBitmap getBitmap = nullptr;
+    if (ExportedFlag(module, kExportHasThumbnail))
+        getText = module->ResolveAs<PFN_GetPreviewText>(kExportGetPreviewText);
+    if (ExportedFlag(module, kExportHasThumbnailBitmap))
+        getBitmap = module->ResolveAs<PFN_GetPreviewBitmap>(kExportGetPreviewBitmap);
     if (!getText && !getBitmap)
         return false;
     STATSTG stat = {};

@@ -3,11 +3,9 @@
 
 #include "app/win32/LangMessage.h"
 #include "engine/RecoverMode.h"
+#include "app/win32/TestHooks.h"
 #include "platform/Clock.h"
-#include "platform/System.h"
 #include "ui/results/ResultsPage.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -41,14 +39,9 @@ CCheckTreeCtrl* CMainResultsHost::TreeOf(EFilterKind kind) {
 }
 
 void CMainResultsHost::SetFillTimer(bool running) {
-    UINT periodMs = CResultsPage::kFillTimerMs;
-#ifdef DRAVOLIN_TEST_HOOKS
-    // The tests' build may fill faster (DRAVOLIN_TEST_FILL_MS, 10 to 1000), so that a case of
-    // 200,000 rows does not wait 200 ticks of a second; the slices stay as they are.
-    static const int testPeriod = std::atoi(GetEnvironmentText("DRAVOLIN_TEST_FILL_MS").ToUtf8().c_str());
-    if (testPeriod >= 10 && testPeriod <= 1000)
-        periodMs = static_cast<UINT>(testPeriod);
-#endif
+    // The tests' build may run the fill faster.
+    const uint32_t testPeriod = GetTestHooks().GetFillPeriodMs();
+    const UINT periodMs = testPeriod ? testPeriod : CResultsPage::kFillTimerMs;
     if (running)
         ::SetTimer(m_Parts.m_Window, CResultsPage::kFillTimerId, periodMs, nullptr);
     else

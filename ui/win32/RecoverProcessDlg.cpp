@@ -3,33 +3,22 @@
 
 #include "app/FileNames.h"
 #include "app/LangFile.h"
+#include "app/WindowMessages.h"
 #include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/progress/ProgressUI.h"
 #include "engine/deepscan/CarveNames.h"
-#include "engine/ScanMessages.h"
 #include "platform/FileOps.h"
 
-#ifdef DRAVOLIN_TEST_HOOKS
-#include "ui/win32/ControlDump.h"
-
 #include <chrono>
-#include <cstdlib>
-#include <thread>
-#endif
-
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 using namespace DuiLib;
 
 namespace {
-
-/// Private to the dialog, from its worker: a message box was asked for. 0 / 0. (Numbers of their own
-/// block, picked at random in the free range above the shared custom messages.)
-constexpr UINT kWmRecoverBoxes = WM_USER + 0x2A63;
-/// Private to the dialog, from its worker: the worker has ended (its last step). 0 / 0.
-constexpr UINT kWmRecoverEnded = WM_USER + 0x2A64;
 
 CString HitText(const char* field, size_t size) {
     return CString::FromLatin1(std::string_view(field, strnlen(field, size)));
@@ -41,28 +30,22 @@ CString HitText(const char* field, size_t size) {
 /// a post, so the window shows it while the worker goes on.
 class CRecoverProcessDlg::COwner : public CWindowScanOwner {
 public:
-    explicit COwner(HWND window) : CWindowScanOwner(window) {
-#ifdef DRAVOLIN_TEST_HOOKS
-        // The window tests slow the copy down, so that a stop arrives while a file is written.
-        if (const char* delay = std::getenv("DRAVOLIN_TEST_RECOVER_CHUNK_MS"))
-            m_ChunkDelayMs = std::atoi(delay);
-#endif
-    }
+    // The tests' hooks may slow the copy down, so that a stop arrives while a file is written.
+    explicit COwner(HWND window)
+        : CWindowScanOwner(window), m_ChunkDelayMs(GetTestHooks().GetRecoverChunkDelayMs()) {}
     EPostResult PostOwnerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-#ifdef DRAVOLIN_TEST_HOOKS
         if (message == WM_RECOVER_PROGRESS && lParam == 0 && m_ChunkDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(m_ChunkDelayMs));
-#endif
         return CWindowScanOwner::PostOwnerMessage(message, wParam, lParam);
     }
     void RequestMessageBox(const tagOwnerMessageBox& box) override {
         CWindowScanOwner::RequestMessageBox(box);
         if (HWND window = GetWindow())
-            ::PostMessageW(window, kWmRecoverBoxes, 0, 0);
+            ::PostMessageW(window, WM_RECOVER_BOXES, 0, 0);
     }
 
 private:
-    int m_ChunkDelayMs = 0;
+    uint32_t m_ChunkDelayMs;
 };
 
 CRecoverProcessDlg::CRecoverProcessDlg(tagRecoverDialogJob job) : CSkinDialog(u"dlg_recovering"), m_Job(std::move(job)) {}
@@ -125,13 +108,13 @@ void CRecoverProcessDlg::StartRecover() {
         m_CarveThread = std::make_unique<CThread>();
         started = m_CarveThread->Start([this] {
             RunCarve();
-            ::PostMessageW(m_hWnd, kWmRecoverEnded, 0, 0);
+            ::PostMessageW(m_hWnd, WM_RECOVER_ENDED, 0, 0);
         });
     } else {
         m_Worker = std::make_unique<CRecoverWorker>(m_Owner);
         std::shared_ptr<COwner> owner = m_Owner;
         started = m_Worker->Start(m_Job.m_Request, {}, [owner](const tagRecoverRunResult&) {
-            (void)owner->PostOwnerMessage(kWmRecoverEnded, 0, 0);
+            (void)owner->PostOwnerMessage(WM_RECOVER_ENDED, 0, 0);
         });
     }
     if (!started) {
@@ -142,11 +125,9 @@ void CRecoverProcessDlg::StartRecover() {
 
 void CRecoverProcessDlg::RunCarve() {
     CHitCarver carver(m_Job.m_HitSource.get(), &m_CarveStop);
-#ifdef DRAVOLIN_TEST_HOOKS
-    // The window tests carve in small chunks, so that a hit of the fixtures takes several.
-    if (const char* chunk = std::getenv("DRAVOLIN_TEST_CARVE_CHUNK_BYTES"))
-        carver.SetChunkSize(static_cast<uint32_t>(std::strtoul(chunk, nullptr, 10)));
-#endif
+    // The tests' hooks may carve in small chunks, so that a hit of the fixtures takes several.
+    if (const uint32_t chunk = GetTestHooks().GetCarveChunkBytes(); chunk > 0)
+        carver.SetChunkSize(chunk);
     tagCarveRequest request;
     request.m_Destination = m_Job.m_Request.m_Destination;
     request.m_DestinationIsFile = m_Job.m_Request.m_DestinationIsFile;
@@ -239,13 +220,11 @@ void CRecoverProcessDlg::OnWorkerEnded() {
 }
 
 LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (message == GetControlDumpMessage()) {
+    if (GetTestHooks().IsDumpMessage(message)) {
         handled = TRUE;
         WriteTestDump();
         return 1;
     }
-#endif
     handled = TRUE;
     switch (message) {
     case WM_RECOVER_PROGRESS:
@@ -255,10 +234,10 @@ LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPA
         // A recoverer found its volume unusable: the run ends as after Stop.
         StopRecover();
         return 0;
-    case kWmRecoverBoxes:
+    case WM_RECOVER_BOXES:
         ShowRequestedBoxes();
         return 0;
-    case kWmRecoverEnded:
+    case WM_RECOVER_ENDED:
         OnWorkerEnded();
         return 0;
     default:
@@ -268,12 +247,10 @@ LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPA
     return 0;
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
 void CRecoverProcessDlg::WriteTestDump() {
     std::vector<CString> extra;
     const auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress"));
     extra.push_back(FormatText(u"#state recovering=%d stopping=%d progress=%d", m_WorkerEnded ? 0 : 1, m_Stopping ? 1 : 0,
                                progress ? progress->GetValue() : -1));
-    WriteControlDump(m_PaintManager, m_hWnd, extra);
+    GetTestHooks().WriteDump(m_PaintManager, m_hWnd, extra);
 }
-#endif
