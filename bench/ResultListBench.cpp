@@ -94,7 +94,10 @@ double Ms(const std::function<void()>& step) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd; // large blocks are mapped on their own
+}
 
 const char* kExtensions[] = {"jpg", "png", "doc", "pdf", "zip", "mp3"};
 
@@ -139,9 +142,11 @@ int main(int argc, char** argv) {
         hit->m_Status = 1;
         host.handOver.AddDeepScanHit(std::move(hit));
     }
-    const size_t heapHits = HeapInUse();
     page.EnterResultsPage(kRecoverModeDeepScan, 1);
     page.Model().SetProducerEnded(true);
+    // The model holds the records now, before any row is made.
+    page.Model().TakeHandedOver(host.handOver);
+    const size_t heapHits = HeapInUse();
     int ticks = 0;
     double longest = 0;
     const double fill = Ms([&] {
