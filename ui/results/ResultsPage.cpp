@@ -328,6 +328,7 @@ void CResultsPage::ApplyKeys(const tagFilterKeys& keys, EApplyTarget target, boo
             options.m_LastChanged.m_IsRoot = tree->IsLastChangedRoot();
         }
     ApplyKeysToList(keys, options, *rows);
+    rows->CommitRows();
     m_Host.PostToWindow(WM_START_THUMBNAILS, 0, 0);
 }
 
@@ -337,6 +338,7 @@ void CResultsPage::ShowAllRows() {
         return;
     for (size_t row = 0; row < rows->GetRowCount(); ++row)
         rows->SetRowVisible(row, true);
+    rows->CommitRows();
     m_Host.PostToWindow(WM_START_THUMBNAILS, 0, 0);
 }
 

@@ -329,10 +329,6 @@ void CMainFrame::Notify(tagNotifyUI& msg) {
         OnHeaderClick(msg.sender);
     else if (msg.type == notify::kScroll)
         OnListScroll(msg.sender, false);
-    else if (msg.type == kNotifyThumbCheck)
-        OnThumbCheck(msg.sender);
-    else if (msg.type == kNotifyThumbPreview)
-        OnThumbPreview(msg.sender);
 }
 
 void CMainFrame::OnWindowInit() {
@@ -393,7 +389,9 @@ void CMainFrame::CreateResultsPage() {
     parts.m_CloseSource = [this] { m_LoadedResult.reset(); };
     m_ResultsHost = std::make_unique<CMainResultsHost>(parts);
     m_ResultsHost->Rows().SetTileView(g_ConfigSetting.ViewMode == 0);
-    m_ResultsHost->Rows().SetOnVisibleAdded([this](CListThumbElementUI* element) { OnVisibleElementAdded(element); });
+    m_ResultsHost->Rows().SetOnVisibleAdded([this](size_t row) { OnVisibleElementAdded(row); });
+    m_ResultsHost->Rows().SetOnRowCheck([this](size_t row) { OnThumbCheck(row); });
+    m_ResultsHost->Rows().SetOnRowPreview([this](size_t row) { OnThumbPreview(row); });
     CListThumbElementUI::SetPendingText(g_LangTextCache.CreatePreviewing);
     m_Results = std::make_unique<CResultsPage>(*m_ResultsHost, m_ResultsHost->Trees());
     m_Results->Attach(&m_PaintManager);
@@ -623,9 +621,14 @@ void CMainFrame::RescanRemovable() {
 }
 
 void CMainFrame::OnItemActivate(tagNotifyUI& msg) {
-    CControlUI* body = msg.sender->GetParent();
-    CControlUI* listControl = body ? body->GetParent() : nullptr;
-    auto* list = dynamic_cast<CListUI*>(listControl);
+    // An owner-data list (the result list) activates a row itself; other lists' elements do.
+    auto* list = dynamic_cast<CListUI*>(msg.sender);
+    CControlUI* listControl = msg.sender;
+    if (!list) {
+        CControlUI* body = msg.sender->GetParent();
+        listControl = body ? body->GetParent() : nullptr;
+        list = dynamic_cast<CListUI*>(listControl);
+    }
     if (!listControl)
         return;
     if (list && list->GetCurSel() < 0)
