@@ -84,6 +84,7 @@ private:
     bool m_WakePosted = false;
     HWND m_ToolTip = nullptr;
     CControlUI* m_ToolTipControl = nullptr;
+    tagUIRect m_ToolTipArea;
     CString m_ToolTipText;
     HWND m_Edit = nullptr;
     CEditUI* m_EditControl = nullptr;

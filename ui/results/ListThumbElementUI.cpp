@@ -1,9 +1,10 @@
 // CListThumbElementUI: the result list's row and tile.
 #include "ui/results/ListThumbElementUI.h"
-
 #include "app/TextUtils.h"
 #include "dui/controls/list/ListHeaderUI.h"
 #include "dui/controls/scroll/ScrollBarUI.h"
+#include "dui/core/PaintHostUI.h"
+#include "dui/core/PaintManagerUI.h"
 #include "ui/DibMath.h"
 #include "ui/results/FilterKeys.h"
 #include "ui/results/ThumbLayout.h"
@@ -15,6 +16,18 @@ namespace {
 constexpr uint32_t kItemTextColor = 0xFF090909;
 constexpr uint32_t kPictureFrameColor = 0xFFDDE3EA;
 constexpr int kItemFont = 0;
+
+/// Where a text column's text goes inside a row: the header's column less the padding, the name
+/// after the row's pictures, the size clear of the next column.
+tagUIRect TextCell(const tagListInfoUI& info, int column, const tagUIRect& row) {
+    const tagUIRect& header = info.columnRects[column];
+    tagUIRect cell = tagUIRect{header.left, row.top, header.right, row.bottom}.Deflate(info.textPadding);
+    cell.left += column == 1 ? 18 : 4;
+    if (column == 2)
+        cell.right -= 8;
+    return cell;
+}
+
 // A hit's recoverability is not known: its dot is always the middle one.
 constexpr int32_t kHitPercent = 90;
 
@@ -238,14 +251,28 @@ void PaintResultRow(IRenderUI& render, const tagUIRect& pos, const tagResultLook
             render.DrawImage(cell, Image(u"ico/preview.png", tagUIRect{10, 1, 30, 21}));
             continue;
         }
-        cell = cell.Deflate(info.textPadding);
-        cell.left += column == 1 ? 18 : 4;
+        cell = TextCell(info, column, m_Pos);
         uint32_t flags = kTextVCenter | kTextSingleLine;
         flags |= column == 2 ? kTextRight : kTextLeft;
         if (column == 1 || column == 3)
             flags |= kTextEndEllipsis;
-        if (column == 2)
-            cell.right -= 8;
         render.DrawPlainText(cell, *texts[column - 1], kItemTextColor, kItemFont, flags);
     }
+}
+
+CString CListThumbElementUI::GetToolTipAt(tagUIPoint pt, tagUIRect* area) const {
+    constexpr int kPathColumn = 3;
+    if (m_Tiles || !m_Owner || m_Hit || !m_File || !m_Manager || !m_Manager->GetHost())
+        return CListElementUI::GetToolTipAt(pt, area);
+    const tagListInfoUI& info = m_Owner->GetListInfo();
+    if (kPathColumn >= info.columns)
+        return CListElementUI::GetToolTipAt(pt, area);
+    const tagUIRect cell = TextCell(info, kPathColumn, m_Pos);
+    const CString path = m_File->GetPath();
+    tagHtmlStyle style;
+    style.font = kItemFont;
+    if (!cell.Contains(pt) || m_Manager->GetHost()->MeasureText(path.View(), style).cx <= cell.Width())
+        return CListElementUI::GetToolTipAt(pt, area);
+    *area = cell;
+    return path;
 }

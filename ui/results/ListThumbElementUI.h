@@ -87,6 +87,8 @@ public:
 
     void DoEvent(DuiLib::tagEventUI& event) override;
     void DoPaint(DuiLib::IRenderUI& render, const DuiLib::tagUIRect& paintRect) override;
+    /// In the rows, a path cut by its cell shows whole as the cell's tool tip.
+    CString GetToolTipAt(DuiLib::tagUIPoint pt, DuiLib::tagUIRect* area) const override;
 
     /// Where the check box and the preview zone lie now.
     DuiLib::tagUIRect CheckZone() const;

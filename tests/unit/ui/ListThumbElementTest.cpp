@@ -179,3 +179,37 @@ TEST(ListThumbElement, NoisyThumbnailIsKeptCompressedAndDrawnCentred) {
     EXPECT_FALSE(element.SetThumbnail(std::vector<uint8_t>(12, 1), tagUIRect{0, 0, 10, 10}));
     EXPECT_FALSE(element.HasThumbnail());
 }
+
+// A path cut by its cell shows whole as the cell's tool tip; a path that fits, another cell and the
+// tiles show the element's own tool tip, the file's name.
+TEST(ListThumbElement, ACutPathShowsWholeAsTheCellsToolTip) {
+    const CString longPath = u"C:\\Users\\someone\\Documents\\Projects\\2015\\quarterly reports\\final "
+                             u"versions\\approved\\";
+    for (const bool tiles : {false, true}) {
+        CListFixture w(tiles);
+        CFileItem cut(u"a.txt", longPath, u"2015-06-20  10:30", 100, 0);
+        CFileItem fits(u"b.txt", u"C:\\p\\", u"2015-06-20  10:30", 100, 0);
+        w.rows.AddFileRow(cut, false, true);
+        w.rows.AddFileRow(fits, false, true);
+        w.Layout();
+        const tagListInfoUI& info = w.list->GetListInfo();
+        for (int index = 0; index < 2; ++index) {
+            auto* row = w.rows.Element(index);
+            ASSERT_NE(row, nullptr);
+            const tagUIRect pos = row->GetPos();
+            const tagUIPoint inPath{(info.columnRects[3].left + info.columnRects[3].right) / 2,
+                                    (pos.top + pos.bottom) / 2};
+            const tagUIPoint inName{info.columnRects[1].left + 40, inPath.y};
+            tagUIRect area;
+            const CString tip = row->GetToolTipAt(inPath, &area);
+            if (!tiles && index == 0) {
+                EXPECT_EQ(tip, longPath);
+                EXPECT_TRUE(area.Contains(inPath));
+                EXPECT_LE(area.right, info.columnRects[3].right);
+            } else {
+                EXPECT_EQ(tip, row->GetFile()->GetName()) << "tiles " << tiles << " row " << index;
+            }
+            EXPECT_EQ(row->GetToolTipAt(inName, &area), row->GetFile()->GetName());
+        }
+    }
+}

@@ -202,3 +202,40 @@ def case_results_pause(d, args):
         w.close()
     finally:
         unmap_drive(d, "n")
+
+
+def case_results_long_path(d, args):
+    """A path longer than its column ends with an ellipsis, and the pointer resting on it shows the
+    whole path as a tool tip."""
+    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive
+    image = os.path.join(args.fixtures, "documents.img")
+    if not os.path.exists(image):
+        raise Skip("fixture documents.img is missing (tests/fixtures/make-documents needs root and FUSE)")
+    map_drive(d, "n", image, "DOCUMENTS")
+    reset_hint(d)
+    try:
+        w = MainWindow(d)
+        scan_volume(d, w, "n")
+        w.click("optListView")
+        elements, _ = _wait_elements(w, lambda e, v: "deep.txt" in _by_name(e), "the row of deep.txt")
+        row = _by_name(elements)["deep.txt"]["rect"]
+        column = w.control("FilePath")["rect"]
+        y = (row[1] + row[3]) // 2
+        # Nothing shows over the path before the pointer rests on it.
+        subprocess.run(["xdotool", "mousemove", str(column[0] - 60), str(y)], env=d.env, check=True)
+        time.sleep(1.5)
+        before = [t for t in d.windows("tooltips_class32") if t["visible"]]
+        subprocess.run(["xdotool", "mousemove", str((column[0] + column[2]) // 2), str(y)], env=d.env, check=True)
+        deadline = time.time() + 10
+        tips = []
+        while time.time() < deadline and not tips:
+            time.sleep(0.5)
+            tips = [t for t in d.windows("tooltips_class32") if t["visible"]]
+        shot = d.screenshot("tooltip")
+        check(tips, "no tool tip shows over the cut path")
+        tip = tips[0]["rect"]
+        check(tip[2] - tip[0] > column[2] - column[0], f"the tool tip {tip} is not wider than the column {column}")
+        check(not before or before[0]["rect"] != tip, "the tool tip was there before the pointer reached the path")
+        w.close()
+    finally:
+        unmap_drive(d, "n")
