@@ -251,7 +251,7 @@ void PaintResultRow(IRenderUI& render, const tagUIRect& pos, const tagResultLook
             render.DrawImage(cell, Image(u"ico/preview.png", tagUIRect{10, 1, 30, 21}));
             continue;
         }
-        cell = TextCell(info, column, m_Pos);
+        cell = TextCell(info, column, pos);
         uint32_t flags = kTextVCenter | kTextSingleLine;
         flags |= column == 2 ? kTextRight : kTextLeft;
         if (column == 1 || column == 3)
@@ -260,19 +260,24 @@ void PaintResultRow(IRenderUI& render, const tagUIRect& pos, const tagResultLook
     }
 }
 
-CString CListThumbElementUI::GetToolTipAt(tagUIPoint pt, tagUIRect* area) const {
+CString ResultRowPathToolTip(const CPaintManagerUI* manager, const tagListInfoUI& info, const tagUIRect& rect,
+                             const CFileItem& file, tagUIPoint pt, tagUIRect* area) {
     constexpr int kPathColumn = 3;
-    if (m_Tiles || !m_Owner || m_Hit || !m_File || !m_Manager || !m_Manager->GetHost())
-        return CListElementUI::GetToolTipAt(pt, area);
-    const tagListInfoUI& info = m_Owner->GetListInfo();
-    if (kPathColumn >= info.columns)
-        return CListElementUI::GetToolTipAt(pt, area);
-    const tagUIRect cell = TextCell(info, kPathColumn, m_Pos);
-    const CString path = m_File->GetPath();
+    if (!manager || !manager->GetHost() || kPathColumn >= info.columns)
+        return CString();
+    const tagUIRect cell = TextCell(info, kPathColumn, rect);
+    const CString path = file.GetPath();
     tagHtmlStyle style;
     style.font = kItemFont;
-    if (!cell.Contains(pt) || m_Manager->GetHost()->MeasureText(path.View(), style).cx <= cell.Width())
-        return CListElementUI::GetToolTipAt(pt, area);
+    if (!cell.Contains(pt) || manager->GetHost()->MeasureText(path.View(), style).cx <= cell.Width())
+        return CString();
     *area = cell;
     return path;
+}
+
+CString CListThumbElementUI::GetToolTipAt(tagUIPoint pt, tagUIRect* area) const {
+    if (m_Tiles || !m_Owner || m_Hit || !m_File)
+        return CListElementUI::GetToolTipAt(pt, area);
+    const CString path = ResultRowPathToolTip(m_Manager, m_Owner->GetListInfo(), m_Pos, *m_File, pt, area);
+    return path.IsEmpty() ? CListElementUI::GetToolTipAt(pt, area) : path;
 }

@@ -278,6 +278,18 @@ bool CResultListRows::OnRowEvent(CListUI& list, int row, const tagUIRect& rect, 
     return false;
 }
 
+CString CResultListRows::GetRowToolTipAt(CListUI& list, int row, const tagUIRect& rect, tagUIPoint pt,
+                                        tagUIRect* area) {
+    if (!m_Tiles && row >= 0)
+        if (const CFileItem* file = GetRowFile(static_cast<size_t>(row))) {
+            const CString path = ResultRowPathToolTip(list.GetManager(), list.GetListInfo(), rect, *file, pt, area);
+            if (!path.IsEmpty())
+                return path;
+        }
+    *area = rect;
+    return GetRowToolTip(row);
+}
+
 CString CResultListRows::GetRowToolTip(int row) {
     if (row < 0)
         return CString();

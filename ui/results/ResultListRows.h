@@ -80,6 +80,8 @@ public:
     bool OnRowEvent(DuiLib::CListUI& list, int row, const DuiLib::tagUIRect& rect,
                     const DuiLib::tagEventUI& event) override;
     CString GetRowToolTip(int row) override;
+    CString GetRowToolTipAt(DuiLib::CListUI& list, int row, const DuiLib::tagUIRect& rect, DuiLib::tagUIPoint pt,
+                            DuiLib::tagUIRect* area) override;
 
 private:
     /// One moved item: its record and its marks, in fill order.

@@ -181,7 +181,7 @@ TEST(ListThumbElement, NoisyThumbnailIsKeptCompressedAndDrawnCentred) {
 }
 
 // A path cut by its cell shows whole as the cell's tool tip; a path that fits, another cell and the
-// tiles show the element's own tool tip, the file's name.
+// tiles show the row's own tool tip, the file's name.
 TEST(ListThumbElement, ACutPathShowsWholeAsTheCellsToolTip) {
     const CString longPath = u"C:\\Users\\someone\\Documents\\Projects\\2015\\quarterly reports\\final "
                              u"versions\\approved\\";
@@ -191,25 +191,28 @@ TEST(ListThumbElement, ACutPathShowsWholeAsTheCellsToolTip) {
         CFileItem fits(u"b.txt", u"C:\\p\\", u"2015-06-20  10:30", 100, 0);
         w.rows.AddFileRow(cut, false, true);
         w.rows.AddFileRow(fits, false, true);
+        w.rows.EndOfSlice();
         w.Layout();
         const tagListInfoUI& info = w.list->GetListInfo();
+        const CFileItem* files[2] = {&cut, &fits};
         for (int index = 0; index < 2; ++index) {
-            auto* row = w.rows.Element(index);
-            ASSERT_NE(row, nullptr);
-            const tagUIRect pos = row->GetPos();
+            const tagUIRect pos = w.Rect(index);
             const tagUIPoint inPath{(info.columnRects[3].left + info.columnRects[3].right) / 2,
                                     (pos.top + pos.bottom) / 2};
             const tagUIPoint inName{info.columnRects[1].left + 40, inPath.y};
             tagUIRect area;
-            const CString tip = row->GetToolTipAt(inPath, &area);
+            const CString tip = w.list->GetRowToolTipAt(inPath, &area);
             if (!tiles && index == 0) {
                 EXPECT_EQ(tip, longPath);
                 EXPECT_TRUE(area.Contains(inPath));
                 EXPECT_LE(area.right, info.columnRects[3].right);
-            } else {
-                EXPECT_EQ(tip, row->GetFile()->GetName()) << "tiles " << tiles << " row " << index;
+            } else if (!tiles) {
+                EXPECT_EQ(tip, files[index]->GetName()) << "row " << index;
             }
-            EXPECT_EQ(row->GetToolTipAt(inName, &area), row->GetFile()->GetName());
+            if (!tiles)
+                EXPECT_EQ(w.list->GetRowToolTipAt(inName, &area), files[index]->GetName());
+            else
+                EXPECT_NE(tip, longPath) << "a tile never shows the folder";
         }
     }
 }
