@@ -4,6 +4,7 @@
 #include "app/FileNames.h"
 #include "app/LangTextCache.h"
 #include "app/MessageKeys.h"
+#include "app/Trace.h"
 #include "engine/recovery/RecoverFileFactory.h"
 #include "engine/RecoverMode.h"
 #include "engine/ScanMessages.h"
@@ -125,6 +126,8 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
         return found->second.get();
     };
     const size_t count = request.m_Files.size();
+    TraceDebug(u"RecoverFile total %d, RemainFullPath %d\n", static_cast<int32_t>(count),
+               request.m_KeepStructure ? 1 : 0);
     for (size_t index = 0; index < count; ++index) {
         const CFileItem* item = request.m_Files[index];
         if (!item)
@@ -157,6 +160,7 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
         else
             outputError = MakeRecoverOutputFolder(*item, request.m_Destination, request.m_KeepStructure, &folder);
         if (outputError == 0) {
+            TraceDebug(u"Recover to %s\n", folder);
             const bool lost = request.m_Mode == kRecoverModeLostPartition;
             result = recoverer->Recover(lost ? nullptr : volume, lost ? &request.m_Lost : nullptr, item,
                                         request.m_Mode, folder, stop, request.m_DestinationIsFile);

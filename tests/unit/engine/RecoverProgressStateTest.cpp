@@ -1,0 +1,66 @@
+// The recovery dialog's latest-progress state: reports in, the newest view out, nothing queued.
+#include "engine/recovery/RecoverProgressState.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+TEST(RecoverProgressState, KeepsOnlyTheLatestReport) {
+    const struct {
+        uintptr_t wParam;
+        intptr_t lParam;
+        size_t index, count;
+        int perMille;
+        uint64_t items;
+    } steps[] = {
+        {0, 3, 0, 3, 0, 1},    // item 0 of 3 starts with an empty bar
+        {400, 0, 0, 3, 400, 1}, // its bar
+        {5000, 0, 0, 3, 1000, 1}, // a bar past its end is cut
+        {1, 3, 1, 3, 0, 2},    // the next item starts at 0 again
+        {1, 3, 1, 3, 0, 3},    // the same index posted again is still a new start
+    };
+    CRecoverProgressState state;
+    tagRecoverProgressView view;
+    EXPECT_FALSE(state.TakeChanged(&view));
+    for (const auto& s : steps) {
+        state.Report(s.wParam, s.lParam);
+        ASSERT_TRUE(state.TakeChanged(&view)) << s.wParam;
+        EXPECT_EQ(view.m_Index, s.index);
+        EXPECT_EQ(view.m_Count, s.count);
+        EXPECT_EQ(view.m_PerMille, s.perMille);
+        EXPECT_EQ(view.m_Items, s.items);
+        EXPECT_FALSE(state.TakeChanged(&view)) << "a view is taken once";
+    }
+    // Reports between two takes fold into the last one.
+    state.Report(7, 9);
+    state.Report(250, 0);
+    state.Report(8, 9);
+    ASSERT_TRUE(state.TakeChanged(&view));
+    EXPECT_EQ(view.m_Index, 8u);
+    EXPECT_EQ(view.m_PerMille, 0);
+}
+
+TEST(RecoverProgressState, AReaderOnAnotherThreadSeesTheLastItem) {
+    constexpr size_t kItems = 50000;
+    CRecoverProgressState state;
+    std::thread worker([&] {
+        for (size_t i = 0; i < kItems; ++i) {
+            state.Report(i, static_cast<intptr_t>(kItems));
+            state.Report(1000, 0);
+        }
+    });
+    tagRecoverProgressView view;
+    size_t last = 0;
+    while (last + 1 < kItems) {
+        if (state.TakeChanged(&view)) {
+            EXPECT_GE(view.m_Index, last); // never goes back
+            last = view.m_Index;
+        }
+    }
+    worker.join();
+    EXPECT_EQ(last, kItems - 1);
+}
+
+} // namespace
