@@ -199,7 +199,7 @@ void CListThumbElementUI::PaintRow(IRenderUI& render) {
     } else if (m_File) {
         name = m_File->GetName();
         size = m_File->GetSizeText();
-        folder = m_File->GetPath();
+        folder = m_File->GetFolder();
         time = m_File->GetTimeText();
         percent = m_File->GetPercent();
     }
