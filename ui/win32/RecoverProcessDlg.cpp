@@ -262,7 +262,7 @@ void CRecoverProcessDlg::OnWorkerEnded() {
     Close(IDOK);
 }
 
-LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM, LPARAM, BOOL& handled) {
 #ifdef DRAVOLIN_TEST_HOOKS
     if (message == GetControlDumpMessage()) {
         handled = TRUE;
