@@ -22,3 +22,11 @@ bool CRecoverProgressState::TakeChanged(tagRecoverProgressView* out) {
     *out = m_View;
     return true;
 }
+
+int RunBarValue(const tagRecoverProgressView& view) {
+    if (view.m_Count == 0)
+        return view.m_PerMille;
+    const uint64_t index = view.m_Index < view.m_Count ? view.m_Index : view.m_Count;
+    const uint64_t value = (index * 1000 + static_cast<uint64_t>(view.m_PerMille)) / view.m_Count;
+    return value > 1000 ? 1000 : static_cast<int>(value);
+}

@@ -13,6 +13,11 @@ struct tagRecoverProgressView {
     uint64_t m_Items = 0; ///< how many items have started so far (tells a new item from the same one)
 };
 
+/// The bar of a run: the items before the one in progress and that item's share, in per mille of the
+/// run. A run of one item shows that item's own bar; a run of 50,000 small files, whose own bars
+/// never stay long enough to be seen, still fills.
+int RunBarValue(const tagRecoverProgressView& view);
+
 /// A worker posting one message per file and per chunk floods the dialog's queue on a large run:
 /// the queue's posted messages go before input and painting, so the dialog stops drawing and Stop
 /// waits behind thousands of them. The worker's reports land here instead, and the dialog's timer

@@ -194,7 +194,7 @@ void CRecoverProcessDlg::ShowLatestProgress() {
     if (!m_Owner || !m_Owner->Progress().TakeChanged(&view))
         return;
     if (auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress")))
-        progress->SetValue(view.m_PerMille);
+        progress->SetValue(RunBarValue(view));
     if (m_Stopping || view.m_Count == 0 || view.m_Items == m_ShownItems)
         return;
     m_ShownItems = view.m_Items;

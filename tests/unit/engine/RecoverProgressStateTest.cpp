@@ -42,6 +42,29 @@ TEST(RecoverProgressState, KeepsOnlyTheLatestReport) {
     EXPECT_EQ(view.m_PerMille, 0);
 }
 
+TEST(RecoverProgressState, TheBarCoversTheWholeRun) {
+    const struct {
+        size_t index, count;
+        int perMille;
+        int bar;
+    } cases[] = {
+        {0, 1, 400, 400},      // one item: its own bar
+        {0, 0, 250, 250},      // nothing started yet: the bar as reported
+        {0, 4, 1000, 250},     // the first of four done
+        {3, 4, 500, 875},
+        {24999, 50000, 0, 499},
+        {49999, 50000, 1000, 1000},
+        {60000, 50000, 1000, 1000}, // an index past the count stays at the end
+    };
+    for (const auto& c : cases) {
+        tagRecoverProgressView view;
+        view.m_Index = c.index;
+        view.m_Count = c.count;
+        view.m_PerMille = c.perMille;
+        EXPECT_EQ(RunBarValue(view), c.bar) << c.index << " of " << c.count;
+    }
+}
+
 TEST(RecoverProgressState, AReaderOnAnotherThreadSeesTheLastItem) {
     constexpr size_t kItems = 50000;
     CRecoverProgressState state;
