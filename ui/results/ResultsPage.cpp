@@ -97,6 +97,8 @@ void CResultsPage::EnterResultsPage(int mode, int viewMode) {
     SetScanButtons(false);
     m_Model.SetProducerEnded(false);
     m_ScanFinished = false;
+    m_UserStopped = false;
+    m_Loaded = false;
     m_FirstItemsShown = false;
     m_ProgressThrottle.Reset();
     m_StatusThrottle.Reset();
@@ -117,6 +119,7 @@ void CResultsPage::ShowResultsPage(int mode) {
     // A loaded result: the loader handed everything over before it asked for the page.
     m_Model.SetProducerEnded(true);
     m_ScanFinished = true;
+    m_Loaded = true;
     m_Host.SetFillTimer(true);
     m_Filling = true;
 }
@@ -214,6 +217,7 @@ void CResultsPage::OnScanFinished(bool fromFile) {
         m_Host.SetFillTimer(true);
         m_Filling = true;
     }
+    UpdateStatusText(false);
     TraceDebug(u"San completed!\n");
 }
 
@@ -264,10 +268,14 @@ void CResultsPage::OnResumeButton() {
     m_Host.ResumeScan();
 }
 
-void CResultsPage::OnStopButton() { m_Host.StopScan(); }
+void CResultsPage::OnStopButton() {
+    m_UserStopped = true;
+    m_Host.StopScan();
+}
 
 void CResultsPage::OnPauseScanButton() {
     if (m_Mode == kRecoverModeDeepScan) {
+        m_UserStopped = true;
         m_Host.SetScanStopFlag();
         return;
     }
@@ -494,7 +502,11 @@ void CResultsPage::LayoutTrees(int width, int height) {
 void CResultsPage::UpdateStatusText(bool throttled) {
     if (throttled && !m_StatusThrottle.Pass(m_Host.GetTickMs()))
         return;
+    const EResultScanState state = m_Loaded          ? EResultScanState::kLoaded
+                                   : !m_ScanFinished ? EResultScanState::kRunning
+                                   : m_UserStopped   ? EResultScanState::kStopped
+                                                     : EResultScanState::kEnded;
     if (CControlUI* status = Find(u"BottomStatus"))
-        status->SetText(MakeBottomStatusText(m_Model.GetSize(), m_Model.GetCheckedCount(), m_Model.GetCheckedBytes(),
-                                             m_Texts));
+        status->SetText(MakeResultStatusText(m_Model.GetSize(), m_Model.GetProcessedCount(), m_Model.GetCheckedCount(),
+                                             m_Model.GetCheckedBytes(), state, m_Texts));
 }

@@ -94,6 +94,8 @@ private:
     EFilterKind m_FilterKind = EFilterKind::kType;
     bool m_Filling = false;
     bool m_ScanFinished = true;
+    bool m_UserStopped = false; ///< the user stopped the scan shown
+    bool m_Loaded = false;      ///< the page shows a loaded result, not a scan
     bool m_FirstItemsShown = false;
     /// The rectangle of "filterCtl" the trees were last laid into.
     DuiLib::tagUIRect m_TreePlace;
