@@ -31,7 +31,7 @@ def _start(d, w, out, choice):
 
 def case_recover_many(d, args):
     from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive
-    from cases.recover import _answer, _dialog_dump, _layout_size, _wait_dialog, _wait_gone
+    from cases.recover import _answer, _dialog_dump, _dialogs, _layout_size, _wait_dialog, _wait_gone
     image = os.path.join(args.fixtures, "ntfs-many.img")
     if not os.path.exists(image):
         raise Skip("the fixture ntfs-many.img is missing")
@@ -91,15 +91,27 @@ def case_recover_many(d, args):
         _wait_gone(d, message_size, "the closing question", 20)
         check(_count_files(out) == written, "files kept coming after the dialog closed")
 
-        # To the end: the closing question comes within a second of the last file.
+        # To the end: the closing question comes within a second of the last file. Each look at the
+        # windows takes a probe's start; a look that ended more than a second after the last file
+        # and still saw no box is the fault.
         out = os.path.join(d.artifacts, f"{d.case}-all")
         _start(d, w, out, choice)
-        done = _wait_dialog(d, message_size, "the closing question", timeout=280)
-        asked = time.time()
+        absent_at, done = 0.0, None
+        deadline = time.time() + 280
+        while done is None:
+            check(time.time() < deadline, "the closing question did not come")
+            found = _dialogs(d, message_size)
+            if found:
+                done = found[0]
+            else:
+                absent_at = time.time()
+                time.sleep(0.1)
+        seen_at = time.time()
         last = max(os.path.getmtime(os.path.join(r, n)) for r, _, names in os.walk(out) for n in names)
         d.screenshot("done")
-        print(f"the closing question came {asked - last:.2f} s after the last file")
-        check(asked - last < 1.5, f"the closing question came {asked - last:.1f} s after the last file")
+        print(f"the closing question: still absent {absent_at - last:.2f} s after the last file, "
+              f"seen {seen_at - last:.2f} s after it")
+        check(absent_at - last < 1.0, f"no closing question {absent_at - last:.1f} s after the last file")
         _answer(d, done, "btnClose")
         _wait_gone(d, message_size, "the closing question", 20)
         bad = []
