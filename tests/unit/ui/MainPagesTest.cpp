@@ -201,3 +201,33 @@ TEST(MainPages, LayoutTextsNameTheirLanguageKeysWithAnAt) {
     EXPECT_FALSE(LangKeyOfLayoutText(u"Start", &key));
     EXPECT_FALSE(LangKeyOfLayoutText(u"", &key));
 }
+
+TEST(MainPages, TheShownViewsOptionIsMarkedAndTheImageDialogOffersImagesFirst) {
+    const struct {
+        int viewMode;
+        uint32_t thumb, list;
+    } cases[] = {{0, 0xFF00B7EF, 0xFFFFFFFF}, {1, 0xFFFFFFFF, 0xFF00B7EF}, {7, 0xFFFFFFFF, 0xFF00B7EF}};
+    for (const auto& c : cases) {
+        const tagViewOptionColours colours = ViewOptionColours(c.viewMode);
+        EXPECT_EQ(colours.m_Thumb, c.thumb) << c.viewMode;
+        EXPECT_EQ(colours.m_List, c.list) << c.viewMode;
+    }
+    // Pairs of a name and its patterns, each ended by a zero, and a zero after the last pair.
+    const CString filter = ImageFileDialogFilter(u"Images", u"All");
+    std::vector<std::u16string> parts;
+    std::u16string part;
+    for (int i = 0; i < filter.GetLength(); ++i) {
+        if (filter.GetAt(i) == 0) {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += filter.GetAt(i);
+        }
+    }
+    ASSERT_EQ(parts.size(), 5u);
+    EXPECT_EQ(parts[0], u"Images (*.img;*.dd;*.raw;*.bin;*.iso;*.vhd;*.001)");
+    EXPECT_EQ(parts[1], u"*.img;*.dd;*.raw;*.bin;*.iso;*.vhd;*.001");
+    EXPECT_EQ(parts[2], u"All (*.*)");
+    EXPECT_EQ(parts[3], u"*.*");
+    EXPECT_EQ(parts[4], u""); // the closing zero
+}
