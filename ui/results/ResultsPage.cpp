@@ -364,7 +364,9 @@ void CResultsPage::OnTreeSelect() {
     }
 }
 
-void CResultsPage::OnTreeCheck() {
+void CResultsPage::OnTreeCheck() { ApplyCheckMarks(IsChecked(u"checkSelectAll")); }
+
+void CResultsPage::ApplyCheckMarks(bool selectAll) {
     // A box of a tree (or the space key): the name filter's check state does not come into it.
     CWaitCursorScope wait(m_Host);
     const EFilterKind kind = GetVisibleTreeKind();
@@ -375,15 +377,15 @@ void CResultsPage::OnTreeCheck() {
     else
         keys.Set(EFilterKind::kName, {kNameFilterCheckKey});
     keys.m_Role = EKeyRole::kCheckMarks;
-    ApplyKeys(keys, EApplyTarget::kCheckMarks, IsChecked(u"checkSelectAll"));
+    ApplyKeys(keys, EApplyTarget::kCheckMarks, selectAll);
     RecountChecked();
 }
 
 void CResultsPage::OnSetCheckAll(bool state) { SetChecked(u"checkSelectAll", state); }
 
-void CResultsPage::OnCheckSelectAll() {
-    // The box has already taken its new state when it reports the click.
-    const bool state = IsChecked(u"checkSelectAll");
+void CResultsPage::OnCheckSelectAll() { OnCheckSelectAll(IsChecked(u"checkSelectAll")); }
+
+void CResultsPage::OnCheckSelectAll(bool state) {
     const EFilterKind kind = GetVisibleTreeKind();
     if (CCheckTreeModel* tree = Tree(kind)) {
         m_Host.SyncTreeCaret(kind);
@@ -394,7 +396,7 @@ void CResultsPage::OnCheckSelectAll() {
             tree->PropagateCheck(node, state);
         }
     }
-    OnTreeCheck();
+    ApplyCheckMarks(state);
 }
 
 void CResultsPage::OnTextChanged(const CString& text) {

@@ -59,8 +59,11 @@ public:
     void OnTreeSelect();
     void OnTreeCheck();
     void OnSetCheckAll(bool state);
-    /// "checkSelectAll" was clicked (the box shows its new state already): the shown tree's caret
-    /// node, or its top node, takes that state with its subtree, and the rows follow.
+    /// "checkSelectAll" asks for state (a click reports itself before the box toggles, so its caller
+    /// passes the opposite of what the box shows): the shown tree's caret node, or its top node,
+    /// takes that state with its subtree, and the visible rows and the counts follow, in either view.
+    void OnCheckSelectAll(bool state);
+    /// The same with the state the box shows (for a caller that set the box first).
     void OnCheckSelectAll();
     void OnTextChanged(const CString& text);
     void OnFilterOption(EFilterKind kind);
@@ -75,6 +78,8 @@ public:
     void UpdateStatusText(bool throttled);
 
 private:
+    /// The rows take the check marks of the shown tree; selectAll stands for the select-all box.
+    void ApplyCheckMarks(bool selectAll);
     DuiLib::CControlUI* Find(const char16_t* name) const;
     void SetVisible(const char16_t* name, bool visible) const;
     void SetEnabled(const char16_t* name, bool enabled) const;

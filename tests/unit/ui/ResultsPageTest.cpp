@@ -272,11 +272,16 @@ TEST_F(ResultsPage, NameFilterTreeSelectionAndTickingAFolder) {
     EXPECT_TRUE(host.rows[0].box && host.rows[2].box);
     EXPECT_EQ(Text(u"BottomStatus"), u"共找到 3 个文件，已选中 2 个文件，共 400字节");
 
-    // The check-all box over the folder tree's caret (the drive): every file.
-    static_cast<COptionUI*>(manager.FindControl(u"checkSelectAll"))->Selected(true, false);
+    // The check-all box over the folder tree's caret (the drive): every file, though the box still
+    // shows its old state when its click is reported; and unticked, none.
     path.SetCaret(path.GetFirstTopLevel());
-    page.OnCheckSelectAll();
+    page.OnCheckSelectAll(false);
+    EXPECT_EQ(page.Model().GetCheckedCount(), 0u);
+    EXPECT_EQ(Text(u"BottomStatus"), u"共找到 3 个文件，已选中 0 个文件，共 0字节");
+    page.OnCheckSelectAll(true);
     EXPECT_EQ(page.Model().GetCheckedCount(), 3u);
+    EXPECT_TRUE(host.rows[0].box && host.rows[1].box && host.rows[2].box);
+    static_cast<COptionUI*>(manager.FindControl(u"checkSelectAll"))->Selected(true, false);
     EXPECT_TRUE(path.GetFirstTopLevel()->m_Checked);
     // One row unticked by hand: the check-all box follows.
     host.rows[1].box = false;

@@ -3,7 +3,6 @@ an image holding each format (carve.img): once through the image-file command an
 image shown as a drive letter. Every plug-in has its row on the type page, SQLite's too."""
 
 import collections
-import re
 
 from winlib import *  # noqa: F401,F403 (the helpers every case uses)
 
@@ -19,16 +18,13 @@ def _driver_counts(args, image):
 
 
 def _window_counts(w):
-    """{extension: hits} from the type tree's node labels ("jpg (3)")."""
-    from cases.results import _nodes
-    w.click("optTypeFilter")
-    time.sleep(0.5)
+    """{extension: hits} of the result list's elements (the control dump's "#elem" lines)."""
     w.dump()
-    counts = {}
-    for node in _nodes(w).values():
-        m = re.match(r"^\s*([^\s(]+)\s*\((\d+)\)\s*$", node["label"])
-        if m and node["kind"] != 0:
-            counts[m.group(1).lower()] = int(m.group(2))
+    counts = collections.Counter()
+    with open(w.dump_path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            if line.startswith("#elem\t"):
+                counts[line.split("\t")[-1].rsplit(".", 1)[-1].lower()] += 1
     return counts
 
 
@@ -53,11 +49,13 @@ def _scan_all_types(d, w, step):
     return state["hits"], counts
 
 
-def _compare(expected, hits, counts, what):
+def _differences(expected, hits, counts, what):
     print(f"{what}: {hits} hits, {dict(sorted(counts.items()))}")
-    check(hits == sum(expected.values()), f"{what}: {hits} hits, the driver {sum(expected.values())}")
-    differ = {ext: (counts.get(ext, 0), n) for ext, n in expected.items() if counts.get(ext, 0) != n}
-    check(not differ, f"{what}: (window, driver) differ for {differ}")
+    differ = {ext: (counts.get(ext, 0), n) for ext in set(expected) | set(counts)
+              if counts.get(ext, 0) != expected.get(ext, 0)}
+    if hits != sum(expected.values()) or differ:
+        return [f"{what}: {hits} hits for the driver's {sum(expected.values())}, (window, driver) {differ}"]
+    return []
 
 
 def case_deepscan_formats(d, args):
@@ -75,7 +73,7 @@ def case_deepscan_formats(d, args):
         w.wait(lambda s: s["page"] == 6, "page 6")
         w.click("btn_LoadVirtualDisk")
         hits, counts = _scan_all_types(d, w, "image")
-        _compare(expected, hits, counts, "the image file")
+        faults = _differences(expected, hits, counts, "the image file")
         w.click("btnPrev_ScanResult")
         w.wait(lambda s: s["page"] == 6 and s["hits"] == 0, "page 6 after the results")
         # The same image as a drive letter, picked on page 6.
@@ -87,7 +85,8 @@ def case_deepscan_formats(d, args):
         time.sleep(0.3)
         w.click("btnNext_HDPartListCtrl")
         hits, counts = _scan_all_types(d, w, "drive")
-        _compare(expected, hits, counts, "the drive")
+        faults += _differences(expected, hits, counts, "the drive")
+        check(not faults, "; ".join(faults))
         w.close()
     finally:
         unmap_drive(d, "r")
