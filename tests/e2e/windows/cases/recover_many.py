@@ -96,21 +96,27 @@ def case_recover_many(d, args):
         # and still saw no box is the fault.
         out = os.path.join(d.artifacts, f"{d.case}-all")
         _start(d, w, out, choice)
-        absent_at, done = 0.0, None
+        absent_at, done, dialog_seen_at = 0.0, None, 0.0
         deadline = time.time() + 280
         while done is None:
             check(time.time() < deadline, "the closing question did not come")
-            found = _dialogs(d, message_size)
-            if found:
-                done = found[0]
+            looked = time.time()
+            shown = [x for x in d.windows("DravolinDlg") if x["visible"]]
+            sizes = [[x["rect"][2] - x["rect"][0], x["rect"][3] - x["rect"][1]] for x in shown]
+            if dialog_size in sizes:
+                dialog_seen_at = looked
+            if message_size in sizes:
+                done = shown[sizes.index(message_size)]
             else:
                 absent_at = time.time()
                 time.sleep(0.1)
         seen_at = time.time()
-        last = max(os.path.getmtime(os.path.join(r, n)) for r, _, names in os.walk(out) for n in names)
+        # The change time, which a recoverer that gives a file its original times cannot set back.
+        last = max(os.stat(os.path.join(r, n)).st_ctime for r, _, names in os.walk(out) for n in names)
         d.screenshot("done")
         print(f"the closing question: still absent {absent_at - last:.2f} s after the last file, "
-              f"seen {seen_at - last:.2f} s after it")
+              f"seen {seen_at - last:.2f} s after it; the recovery dialog last seen {dialog_seen_at - last:.2f} s "
+              f"after it")
         check(absent_at - last < 1.0, f"no closing question {absent_at - last:.1f} s after the last file")
         _answer(d, done, "btnClose")
         _wait_gone(d, message_size, "the closing question", 20)

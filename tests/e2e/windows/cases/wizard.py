@@ -119,7 +119,9 @@ def case_wizard_deep_search(d, args):
     time.sleep(0.3)
     d.screenshot("disks")
     disk = choose_disk_and_search(wizard)
-    check(disk["texts"][1] == "0 GB", f"the drive's size column reads {disk['texts'][1]!r}")
+    # A drive under a gigabyte shows its megabytes.
+    size_mb = f"{os.path.getsize(image) // (1 << 20)} MB"
+    check(disk["texts"][1] == size_mb, f"the drive's size column reads {disk['texts'][1]!r}, not {size_mb!r}")
     # The search ends with "FoundLostDrive"; both partitions are listed once each.
     box = wait_for("the FoundLostDrive box", lambda: message_boxes(d), timeout=120)[0]
     time.sleep(0.5)
