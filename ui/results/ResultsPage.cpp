@@ -456,8 +456,12 @@ void CResultsPage::ShowFilterTree(int kind) {
     const EFilterKind kinds[] = {EFilterKind::kType, EFilterKind::kFolder, EFilterKind::kDate};
     for (EFilterKind k : kinds)
         m_Host.ShowTree(k, kind == static_cast<int>(k));
-    if (kind >= 0 && kind <= 2)
+    if (kind >= 0 && kind <= 2) {
         m_FilterKind = static_cast<EFilterKind>(kind);
+        // The tab follows the tree shown, so a loaded result does not keep the tab of the scan before.
+        static constexpr const char16_t* kTabs[] = {u"optTypeFilter", u"optPathFilter", u"optTimeFilter"};
+        SelectOption(kTabs[kind]);
+    }
 }
 
 EFilterKind CResultsPage::GetVisibleTreeKind() {

@@ -206,6 +206,24 @@ TEST_F(ResultsPage, ProgressBandValueTextsAndThrottle) {
     page.ShowScanProgress(nullptr, 1);
 }
 
+TEST_F(ResultsPage, TheFilterTabFollowsTheTreeShownAfterALoad) {
+    auto selected = [&](const char16_t* name) {
+        return static_cast<COptionUI*>(manager.FindControl(name))->IsSelected();
+    };
+    page.EnterResultsPage(kRecoverModeDeleted, 1);
+    page.OnFilterOption(EFilterKind::kDate);
+    EXPECT_TRUE(selected(u"optTimeFilter"));
+    (void)page.LeaveResultsPage();
+    // A loaded deep-scan result shows the type tree, and its tab, not the date tab of before.
+    page.ShowResultsPage(kRecoverModeDeepScan);
+    EXPECT_TRUE(host.treeVisible[0]);
+    EXPECT_TRUE(selected(u"optTypeFilter"));
+    EXPECT_FALSE(selected(u"optTimeFilter"));
+    (void)page.LeaveResultsPage();
+    page.ShowResultsPage(kRecoverModeDeleted);
+    EXPECT_TRUE(selected(u"optPathFilter"));
+}
+
 TEST_F(ResultsPage, PauseResumeAndTheDeepScansPauseButton) {
     page.EnterResultsPage(kRecoverModeDeleted, 1);
     page.OnPauseButton();

@@ -57,6 +57,7 @@ def case_recover_many(d, args):
         # While it runs the dialog answers at once and its count, name and bar move between looks.
         out = os.path.join(d.artifacts, f"{d.case}-stopped")
         _start(d, w, out, choice)
+        time.sleep(0.3)  # the first look of the dialog's timer, which shows the latest item
         looks = []
         for i in range(4):
             started = time.time()
