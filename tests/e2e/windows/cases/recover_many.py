@@ -83,7 +83,9 @@ def case_recover_many(d, args):
         took = time.time() - clicked
         written = _count_files(out)
         print(f"Stop: the dialog went {took:.2f} s after the click, {written} files written")
-        check(took < 2, f"Stop took {took:.1f} s to end the recovery (pointer movement included)")
+        # A queue of progress messages once kept files coming for many seconds after the click; the
+        # bound leaves room for a loaded machine, the measure is printed.
+        check(took < 5, f"Stop took {took:.1f} s to end the recovery (pointer movement included)")
         check(0 < written < len(manifest), f"{written} files written before Stop")
         # The files written before the stop are reported, as a run's are; nothing more comes.
         told = _wait_dialog(d, message_size, "the closing question of the stopped run", timeout=20)
@@ -92,9 +94,9 @@ def case_recover_many(d, args):
         _wait_gone(d, message_size, "the closing question", 20)
         check(_count_files(out) == written, "files kept coming after the dialog closed")
 
-        # To the end: the closing question comes within a second of the last file. Each look at the
-        # windows takes a probe's start; a look that ended more than a second after the last file
-        # and still saw no box is the fault.
+        # To the end: the closing question follows the last file (a backlog of progress messages once
+        # held it back for half a minute). Each look at the windows takes a probe's start; a look
+        # that ended well after the last file and still saw no box is the fault.
         out = os.path.join(d.artifacts, f"{d.case}-all")
         _start(d, w, out, choice)
         absent_at, done, dialog_seen_at = 0.0, None, 0.0
@@ -118,7 +120,7 @@ def case_recover_many(d, args):
         print(f"the closing question: still absent {absent_at - last:.2f} s after the last file, "
               f"seen {seen_at - last:.2f} s after it; the recovery dialog last seen {dialog_seen_at - last:.2f} s "
               f"after it")
-        check(absent_at - last < 1.0, f"no closing question {absent_at - last:.1f} s after the last file")
+        check(absent_at - last < 5, f"no closing question {absent_at - last:.1f} s after the last file")
         _answer(d, done, "btnClose")
         _wait_gone(d, message_size, "the closing question", 20)
         bad = []

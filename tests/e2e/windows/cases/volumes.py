@@ -103,7 +103,9 @@ def _recover_all(d, w, out, choice, step):
     w.click("btnRestoreFiles")
     _answer(d, _wait_dialog(d, message_size, "the recovery question"), "btnYes")  # with former folders
     _wait_gone(d, dialog_size, "the recovery dialog", 180)
+    gone = time.time()
     done = _wait_dialog(d, message_size, "the closing question")
+    print(f"{step}: the closing question came {time.time() - gone:.2f} s after the recovery dialog went")
     d.screenshot(f"{step}-done")
     _answer(d, done, "btnClose")
     _wait_gone(d, message_size, "the closing question", 20)
