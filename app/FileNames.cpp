@@ -236,10 +236,13 @@ CString MakeUniqueFileName(const CString& folder, const CString& name,
     return CString();
 }
 
-uint32_t MakeOutputFolder(const CString& destination, const std::vector<CString>& folderComponents, CString* out) {
+uint32_t MakeOutputFolder(const CString& destination, const std::vector<CString>& folderComponents,
+                          COutputFolder* out) {
     if (destination.IsEmpty())
         return kErrorPathNotFound;
-    CString path = WithSeparator(destination);
+    COutputFolder folder;
+    if (const uint32_t error = folder.Open(destination))
+        return error;
     for (const CString& part : folderComponents) {
         const CString safe = SanitizePathComponent(part);
         const int dot = safe.ReverseFind(u'.');
@@ -247,21 +250,21 @@ uint32_t MakeOutputFolder(const CString& destination, const std::vector<CString>
         const CString extension = dot > 0 ? safe.Mid(dot) : CString();
         // The first candidate that is a real folder already or can be made: a file of the same
         // name (a recovered file, or "CON" and "_CON" cleaned alike), a link or a reparse point
-        // is passed over, never followed.
+        // is passed over, never followed. Each is made and opened inside the folder above, held
+        // open, so a folder swapped for a link once it was entered is not followed either.
         uint32_t error = kErrorFileExists;
-        CString folder;
+        COutputFolder child;
         for (int n = 0; n <= kMaxUniqueTries && error == kErrorFileExists; ++n) {
             const CString name = n == 0 ? safe
                                         : CString(FitName(stem.View(), FormatText(u"(%d)", n).View(), extension.View()));
-            folder = path + name;
-            if (!IsPathUnder(destination, folder))
+            if (!IsPathUnder(destination, WithSeparator(folder.GetPath()) + name))
                 return kErrorInvalidName;
-            error = CreateOrEnterFolder(folder);
+            error = folder.CreateOrEnter(name, &child);
         }
         if (error != 0)
             return error;
-        path = folder + PathSeparator();
+        folder = std::move(child);
     }
-    *out = folderComponents.empty() ? destination : path.Left(path.GetLength() - 1);
+    *out = std::move(folder);
     return kErrorSuccess;
 }

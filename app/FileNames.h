@@ -1,6 +1,7 @@
 // File names: layout names of the skin, cleaning of names that come from disk, unique output names.
 #pragma once
 
+#include "platform/OutputFolder.h"
 #include "platform/String.h"
 
 #include <cstdint>
@@ -48,6 +49,8 @@ CString MakeUniqueFileName(const CString& folder, const CString& name,
 /// Makes or enters destination + the sanitised folder components, one folder at a time, without
 /// following a link: a component whose name is taken by a file, a link or a reparse point becomes
 /// the first free "name(n)" (or the real folder of that name made earlier), so files of the folders
-/// of a disk always land inside the destination. *out receives the folder; a Win32 error code.
+/// of a disk always land inside the destination. Each folder is made and opened inside the one
+/// above it (COutputFolder), so a folder swapped for a link meanwhile is never followed. *out
+/// receives the last folder, held open; a Win32 error code.
 [[nodiscard]] uint32_t MakeOutputFolder(const CString& destination, const std::vector<CString>& folderComponents,
-                                        CString* out);
+                                        COutputFolder* out);

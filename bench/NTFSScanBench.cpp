@@ -2,11 +2,11 @@
 //   NTFSScanBench IMAGE [LIST]
 // LIST receives one line per deleted file found: its MFT record number, a tab and its name.
 #include "app/LangTextCache.h"
+#include "app/WindowMessages.h"
 #include "engine/FileItem.h"
 #include "engine/RecoverMode.h"
-#include "engine/scan/ScanDiskDlg.h"
-#include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
+#include "engine/scan/ScanDiskDlg.h"
 #include "fs/ntfs/NTFSVolume.h"
 #include "platform/Clock.h"
 #include "platform/RawFile.h"

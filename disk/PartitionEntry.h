@@ -4,6 +4,7 @@
 #include "platform/String.h"
 
 #include <cstdint>
+#include <optional>
 
 /// One partition. A plain record: the table reader and the lost-partition search fill it, the
 /// windows show it, the scan-result file saves some of its fields. Copyable.
@@ -16,6 +17,11 @@ struct PartitionEntry {
     /// The size as the lists show it: "%d MB" below one gigabyte, "%.02f GB" from there on, empty
     /// when the sector count is 0. It always counts 512-byte sectors.
     CString FormatSize() const;
+    /// The byte offset of the partition's volume on its disk: (m_StartSector + m_HiddenSectors) x
+    /// m_BytesPerSector, 512 bytes a sector when the size is unknown (0). None when the sum or the
+    /// product passes 64 bits: such a record came from a damaged boot sector and names no place on a
+    /// disk. Every reader of a found partition's volume (the windows, the driver) opens it here.
+    std::optional<uint64_t> VolumeByteOffset() const;
 
     int32_t m_DiskNumber = 0; ///< physical drive number; the table reader leaves it 0
     int32_t m_Logical = 0;    ///< 1 for a partition of an extended chain

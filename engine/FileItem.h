@@ -68,7 +68,19 @@ public:
     /// "%d%" of the recoverability, the cached "UnknowPer" text for -1, empty before SetPercent; made
     /// when asked, as the size text is.
     CString GetPercentText() const;
+    /// The size bounded by what the file can occupy on its volume (BoundSize).
     uint64_t GetSize() const { return m_Size; }
+    /// Cuts the size to bound, what the file's runs or clusters can hold on its volume, when the
+    /// size read off the disk says more; the lists show and the recovery checks the bounded size.
+    void BoundSize(uint64_t bound) {
+        if (m_Size > bound) {
+            m_Size = bound;
+            m_SizeCut = true;
+        }
+    }
+    /// Whether BoundSize cut the size: the disk's own size was damaged, and a copy of the bounded
+    /// size is not the whole file.
+    bool IsSizeCut() const { return m_SizeCut; }
     uint64_t GetReference() const { return m_Reference; }
     int32_t GetPercent() const { return m_Percent; }
     /// Stores the recoverability; -1 shows the cached "UnknowPer" text, any other value "%d%".
@@ -93,6 +105,7 @@ private:
     uint64_t m_Reference = 0;
     int32_t m_Percent = 0;
     bool m_PercentSet = false;
+    bool m_SizeCut = false;
     CString m_Folder;
     CString m_FormerFolder;
 };

@@ -1,7 +1,7 @@
 // CScanOwnerQueue: a windowless scan owner.
 #include "engine/ScanOwnerQueue.h"
 
-#include "engine/ScanMessages.h"
+#include "app/WindowMessages.h"
 
 #include <chrono>
 

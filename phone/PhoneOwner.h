@@ -2,7 +2,7 @@
 // progress record it posts.
 #pragma once
 
-#include "engine/ScanMessages.h"
+#include "app/WindowMessages.h"
 #include "platform/String.h"
 
 #include <cstdint>

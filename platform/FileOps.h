@@ -19,9 +19,6 @@ bool FolderExists(const CString& path);
 bool PathExists(const CString& path);
 /// Whether the path is a folder itself, not a link or reparse point that leads to one.
 bool IsRealFolder(const CString& path);
-/// Creates the folder, or enters it when it is there already as a real folder: 0. A file, a link or
-/// a reparse point of that name is never followed: kErrorFileExists. Other Win32 errors as they come.
-[[nodiscard]] uint32_t CreateOrEnterFolder(const CString& path);
 /// Deletes a file; returns a Win32 error code.
 uint32_t DeleteFileAt(const CString& path);
 /// Renames over an existing file; returns a Win32 error code.

@@ -8,6 +8,7 @@
 /// A file opened for writing. Never used on a source disk; recovery writes to a destination the
 /// user chose.
 class COutputFile {
+    friend class COutputFolder; // creates files inside a held folder
 public:
     enum class Mode { kCreateNew, kCreateAlways, kAppend };
     COutputFile() = default;

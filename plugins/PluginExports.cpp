@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #ifndef DRAVOLIN_PLUGIN_FORMAT
@@ -147,6 +148,11 @@ DRAVOLIN_PLUGIN_EXPORT int GetThumbnailText(CDiskMappingPointer* reader, uint64_
     return TextOf(source, text, capacity);
 }
 
+// The callers reach these through the interface's function types, so the definitions must be them.
+static_assert(std::is_same_v<decltype(&GetPreviewText), PFN_GetPreviewText>, "GetPreviewText is the interface's");
+static_assert(std::is_same_v<decltype(&GetThumbnailText), PFN_GetThumbnailText>,
+              "GetThumbnailText is the interface's");
+
 #ifdef _WIN32
 DRAVOLIN_PLUGIN_EXPORT int GetPreviewBitmap(const uint8_t* data, uint64_t length, HBITMAP* bitmap, int* width,
                                             int* height) {
@@ -172,6 +178,11 @@ DRAVOLIN_PLUGIN_EXPORT int GetThumbnailBitmap(CDiskMappingPointer* reader, uint6
     }
     return MakePreviewBitmap(Format(), CByteSpan(bytes.data(), bytes.size()), bitmap, width, height) ? 1 : 0;
 }
+
+static_assert(std::is_same_v<decltype(&GetPreviewBitmap), PFN_GetPreviewBitmap>,
+              "GetPreviewBitmap is the interface's");
+static_assert(std::is_same_v<decltype(&GetThumbnailBitmap), PFN_GetThumbnailBitmap>,
+              "GetThumbnailBitmap is the interface's");
 #endif
 
 } // extern "C"

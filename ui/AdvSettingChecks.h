@@ -11,9 +11,8 @@
 constexpr uint64_t kAdvSettingUnit = 1048576;
 /// Width of the range list's remove column, pixels from the row's right edge.
 constexpr int kAdvRemoveColumnWidth = 60;
-/// The cluster-size options in the layout's order; each option is named by its decimal value.
-constexpr size_t kAdvClusterOptionCount = 8;
-constexpr uint32_t kAdvClusterSizes[kAdvClusterOptionCount] = {512, 1024, 2048, 4096, 8192, 16384, 32768, 65536};
+// The cluster-size options are kAdvClusterSizes, in the layout's order; each option is named by its
+// decimal value.
 
 /// The outcome of one check; every value but Passed is an information box and the dialog stays open.
 enum class EAdvSettingCheck {

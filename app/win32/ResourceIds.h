@@ -31,12 +31,3 @@
 /// The date tree's clock.
 #define IDB_TREE_CLOCK 246
 
-/// The phone pages: their own block of numbers, 480 to 509 (picked inside the free space).
-/// The main window's wake-up for work the phone engine queued for the user-interface thread.
-#define WM_PHONE_UI_WORK (0x0400 + 480)
-
-/// 390-419: the save and load dialogs (a block picked at random in the free space).
-/// The save or load worker has ended: a message number, WM_USER plus this.
-#define IDM_RESULT_FILE_END 390
-/// The load dialog hands the loaded state to the main window: WM_USER plus this.
-#define IDM_LOADED_RESULT 391

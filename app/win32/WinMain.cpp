@@ -4,6 +4,7 @@
 #include "app/LangTextCache.h"
 #include "app/MessageKeys.h"
 #include "app/OemConfig.h"
+#include "app/WindowMessages.h"
 #include "app/win32/CloseRequest.h"
 #include "app/win32/CrashHandler.h"
 #include "app/win32/DialogConventions.h"
@@ -98,7 +99,7 @@ int RunApplication(const CString& commandLine, int) {
             frame->CenterWindow();
             frame->SetIcon(IDI_APP_ICON);
             if (!g_Update.IsChecking())
-                g_Update.CheckDaily(frame->GetHWND());
+                g_Update.CheckDaily(frame->GetHWND(), WM_NEW_VERSION);
             DuiLib::CPaintManagerUI::MessageLoop();
         } else if (CMainFrame::IsAlive(frame)) {
             // No window, so no final message: nothing else would delete the frame.

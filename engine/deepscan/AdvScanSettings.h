@@ -1,7 +1,22 @@
 // tagAdvScanSettings: the advanced settings of a deep scan (range, step, size filter).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+/// The steps a deep scan may take, in bytes, in the order the settings dialog offers them; each is
+/// also the sector size of the scan's reader, whose window grows with it, so no other value is taken.
+constexpr size_t kAdvClusterOptionCount = 8;
+constexpr uint32_t kAdvClusterSizes[kAdvClusterOptionCount] = {512, 1024, 2048, 4096, 8192, 16384, 32768, 65536};
+
+/// Whether step is one of kAdvClusterSizes.
+constexpr bool IsAllowedScanStep(uint32_t step) {
+    for (const uint32_t allowed : kAdvClusterSizes) {
+        if (allowed == step)
+            return true;
+    }
+    return false;
+}
 
 /// The main window holds one for the current deep-scan source; the deep scan reads it when it starts.
 struct tagAdvScanSettings {

@@ -54,7 +54,9 @@ void SuperRecover(CScanContext& scan) {
         engine.SetAdvancedSettings(adv);
         start = adv.m_ScanStart;
         end = adv.m_ScanLength != 0 && adv.m_ScanLength <= UINT64_MAX - start ? start + adv.m_ScanLength : 0;
-        if (adv.m_ClusterSize != 0)
+        // A step the settings never offer (a record filled by hand) keeps the default: the reader's
+        // window is sized by it.
+        if (IsAllowedScanStep(adv.m_ClusterSize))
             sector = adv.m_ClusterSize;
     }
     engine.SetStep(sector);

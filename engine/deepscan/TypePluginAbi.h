@@ -1,4 +1,5 @@
-// The records and exports shared by the format plug-in libraries ("type\file_*.dll") and the deep scan.
+// The records and exports shared by the format plug-in libraries ("type\file_*.dll") and their callers:
+// the deep scan, the thumbnails and the preview window.
 #pragma once
 
 // These records cross a library boundary: their layout is the interface, so they are plain records
@@ -68,7 +69,28 @@ typedef int (*PFN_FileMatcher)(const uint8_t* data);
 /// Analyses the candidate at the reader's current position and fills info. Non-zero on success;
 /// a candidate that is not a file of the format leaves info as it was and returns 0.
 typedef int (*PFN_GetRawFileInfo)(CDiskMappingPointer* reader, tagRawFileInfo* info);
+
+/// The preview and thumbnail exports, present where HasThumbnail (the texts) or HasThumbnailBitmap
+/// (the bitmaps) is non-zero. Preview: the file's bytes in memory and their 64-bit length; thumbnail:
+/// a reader over a deep-scan hit and the hit's size. A text export gets a zeroed UTF-8 buffer holding
+/// a hint (the extension or the lower-cased name) and its capacity, and writes a terminated text; a
+/// bitmap export hands out a bitmap the caller then owns, and its width and height. Non-zero when
+/// something was made.
+typedef int (*PFN_GetPreviewText)(const uint8_t* data, uint64_t length, char* text, int capacity);
+typedef int (*PFN_GetThumbnailText)(CDiskMappingPointer* reader, uint64_t size, char* text, int capacity);
 }
+
+#ifdef _WIN32
+// The tag of the system's bitmap handle: HBITMAP is a pointer to it (the toolchain's headers declare
+// handles strictly), so the bitmap exports are declared here without a Windows header.
+struct HBITMAP__;
+extern "C" {
+typedef int (*PFN_GetPreviewBitmap)(const uint8_t* data, uint64_t length, HBITMAP__** bitmap, int* width,
+                                    int* height);
+typedef int (*PFN_GetThumbnailBitmap)(CDiskMappingPointer* reader, uint64_t size, HBITMAP__** bitmap,
+                                      int* width, int* height);
+}
+#endif
 
 /// The deep scan's record of one loaded plug-in.
 struct tagTypePlugin {
@@ -91,6 +113,10 @@ constexpr const char* kExportGetFileSign = "GetFileSign";
 constexpr const char* kExportGetRawFileInfo = "GetRawFileInfo";
 constexpr const char* kExportHasThumbnail = "HasThumbnail";
 constexpr const char* kExportHasThumbnailBitmap = "HasThumbnailBitmap";
+constexpr const char* kExportGetPreviewText = "GetPreviewText";
+constexpr const char* kExportGetPreviewBitmap = "GetPreviewBitmap";
+constexpr const char* kExportGetThumbnailText = "GetThumbnailText";
+constexpr const char* kExportGetThumbnailBitmap = "GetThumbnailBitmap";
 
 static_assert(sizeof(tagFileSign) == 260, "tagFileSign is 260 bytes");
 static_assert(sizeof(tagRawFileInfo) == 312, "tagRawFileInfo is 312 bytes");

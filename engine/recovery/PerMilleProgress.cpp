@@ -1,7 +1,7 @@
 // Thinned progress reports of the save and load workers.
 #include "engine/recovery/PerMilleProgress.h"
 
-#include "engine/ScanMessages.h"
+#include "app/WindowMessages.h"
 
 void CPerMilleProgress::Report(uint32_t done, uint32_t total) {
     if (total == 0)

@@ -126,7 +126,10 @@ public:
             return ERecoverResult::kFailed;
         }
         return WriteOutput(*item, destination, destinationIsFile, [&](IRecoverSink& output) {
-            return Copy(*fat, *item, plan, item->GetSize(), output, this, stopFlag, true);
+            const ECopy copy = Copy(*fat, *item, plan, item->GetSize(), output, this, stopFlag, true);
+            // A size the scan cut to the volume was damaged on the disk: the copy is all there is,
+            // not the whole file.
+            return copy == ECopy::kDone && item->IsSizeCut() ? ECopy::kIncomplete : copy;
         });
     }
 

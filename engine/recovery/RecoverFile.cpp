@@ -3,9 +3,11 @@
 
 #include "app/FileNames.h"
 #include "app/MessageKeys.h"
+#include "app/WindowMessages.h"
 #include "engine/recovery/RecoverOutput.h"
-#include "engine/ScanMessages.h"
 #include "platform/Errors.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +15,11 @@ namespace {
 constexpr int kCreateAttempts = 16;
 
 } // namespace
+
+CString FileNameOf(const CString& path) {
+    const int slash = std::max(path.ReverseFind(u'\\'), path.ReverseFind(u'/'));
+    return path.Mid(slash + 1);
+}
 
 char16_t RecoverDriveLetter(const tagScanVolume* volume) {
     if (!volume || volume->m_RootPath.IsEmpty())
@@ -39,12 +46,16 @@ void CRecoverFile::PostProgress(uint64_t done, uint64_t total) {
     (void)m_Progress->PostOwnerMessage(WM_RECOVER_PROGRESS, perMille, 0);
 }
 
-CString CRecoverFile::MakeOutputPath(const CFileItem& item, const CString& destination, bool destinationIsFile) {
+CString CRecoverFile::MakeOutputPath(const CFileItem& item, const CString& destination, bool destinationIsFile,
+                                     const COutputFolder* folder) {
     if (destinationIsFile)
         return destination;
     if (destination.IsEmpty())
         return CString();
-    const CString path = MakeUniqueFileName(destination, item.GetName());
+    // Names are looked up inside the held folder, where the file will be made.
+    const CString path = MakeUniqueFileName(destination, item.GetName(), [folder](const CString& candidate) {
+        return folder && folder->Exists(FileNameOf(candidate));
+    });
     // The name came from a disk: whatever it held, the file must land in the destination folder.
     if (path.IsEmpty() || !IsPathUnder(destination, path))
         return CString();
@@ -80,17 +91,35 @@ void CRecoverFile::ShowError(const char* encodedKey, uint32_t errorCode) {
     m_Progress->RequestMessageBox(box);
 }
 
+ERecoverResult CRecoverFile::RecoverInto(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
+                                         const CFileItem* item, int mode, const COutputFolder& folder,
+                                         const std::atomic<int>* stopFlag) {
+    m_Folder = &folder;
+    const ERecoverResult result = Recover(volume, lost, item, mode, folder.GetPath(), stopFlag, false);
+    m_Folder = nullptr;
+    return result;
+}
+
 ERecoverResult CRecoverFile::WriteOutput(const CFileItem& item, const CString& destination, bool destinationIsFile,
                                          const std::function<ECopy(IRecoverSink&)>& copy) {
+    // A folder destination is written inside a held folder: the caller's, or the folder it named,
+    // opened here (the caller's own choice, taken as it stands). It outlives the output, which
+    // deletes an unfinished file inside it.
+    COutputFolder opened;
     CRecoverOutput output;
+    const COutputFolder* folder = m_Folder && m_Folder->GetPath() == destination ? m_Folder : nullptr;
     uint32_t createError = kErrorInvalidName;
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        const CString path = MakeOutputPath(item, destination, destinationIsFile);
+    if (!destinationIsFile && !folder) {
+        createError = destination.IsEmpty() ? kErrorInvalidName : opened.Open(destination);
+        folder = createError == 0 ? &opened : nullptr;
+    }
+    for (int attempt = 0; attempt < kCreateAttempts && (destinationIsFile || folder); ++attempt) {
+        const CString path = MakeOutputPath(item, destination, destinationIsFile, folder);
         if (path.IsEmpty()) {
             createError = kErrorInvalidName;
             break;
         }
-        createError = destinationIsFile ? output.CreateReplacing(path) : output.Create(path);
+        createError = destinationIsFile ? output.CreateReplacing(path) : output.Create(*folder, FileNameOf(path));
         // Something took the free name since it was found free: the next free name, never that one.
         if (destinationIsFile || createError != kErrorFileExists)
             break;

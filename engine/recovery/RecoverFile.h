@@ -4,6 +4,7 @@
 #include "engine/FileItem.h"
 #include "engine/scan/ScanContext.h"
 #include "engine/ScanOwner.h"
+#include "platform/OutputFolder.h"
 #include "platform/String.h"
 
 #include <atomic>
@@ -83,6 +84,12 @@ public:
     [[nodiscard]] virtual ERecoverResult Recover(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
                                                  const CFileItem* item, int mode, const CString& destination,
                                                  const std::atomic<int>* stopFlag, bool destinationIsFile) = 0;
+    /// Recover into a folder the caller holds open (MakeOutputFolder): the file is created inside
+    /// that folder itself, so a folder of its path that was swapped for a link after it was made
+    /// is never followed.
+    [[nodiscard]] ERecoverResult RecoverInto(const tagScanVolume* volume, const tagLostPartitionVolume* lost,
+                                             const CFileItem* item, int mode, const COutputFolder& folder,
+                                             const std::atomic<int>* stopFlag);
 
     /// Posts WM_RECOVER_PROGRESS with done x 1000 / total (per mille, 0 for a total of 0), only when
     /// that differs from the last value posted for the file: a window's queue holds a few thousand
@@ -94,7 +101,9 @@ public:
 
 protected:
     /// The output path of Recover; empty when no safe path inside the destination folder exists.
-    static CString MakeOutputPath(const CFileItem& item, const CString& destination, bool destinationIsFile);
+    /// folder: the destination folder held open, in which names are looked up (may be null).
+    static CString MakeOutputPath(const CFileItem& item, const CString& destination, bool destinationIsFile,
+                                  const COutputFolder* folder = nullptr);
     /// Creates the output (MakeOutputPath; a name taken between the check and the creation gets the
     /// next free one) and has copy fill it, then turns how that went into the result, with the boxes
     /// of a single destination file. A copy that fails or is stopped deletes the output. The copy
@@ -110,9 +119,13 @@ protected:
     static bool IsStopSet(const std::atomic<int>* stopFlag) { return stopFlag && stopFlag->load() != 0; }
 
     IScanOwner* m_Progress;
+    const COutputFolder* m_Folder = nullptr; ///< the held folder of a RecoverInto call, else null
     uint32_t m_OutputError = 0;
     int64_t m_PostedPerMille = -1; ///< the last per mille posted for the file being written, -1 for none
 };
+
+/// The last component of a path (the text after its last "\\" or "/").
+CString FileNameOf(const CString& path);
 
 /// The letter of the volume's root path, or 0.
 char16_t RecoverDriveLetter(const tagScanVolume* volume);

@@ -51,13 +51,7 @@ ECopy CopyStream(CNTFSVolume& volume, CAttrBase* data, uint64_t size, IRecoverSi
 // The bytes of a stream worth copying: its size as the record gives it, cut to what its runs map
 // and to the volume (a damaged size would otherwise fill the destination with zeros). *cut tells
 // whether the size was cut.
-uint64_t CopyableSize(const CAttrBase& data, bool* cut) {
-    const uint64_t size = data.GetDataSize(nullptr);
-    const auto* runs = dynamic_cast<const CAttrNonResident*>(&data);
-    const uint64_t bound = runs ? runs->GetMappedSize() : size;
-    *cut = size > bound;
-    return std::min(size, bound);
-}
+uint64_t CopyableSize(const CAttrBase& data, bool* cut) { return GetBoundedDataSize(data, cut); }
 
 } // namespace
 

@@ -15,9 +15,26 @@ uint32_t CRecoverOutput::Create(const CString& path) {
     if (error != 0)
         return error;
     m_Path = path;
+    m_Folder = nullptr;
     m_Created = true;
     m_Error = 0;
     return 0;
+}
+
+uint32_t CRecoverOutput::Create(const COutputFolder& folder, const CString& name) {
+    Discard();
+    const uint32_t error = folder.CreateNewFile(name, &m_File);
+    if (error != 0)
+        return error;
+    m_Path = name;
+    m_Folder = &folder;
+    m_Created = true;
+    m_Error = 0;
+    return 0;
+}
+
+void CRecoverOutput::DeleteCreated() {
+    (void)(m_Folder ? m_Folder->RemoveFile(m_Path) : DeleteFileAt(m_Path));
 }
 
 uint32_t CRecoverOutput::CreateReplacing(const CString& path) {
@@ -47,7 +64,7 @@ bool CRecoverOutput::Finish() {
     }
     m_Error = m_File.Close();
     if (m_Error != 0) {
-        (void)DeleteFileAt(m_Path);
+        DeleteCreated();
         m_Created = false;
         return false;
     }
@@ -59,7 +76,7 @@ void CRecoverOutput::Discard() {
     if (!m_Created)
         return;
     (void)m_File.Close();
-    (void)DeleteFileAt(m_Path);
+    DeleteCreated();
     m_Created = false;
 }
 

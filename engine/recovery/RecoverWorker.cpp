@@ -5,9 +5,9 @@
 #include "app/LangTextCache.h"
 #include "app/MessageKeys.h"
 #include "app/Trace.h"
-#include "engine/recovery/RecoverFileFactory.h"
+#include "app/WindowMessages.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
+#include "engine/recovery/RecoverFileFactory.h"
 #include "platform/FileOps.h"
 
 #include <algorithm>
@@ -75,11 +75,9 @@ bool FitsFreeSpace(const CString& destination, bool destinationIsFile, uint64_t 
 } // namespace
 
 uint32_t MakeRecoverOutputFolder(const CFileItem& item, const CString& destination, bool keepStructure,
-                                 CString* folder) {
-    if (!keepStructure) {
-        *folder = destination;
-        return 0;
-    }
+                                 COutputFolder* folder) {
+    if (!keepStructure)
+        return folder->Open(destination);
     CString relative = item.GetFolder();
     if (relative.GetLength() >= 2 && relative.GetAt(1) == u':')
         relative = relative.Mid(2); // the drive letter of the scanned volume
@@ -87,10 +85,8 @@ uint32_t MakeRecoverOutputFolder(const CFileItem& item, const CString& destinati
     for (CString& part : parts)
         if (part == u"$RECYCLE.BIN" && !g_LangTextCache.Recycle.IsEmpty())
             part = g_LangTextCache.Recycle;
-    if (parts.empty()) {
-        *folder = destination;
-        return 0;
-    }
+    if (parts.empty())
+        return folder->Open(destination);
     return MakeOutputFolder(destination, parts, folder);
 }
 
@@ -152,18 +148,20 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
             run.m_End = ERecoverRunEnd::kUnknownFileSystem;
             break;
         }
-        CString folder;
+        COutputFolder folder;
         ERecoverResult result = ERecoverResult::kFailed;
         uint32_t outputError = 0;
-        if (request.m_DestinationIsFile)
-            folder = request.m_Destination;
-        else
+        if (!request.m_DestinationIsFile)
             outputError = MakeRecoverOutputFolder(*item, request.m_Destination, request.m_KeepStructure, &folder);
         if (outputError == 0) {
-            TraceDebug(u"Recover to %s\n", folder);
+            TraceDebug(u"Recover to %s\n", request.m_DestinationIsFile ? request.m_Destination : folder.GetPath());
             const bool lost = request.m_Mode == kRecoverModeLostPartition;
-            result = recoverer->Recover(lost ? nullptr : volume, lost ? &request.m_Lost : nullptr, item,
-                                        request.m_Mode, folder, stop, request.m_DestinationIsFile);
+            const tagScanVolume* on = lost ? nullptr : volume;
+            const tagLostPartitionVolume* where = lost ? &request.m_Lost : nullptr;
+            // Files go inside the folder held open, never through a path that may have changed.
+            result = request.m_DestinationIsFile
+                         ? recoverer->Recover(on, where, item, request.m_Mode, request.m_Destination, stop, true)
+                         : recoverer->RecoverInto(on, where, item, request.m_Mode, folder, stop);
             outputError = recoverer->GetOutputError();
         }
         switch (result) {

@@ -70,9 +70,9 @@ using RecoverItemFn =
 /// by the file's folder below its volume root (the drive letter dropped, a lost partition's leading
 /// "\" too), with every "$RECYCLE.BIN" component shown as the cached "Recycle" text. Each folder is
 /// made or entered by MakeOutputFolder, so whatever the names on disk hold the folder lies inside
-/// the destination. A Win32 error code when it cannot be made.
+/// the destination; *folder receives it held open. A Win32 error code when it cannot be made.
 [[nodiscard]] uint32_t MakeRecoverOutputFolder(const CFileItem& item, const CString& destination,
-                                               bool keepStructure, CString* folder);
+                                               bool keepStructure, COutputFolder* folder);
 
 /// Runs one recovery. The volume is opened once for the run (once per drive in mode 4) and kept
 /// open until the run ends. Before each file the worker checks the stop flag and the destination's free

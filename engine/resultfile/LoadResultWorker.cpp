@@ -2,9 +2,9 @@
 #include "engine/resultfile/LoadResultWorker.h"
 
 #include "app/EngineTexts.h"
+#include "app/WindowMessages.h"
 #include "engine/recovery/PerMilleProgress.h"
 #include "engine/scan/ScanContext.h"
-#include "engine/ScanMessages.h"
 #include "platform/Clock.h"
 
 #include <new>

@@ -119,7 +119,7 @@ ESaveResult CResultFileWriter::WriteFile(const CString& path, const std::vector<
     const uint32_t total = CountWritable(list);
     m_Pending.clear();
     m_WriteFailed = false;
-    if (m_File.Create(path, COutputFile::Mode::kCreateAlways) != 0)
+    if (m_File.Create(path) != 0)
         return ESaveResult::kCannotCreate;
 
     ESaveResult result = ESaveResult::kSaved;
@@ -159,13 +159,12 @@ ESaveResult CResultFileWriter::WriteFile(const CString& path, const std::vector<
     } catch (const std::bad_alloc&) {
         result = ESaveResult::kNoMemory;
     }
-    // Closing flushes what the system still holds, so its failure is a failed write too.
-    if (m_File.Close() != 0 && result == ESaveResult::kSaved)
+    // Committing closes (a flush that fails is a failed write too) and only then replaces the target.
+    if (result == ESaveResult::kSaved && m_File.Commit() != 0)
         result = ESaveResult::kWriteFailed;
+    m_File.Discard();
     m_Pending.clear();
     m_Pending.shrink_to_fit();
-    if (result != ESaveResult::kSaved)
-        (void)DeleteFileAt(path);
     return result;
 }
 

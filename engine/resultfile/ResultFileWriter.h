@@ -3,7 +3,7 @@
 
 #include "engine/resultfile/ResultFileFormat.h"
 #include "engine/resultfile/ResultFileKey.h"
-#include "platform/OutputFile.h"
+#include "app/ReplacingFile.h"
 #include "platform/String.h"
 
 #include <atomic>
@@ -30,8 +30,9 @@ enum class ESaveResult : uint8_t {
 const char16_t* SaveResultMessageKey(ESaveResult result);
 
 /// Writes one scan-result file. Nothing is written before the source has been checked, so a save
-/// refused for its source leaves no file; a save that fails or is stopped after the file was
-/// created deletes it. Every write is checked. Records are written in list order up to the first
+/// refused for its source leaves no file. The records go to a new file beside the target, which
+/// replaces it only once complete: a save that fails, is stopped or is killed half way leaves the
+/// file that was there (an earlier result) as it was, and never a partial file under its name. Every write is checked. Records are written in list order up to the first
 /// null entry, and the count stored is the number of blocks written. Equal results give equal bytes
 /// on every build: texts are zero-filled after their terminators and the coder is deterministic.
 class CResultFileWriter {
@@ -63,7 +64,7 @@ private:
     CResultFileKey m_Key;
     std::function<void(uint32_t, uint32_t)> m_Progress;
     const std::atomic<int>* m_Stop = nullptr;
-    COutputFile m_File;
+    CReplacingFile m_File;
     std::vector<uint8_t> m_Pending; // written in large pieces, each write checked
     bool m_WriteFailed = false;
 };

@@ -27,6 +27,15 @@
 
 namespace {
 
+// The most bytes a file from its first cluster can hold on a volume of count clusters (2 to
+// count + 1) of cs bytes: one stored as a run ends with the volume, a chain is never longer than
+// the volume. A size read off a damaged entry (4 GiB on a small volume, 2^63 on exFAT) is cut to it.
+uint64_t VolumeBoundOfFile(uint32_t first, bool contiguous, uint32_t count, uint32_t cs) {
+    const uint64_t last = uint64_t{count} + 1;
+    if (contiguous && first >= 2 && first <= last)
+        return (last - first + 1) * cs;
+    return uint64_t{count} * cs;
+}
 
 // Deleted FAT32 entries lose the high word of their first cluster on Windows. A deleted directory
 // whose stored cluster holds no directory is tried with the high words 1, 2, ... in turn, up to the
@@ -185,6 +194,8 @@ private:
         item->m_Contiguous = entry.isDeleted ? 1 : 0;
         item->m_FirstCluster = first;
         item->SetPercent(percent);
+        item->BoundSize(VolumeBoundOfFile(first, item->m_Contiguous == 1, m_Fat->GetClusterCount(),
+                                          m_Fat->GetClusterSize()));
         return Hand(std::move(item));
     }
 
@@ -204,6 +215,8 @@ private:
             return true;
         item->m_Contiguous = contiguous ? 1 : 0;
         item->m_FirstCluster = entry.firstCluster;
+        item->BoundSize(
+            VolumeBoundOfFile(entry.firstCluster, contiguous, m_ExFAT->GetClusterCount(), m_ExFAT->GetClusterSize()));
         item->SetPercent(contiguous ? -1 : m_ExFAT->GetRecoverPercent(raw));
         return Hand(std::move(item));
     }
@@ -451,6 +464,7 @@ void FATScanFormatted(CScanContext& scan, CFATVolumeBase& volume) {
             item->ReplaceFolder(folder);
             item->m_FirstCluster = (static_cast<uint32_t>(r.entry.highCluster) << 16) | r.entry.lowCluster;
             item->SetPercent(-1);
+            item->BoundSize(VolumeBoundOfFile(item->m_FirstCluster, false, count, cs));
             scan.AddFoundFile(std::move(item));
         }
         return true;

@@ -7,6 +7,7 @@
 #include "engine/recovery/RecoverFileNTFS.h"
 #include "engine/scan/ScanContext.h"
 #include "fs/ntfs/AttrBase.h"
+#include "fs/ntfs/AttrNonResident.h"
 #include "fs/ntfs/FileRecord.h"
 #include "fs/ntfs/NTFSConstants.h"
 #include "fs/ntfs/NTFSVolume.h"
@@ -88,6 +89,7 @@ int ParseFormattedRecord(CScanContext& scan, CNTFSVolume& volume, CFileRecord& r
     const uint64_t size = data ? data->GetDataSize(nullptr) : 0;
     if (size == 0)
         return 0;
+    const uint64_t bound = GetBoundedDataSize(*data, nullptr);
 
     CString relative;
     if (!RebuildFolders(scan, volume, parentRef, newCount, &relative))
@@ -95,6 +97,7 @@ int ParseFormattedRecord(CScanContext& scan, CNTFSVolume& volume, CFileRecord& r
     std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(fileName, root + relative, timeText, size, n));
     if (!item)
         return 0;
+    item->BoundSize(bound);
     item->SetPercent(-1);
     scan.AddFoundFile(std::move(item));
     return 1;

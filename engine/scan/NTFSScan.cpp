@@ -8,6 +8,7 @@
 #include "engine/FileItem.h"
 #include "engine/scan/ScanContext.h"
 #include "fs/ntfs/AttrBase.h"
+#include "fs/ntfs/AttrNonResident.h"
 #include "fs/ntfs/FileRecord.h"
 #include "fs/ntfs/IndexEntry.h"
 #include "fs/ntfs/MftRecordStream.h"
@@ -182,6 +183,7 @@ bool ReadCandidate(CNTFSVolume& volume, CFileRecord& record, uint64_t n, uint8_t
                                                    CString(timeText, timeLength), data->GetDataSize(nullptr), n));
     if (!out->m_Item)
         return false;
+    out->m_Item->BoundSize(GetBoundedDataSize(*data, nullptr));
     out->m_Item->SetPercent(CalcFileFreePercent(&volume, data));
     out->m_Record = n;
     out->m_Parent = parent;
@@ -569,6 +571,8 @@ void NTFSListAllFiles(CScanContext& scan, CNTFSVolume& volume) {
         const uint64_t size = data->GetDataSize(nullptr);
         if (size == 0)
             continue;
+        // Taken now: the folder walk below parses other records into the same record object.
+        const uint64_t bound = GetBoundedDataSize(*data, nullptr);
         uint64_t written = 0;
         record.GetFileTime(&written, nullptr, nullptr);
         const CString fileName(name, static_cast<size_t>(length));
@@ -584,6 +588,7 @@ void NTFSListAllFiles(CScanContext& scan, CNTFSVolume& volume) {
         std::unique_ptr<CFileItem> item(new (std::nothrow) CFileItem(fileName, folder, timeText, size, n));
         if (!item)
             continue;
+        item->BoundSize(bound);
         item->SetPercent(-1);
         scan.AddFoundFile(std::move(item));
     }

@@ -2,7 +2,7 @@
 #include "engine/scan/ScanContext.h"
 
 #include "app/EngineTexts.h"
-#include "engine/ScanMessages.h"
+#include "app/WindowMessages.h"
 #include "platform/Clock.h"
 #include "platform/Format.h"
 

@@ -2,8 +2,8 @@
 #include "engine/scan/ScanDiskDlg.h"
 
 #include "app/EngineTexts.h"
+#include "app/WindowMessages.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
 
 CScanDiskDlg::CScanDiskDlg(std::shared_ptr<IScanOwner> owner) : m_Owner(std::move(owner)) {
     InstallScanBodies(&m_Bodies);

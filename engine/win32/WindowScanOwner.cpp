@@ -1,7 +1,7 @@
 // CWindowScanOwner: posting the engine's messages to a window.
 #include "engine/win32/WindowScanOwner.h"
 
-#include "engine/ScanMessages.h"
+#include "app/WindowMessages.h"
 
 static_assert(kWmUserBase == WM_USER, "the custom messages are numbered from WM_USER");
 

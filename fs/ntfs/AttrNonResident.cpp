@@ -119,6 +119,15 @@ uint64_t CAttrNonResident::GetMappedSize() const {
     return std::min(mapped, volume);
 }
 
+uint64_t GetBoundedDataSize(const CAttrBase& data, bool* cut) {
+    const uint64_t size = data.GetDataSize(nullptr);
+    const auto* runs = data.IsNonResident() ? dynamic_cast<const CAttrNonResident*>(&data) : nullptr;
+    const uint64_t bound = runs ? std::min(size, runs->GetMappedSize()) : size;
+    if (cut)
+        *cut = bound < size;
+    return bound;
+}
+
 bool CAttrNonResident::AppendExtent(const CAttrNonResident& next) {
     if (!m_Valid || !next.m_Valid || next.m_StartVcn != m_EndVcn)
         return false;

@@ -67,3 +67,8 @@ private:
     uint64_t m_RealSize = 0;
     uint64_t m_Initialized = 0;
 };
+
+/// The bytes of a data attribute worth listing and copying: its real size, cut for non-resident
+/// data to GetMappedSize (a damaged size would otherwise stand for far more than the volume holds).
+/// *cut (may be null) tells whether the size was cut.
+uint64_t GetBoundedDataSize(const CAttrBase& data, bool* cut);

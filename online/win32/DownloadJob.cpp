@@ -18,7 +18,7 @@ int CDownloadJob::OnProgress(int, int, uint64_t done, uint64_t total) {
     const int percent = DownloadPercent(done, total);
     if (percent != m_LastPercent) {
         m_LastPercent = percent;
-        Post(kMsgDownloadProgress, static_cast<WPARAM>(percent));
+        Post(WM_DOWNLOAD_PROGRESS, static_cast<WPARAM>(percent));
     }
     return 0;
 }

@@ -3,19 +3,13 @@
 // the dialog detaches before it goes, so a worker that outlives its dialog posts nowhere.
 #pragma once
 
+#include "app/WindowMessages.h"
 #include "online/DownLoadCallBack.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <mutex>
-
-/// Posted to the dialog: wParam the percent done.
-constexpr UINT kMsgDownloadProgress = WM_USER + 0x210;
-/// Posted to the dialog: wParam 1 when the job succeeded, 0 when it failed or was cancelled.
-constexpr UINT kMsgDownloadDone = WM_USER + 0x211;
-/// Posted to the dialog: wParam the "UI" text to show as its state (a key of kJobStateKeys).
-constexpr UINT kMsgDownloadState = WM_USER + 0x212;
 
 class CDownloadJob : public IDownLoadCallBack {
 public:

@@ -31,7 +31,7 @@ namespace {
 /// How long closing waits for a worker before it leaves it to finish alone.
 constexpr int64_t kWorkerWaitMs = 30000;
 
-/// States a worker may ask a dialog to show (kMsgDownloadState).
+/// States a worker may ask a dialog to show (WM_DOWNLOAD_STATE).
 constexpr WPARAM kStateInstalling = 1;
 
 void SelectPage(WindowImplBase& dialog, int page) {
@@ -84,11 +84,11 @@ LRESULT COnlineDialog::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 LRESULT COnlineDialog::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM, BOOL& handled) {
-    if (message == kMsgDownloadProgress) {
+    if (message == WM_DOWNLOAD_PROGRESS) {
         SetProgress(*this, static_cast<int>(wParam));
-    } else if (message == kMsgDownloadDone) {
+    } else if (message == WM_DOWNLOAD_DONE) {
         OnJobDone(wParam != 0);
-    } else if (message == kMsgDownloadState) {
+    } else if (message == WM_DOWNLOAD_STATE) {
         if (wParam == kStateInstalling)
             SetDlgItemTextW(u"Title", GetLangText(u"Installing"));
     } else {
@@ -154,7 +154,7 @@ void CUpdateDlg::StartDownload() {
     StartJob([url, target](CDownloadJob& job) {
         (void)DeleteFileAt(target);
         const bool ok = CHttpDownloader(&job, GetSystemDownloadTransport()).Download(url, target, kMaxInstallerBytes) == 0;
-        job.Post(kMsgDownloadDone, ok && !job.IsCancelled() ? 1 : 0);
+        job.Post(WM_DOWNLOAD_DONE, ok && !job.IsCancelled() ? 1 : 0);
     });
 }
 
@@ -220,21 +220,21 @@ void CInstallAppDlg::StartInstall() {
     StartJob([mode, url](CDownloadJob& job) {
         const CString folder = MakePrivateSetupFolder();
         if (folder.IsEmpty()) {
-            job.Post(kMsgDownloadDone, 0);
+            job.Post(WM_DOWNLOAD_DONE, 0);
             return;
         }
         const CString target = JoinPath(folder, MakeSetupFileName(url));
         if (CHttpDownloader(&job, GetSystemDownloadTransport()).Download(url, target, kMaxSetupBytes) != 0 ||
             job.IsCancelled()) {
-            job.Post(kMsgDownloadDone, 0);
+            job.Post(WM_DOWNLOAD_DONE, 0);
             return;
         }
-        job.Post(kMsgDownloadState, kStateInstalling);
+        job.Post(WM_DOWNLOAD_STATE, kStateInstalling);
         const CString arguments =
             mode == 3 ? CString(u"/VERYSILENT /NORESTART /NOCLOSEAPPLICATIONS /NORESTARTAPPLICATIONS /SUPPRESSMSGBOXES")
                       : CString(u"/S");
         if (!StartVerifiedProgram(target, arguments, true)) {
-            job.Post(kMsgDownloadDone, 0);
+            job.Post(WM_DOWNLOAD_DONE, 0);
             return;
         }
         if (mode == 3) {
@@ -246,7 +246,7 @@ void CInstallAppDlg::StartInstall() {
             if (!installed.IsEmpty())
                 ::ShellExecuteW(nullptr, L"open", installed.W(), nullptr, nullptr, SW_SHOWNORMAL);
         }
-        job.Post(kMsgDownloadDone, 1);
+        job.Post(WM_DOWNLOAD_DONE, 1);
     });
 }
 

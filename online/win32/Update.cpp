@@ -12,7 +12,6 @@
 #include "app/win32/SEHException.h"
 #include "app/win32/SehTranslator.h"
 #include "app/win32/WinUtils.h"
-#include "engine/ScanMessages.h"
 #include "online/HttpClient.h"
 #include "online/HttpDownloader.h"
 #include "online/MachineUid.h"
@@ -36,10 +35,10 @@ public:
 
 class CWindowNotifier : public IUpdateNotifier {
 public:
-    explicit CWindowNotifier(HWND owner) : m_Owner(owner) {}
+    CWindowNotifier(HWND owner, UINT newVersionMessage) : m_Owner(owner), m_NewVersionMessage(newVersionMessage) {}
     void NewVersionFound() override {
         if (m_Owner)
-            ::PostMessageW(m_Owner, WM_NEW_VERSION, 0, 0);
+            ::PostMessageW(m_Owner, m_NewVersionMessage, 0, 0);
     }
     void ShowMessage(const char16_t* key) override {
         // Over the owner when it still exists; the box runs on this worker, which is allowed.
@@ -48,11 +47,13 @@ public:
 
 private:
     HWND m_Owner;
+    UINT m_NewVersionMessage;
 };
 
-void RunCheck(bool automatic, HWND owner, tagUpdateContext context, std::shared_ptr<CUpdateFindings> findings) {
+void RunCheck(bool automatic, HWND owner, UINT newVersionMessage, tagUpdateContext context,
+              std::shared_ptr<CUpdateFindings> findings) {
     CSehTranslatorScope translator;
-    CWindowNotifier notifier(owner);
+    CWindowNotifier notifier(owner, newVersionMessage);
     try {
         RunUpdateCheck(automatic, context, *findings, notifier);
     } catch (const CSEHException& fault) {
@@ -100,26 +101,28 @@ tagUpdateContext CUpdate::MakeContext() {
     return context;
 }
 
-void CUpdate::CheckDaily(HWND owner) {
+void CUpdate::CheckDaily(HWND owner, UINT newVersionMessage) {
     CRegistryStore store;
     if (!CUpdateCheck::TakeDailyTurn(store, MakeDayStamp(GetLocalTimeNow())))
         return;
-    StartCheck(true, owner);
+    StartCheck(true, owner, newVersionMessage);
 }
 
-bool CUpdate::StartCheck(bool automatic, HWND owner) {
+bool CUpdate::StartCheck(bool automatic, HWND owner, UINT newVersionMessage) {
     if (IsChecking())
         return false;
     if (m_Worker.IsStarted())
         m_Worker.Wait(0);
     tagUpdateContext context = MakeContext();
     std::shared_ptr<CUpdateFindings> findings = m_Findings;
-    return m_Worker.Start([automatic, owner, context, findings] { RunCheck(automatic, owner, context, findings); });
+    return m_Worker.Start([automatic, owner, newVersionMessage, context, findings] {
+        RunCheck(automatic, owner, newVersionMessage, context, findings);
+    });
 }
 
 bool CUpdate::IsChecking() { return m_Worker.IsRunning(); }
 
-void CUpdate::CheckForUpdate(HWND owner, HICON icon) {
+void CUpdate::CheckForUpdate(HWND owner, UINT newVersionMessage, HICON icon) {
     if (IsChecking()) {
         ShowLangMessageB64(g_MessageKeyTable.Updating, owner, MB_ICONINFORMATION, false);
         return;
@@ -129,7 +132,7 @@ void CUpdate::CheckForUpdate(HWND owner, HICON icon) {
         return;
     }
     m_Icon = icon;
-    StartCheck(false, owner);
+    StartCheck(false, owner, newVersionMessage);
 }
 
 bool CUpdate::IsNoticeAllowed() const { return g_ConfigSetting.IsNoticeAllowed(); }

@@ -17,13 +17,14 @@ public:
     CUpdate& operator=(const CUpdate&) = delete;
 
     /// Called on the user-interface thread.
-    /// Starts the daily check on a worker when today's has not run yet; owner receives WM_NEW_VERSION.
-    void CheckDaily(HWND owner);
+    /// Starts the daily check on a worker when today's has not run yet; owner is posted
+    /// newVersionMessage (0 / 0) when a new version is found.
+    void CheckDaily(HWND owner, UINT newVersionMessage);
     /// Whether a check is running.
     bool IsChecking();
     /// The update command: "Updating" while a check runs; else the pending installer's question;
     /// else a manual check whose answer is a message over owner.
-    void CheckForUpdate(HWND owner, HICON icon);
+    void CheckForUpdate(HWND owner, UINT newVersionMessage, HICON icon);
     bool IsNoticeAllowed() const;
     /// Whether "Config.ini" [main] "HasNewInstaller" is set and "DravolinSetup.exe" is in the data folder.
     bool HasDownloadedInstaller() const;
@@ -44,7 +45,7 @@ public:
     static tagUpdateContext MakeContext();
 
 private:
-    bool StartCheck(bool automatic, HWND owner);
+    bool StartCheck(bool automatic, HWND owner, UINT newVersionMessage);
 
     std::shared_ptr<CUpdateFindings> m_Findings;
     CThread m_Worker;

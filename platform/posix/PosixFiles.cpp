@@ -2,6 +2,7 @@
 #include "platform/Errors.h"
 #include "platform/FileOps.h"
 #include "platform/OutputFile.h"
+#include "platform/OutputFolder.h"
 #include "platform/RawFile.h"
 
 #include <cerrno>
@@ -210,15 +211,6 @@ bool IsRealFolder(const CString& path) {
     return ::lstat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-uint32_t CreateOrEnterFolder(const CString& path) {
-    const std::string native = NativePath(path);
-    if (::mkdir(native.c_str(), 0755) == 0)
-        return kErrorSuccess;
-    if (errno != EEXIST)
-        return ErrnoToWin32(errno);
-    return IsRealFolder(path) ? kErrorSuccess : kErrorFileExists;
-}
-
 uint32_t DeleteFileAt(const CString& path) {
     return ::unlink(NativePath(path).c_str()) == 0 ? kErrorSuccess : ErrnoToWin32(errno);
 }
@@ -277,4 +269,88 @@ uint32_t ListFolder(const CString& folder, const CString& pattern, std::vector<t
     ::closedir(dir);
     *entries = std::move(found);
     return kErrorSuccess;
+}
+
+COutputFolder::~COutputFolder() { Close(); }
+
+COutputFolder::COutputFolder(COutputFolder&& other) noexcept : m_Handle(other.m_Handle), m_Path(std::move(other.m_Path)) {
+    other.m_Handle = kInvalid;
+}
+
+COutputFolder& COutputFolder::operator=(COutputFolder&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_Handle = other.m_Handle;
+        m_Path = std::move(other.m_Path);
+        other.m_Handle = kInvalid;
+    }
+    return *this;
+}
+
+void COutputFolder::Close() {
+    if (m_Handle != kInvalid) {
+        ::close(static_cast<int>(m_Handle));
+        m_Handle = kInvalid;
+    }
+}
+
+uint32_t COutputFolder::Open(const CString& path) {
+    Close();
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return ErrnoToWin32(errno);
+    m_Handle = fd;
+    m_Path = path;
+    return kErrorSuccess;
+}
+
+uint32_t COutputFolder::CreateOrEnter(const CString& name, COutputFolder* child) const {
+    if (m_Handle == kInvalid)
+        return kErrorInvalidHandle;
+    const std::string native = NativePath(name);
+    if (native.empty() || native.find('/') != std::string::npos)
+        return kErrorInvalidName;
+    const int dir = static_cast<int>(m_Handle);
+    if (::mkdirat(dir, native.c_str(), 0755) != 0 && errno != EEXIST)
+        return ErrnoToWin32(errno);
+    // What is there now is opened as it is: a link (ELOOP) or a file (ENOTDIR) takes the name.
+    const int fd = ::openat(dir, native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ELOOP || errno == ENOTDIR ? kErrorFileExists : ErrnoToWin32(errno);
+    child->Close();
+    child->m_Handle = fd;
+    child->m_Path = m_Path.EndsWith(u"/") || m_Path.EndsWith(u"\\") ? m_Path + name : m_Path + u"/" + name;
+    return kErrorSuccess;
+}
+
+uint32_t COutputFolder::CreateNewFile(const CString& name, COutputFile* file) const {
+    if (m_Handle == kInvalid)
+        return kErrorInvalidHandle;
+    const std::string native = NativePath(name);
+    if (native.empty() || native.find('/') != std::string::npos)
+        return kErrorInvalidName;
+    file->Close();
+    const int fd = ::openat(static_cast<int>(m_Handle), native.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return ErrnoToWin32(errno);
+    file->m_Handle = fd;
+    return kErrorSuccess;
+}
+
+uint32_t COutputFolder::RemoveFile(const CString& name) const {
+    if (m_Handle == kInvalid)
+        return kErrorInvalidHandle;
+    const std::string native = NativePath(name);
+    if (native.empty() || native.find('/') != std::string::npos)
+        return kErrorInvalidName;
+    return ::unlinkat(static_cast<int>(m_Handle), native.c_str(), 0) == 0 ? kErrorSuccess : ErrnoToWin32(errno);
+}
+
+bool COutputFolder::Exists(const CString& name) const {
+    if (m_Handle == kInvalid)
+        return false;
+    const std::string native = NativePath(name);
+    struct stat st;
+    return !native.empty() && ::fstatat(static_cast<int>(m_Handle), native.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }

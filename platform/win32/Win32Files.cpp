@@ -2,6 +2,7 @@
 #include "platform/Errors.h"
 #include "platform/FileOps.h"
 #include "platform/OutputFile.h"
+#include "platform/OutputFolder.h"
 #include "platform/RawFile.h"
 
 #include <windows.h>
@@ -158,15 +159,6 @@ bool IsRealFolder(const CString& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-uint32_t CreateOrEnterFolder(const CString& path) {
-    if (::CreateDirectoryW(path.W(), nullptr))
-        return kErrorSuccess;
-    const DWORD err = ::GetLastError();
-    if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS)
-        return err;
-    return IsRealFolder(path) ? kErrorSuccess : kErrorFileExists;
-}
-
 uint32_t DeleteFileAt(const CString& path) { return ::DeleteFileW(path.W()) ? kErrorSuccess : ::GetLastError(); }
 
 uint32_t RenameReplacing(const CString& from, const CString& to) {
@@ -234,4 +226,110 @@ uint32_t ListFolder(const CString& folder, const CString& pattern, std::vector<t
     ::FindClose(h);
     *entries = std::move(found);
     return kErrorSuccess;
+}
+
+namespace {
+
+// A folder held for writing into: listing access, so that its sharing counts, and no delete
+// sharing, so that neither it nor a folder above it can be renamed or removed while it is held.
+HANDLE OpenHeldFolder(const CString& path, bool refuseReparsePoint) {
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (refuseReparsePoint ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    HANDLE h = ::CreateFileW(path.W(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return h;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool folder = ::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    const bool reparse = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!folder || (refuseReparsePoint && reparse)) {
+        ::CloseHandle(h);
+        ::SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+bool IsPlainName(const CString& name) {
+    return !name.IsEmpty() && name.Find(u'\\') < 0 && name.Find(u'/') < 0 && name.Find(u':') < 0;
+}
+
+} // namespace
+
+COutputFolder::~COutputFolder() { Close(); }
+
+COutputFolder::COutputFolder(COutputFolder&& other) noexcept : m_Handle(other.m_Handle), m_Path(std::move(other.m_Path)) {
+    other.m_Handle = kInvalid;
+}
+
+COutputFolder& COutputFolder::operator=(COutputFolder&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_Handle = other.m_Handle;
+        m_Path = std::move(other.m_Path);
+        other.m_Handle = kInvalid;
+    }
+    return *this;
+}
+
+void COutputFolder::Close() {
+    if (m_Handle != kInvalid) {
+        ::CloseHandle(AsHandle(m_Handle));
+        m_Handle = kInvalid;
+    }
+}
+
+uint32_t COutputFolder::Open(const CString& path) {
+    Close();
+    HANDLE h = OpenHeldFolder(path, false);
+    if (h == INVALID_HANDLE_VALUE)
+        return ::GetLastError();
+    m_Handle = reinterpret_cast<intptr_t>(h);
+    m_Path = path;
+    return kErrorSuccess;
+}
+
+uint32_t COutputFolder::CreateOrEnter(const CString& name, COutputFolder* child) const {
+    if (m_Handle == kInvalid)
+        return kErrorInvalidHandle;
+    if (!IsPlainName(name))
+        return kErrorInvalidName;
+    const CString path = m_Path.EndsWith(u"\\") ? m_Path + name : m_Path + u"\\" + name;
+    if (!::CreateDirectoryW(path.W(), nullptr)) {
+        const DWORD err = ::GetLastError();
+        if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS)
+            return err;
+    }
+    HANDLE h = OpenHeldFolder(path, true);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = ::GetLastError();
+        return err == ERROR_FILE_EXISTS || err == ERROR_CANT_ACCESS_FILE ? kErrorFileExists : err;
+    }
+    child->Close();
+    child->m_Handle = reinterpret_cast<intptr_t>(h);
+    child->m_Path = path;
+    return kErrorSuccess;
+}
+
+uint32_t COutputFolder::CreateNewFile(const CString& name, COutputFile* file) const {
+    if (m_Handle == kInvalid)
+        return kErrorInvalidHandle;
+    if (!IsPlainName(name))
+        return kErrorInvalidName;
+    // The folders of the path are held, so the path names this folder; the file itself is made new
+    // and never through a reparse point of its name.
+    return file->Create(m_Path.EndsWith(u"\\") ? m_Path + name : m_Path + u"\\" + name,
+                        COutputFile::Mode::kCreateNew);
+}
+
+uint32_t COutputFolder::RemoveFile(const CString& name) const {
+    if (m_Handle == kInvalid)
+        return kErrorInvalidHandle;
+    if (!IsPlainName(name))
+        return kErrorInvalidName;
+    return DeleteFileAt(m_Path.EndsWith(u"\\") ? m_Path + name : m_Path + u"\\" + name);
+}
+
+bool COutputFolder::Exists(const CString& name) const {
+    return m_Handle != kInvalid && IsPlainName(name) &&
+           PathExists(m_Path.EndsWith(u"\\") ? m_Path + name : m_Path + u"\\" + name);
 }

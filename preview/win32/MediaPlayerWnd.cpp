@@ -4,6 +4,7 @@
 #include "app/LangFile.h"
 #include "app/MessageKeys.h"
 #include "app/TextUtils.h"
+#include "app/WindowMessages.h"
 #include "app/win32/LangMessage.h"
 #include "app/win32/WinUtils.h"
 #include "dui/controls/host/WndUI.h"
@@ -12,10 +13,9 @@
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/markup/DialogBuilder.h"
 #include "dui/win32/WaitCursor.h"
-#include "engine/ScanMessages.h"
 #include "online/win32/OnlineDialogs.h"
-#include "preview/MediaRules.h"
 #include "platform/System.h"
+#include "preview/MediaRules.h"
 #include "preview/PreviewLoader.h"
 
 #ifdef DRAVOLIN_TEST_HOOKS

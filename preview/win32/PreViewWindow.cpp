@@ -6,6 +6,7 @@
 #include "app/TextUtils.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/win32/WaitCursor.h"
+#include "engine/deepscan/TypePluginAbi.h"
 #include "engine/deepscan/TypePluginRegistry.h"
 #include "platform/Library.h"
 #include "platform/System.h"
@@ -24,10 +25,6 @@ using namespace DuiLib;
 
 namespace {
 
-/// The plug-ins' preview exports: the file's bytes and their 64-bit length in, a UTF-8 text (the
-/// extension on entry) or a bitmap and its size out.
-using GetPreviewTextFn = int (*)(const uint8_t* data, uint64_t length, char* text, int capacity);
-using GetPreviewBitmapFn = int (*)(const uint8_t* data, uint64_t length, HBITMAP* bitmap, int* width, int* height);
 constexpr int kPluginTextCapacity = 1922;
 
 bool ExportedFlag(const CLibrary* module, const char* name) {
@@ -326,12 +323,12 @@ bool CPreViewWindow::PluginPreview(Gdiplus::Bitmap** bitmap, CString* text) cons
     const CLibrary* module = m_Registry->GetModuleForExtension(bare);
     if (!module)
         return false;
-    GetPreviewTextFn getText = nullptr;
-    GetPreviewBitmapFn getBitmap = nullptr;
-    if (ExportedFlag(module, "HasThumbnail"))
-        getText = module->ResolveAs<GetPreviewTextFn>("GetPreviewText");
-    if (ExportedFlag(module, "HasThumbnailBitmap"))
-        getBitmap = module->ResolveAs<GetPreviewBitmapFn>("GetPreviewBitmap");
+    PFN_GetPreviewText getText = nullptr;
+    PFN_GetPreviewBitmap getBitmap = nullptr;
+    if (ExportedFlag(module, kExportHasThumbnail))
+        getText = module->ResolveAs<PFN_GetPreviewText>(kExportGetPreviewText);
+    if (ExportedFlag(module, kExportHasThumbnailBitmap))
+        getBitmap = module->ResolveAs<PFN_GetPreviewBitmap>(kExportGetPreviewBitmap);
     if (!getText && !getBitmap)
         return false;
     STATSTG stat = {};

@@ -1,8 +1,8 @@
 // CPreViewWindow and CPreViewCtrl: the modal window in which a found file is looked at before it is recovered.
 #pragma once
 
+#include "app/WindowMessages.h"
 #include "dui/controls/text/LabelUI.h"
-#include "engine/ScanMessages.h"
 #include "preview/PreviewLoader.h"
 #include "preview/win32/ExchangeFile.h"
 #include "preview/win32/FoundFileWindow.h"

@@ -2,7 +2,7 @@
 // window's thread in order, and a closing window releases a sender it will never serve.
 #include "ui/win32/PhonePageView.h"
 
-#include "app/win32/ResourceIds.h"
+#include "app/WindowMessages.h"
 
 #include <gtest/gtest.h>
 

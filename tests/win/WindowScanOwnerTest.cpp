@@ -1,7 +1,7 @@
 // The window owner posts the engine's messages to a real window and frees what it cannot deliver.
 #include "engine/win32/WindowScanOwner.h"
 
-#include "engine/ScanMessages.h"
+#include "app/WindowMessages.h"
 
 #include <gtest/gtest.h>
 

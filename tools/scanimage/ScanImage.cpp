@@ -13,21 +13,24 @@
 #include "app/EngineTexts.h"
 #include "app/FileNames.h"
 #include "app/LangTextCache.h"
+#include "app/WindowMessages.h"
 #include "disk/BootSectorKind.h"
 #include "disk/PhysicalDiskList.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanOwnerQueue.h"
 #include "engine/deepscan/DeepScanHitList.h"
 #include "engine/deepscan/HitCarver.h"
-#include "engine/resultfile/LoadResultWorker.h"
+#include "engine/deepscan/TypePluginRegistry.h"
 #include "engine/partitions/LostPartitionScan.h"
 #include "engine/partitions/PartitionScanControl.h"
-#include "engine/RecoverMode.h"
 #include "engine/recovery/RecoverWorker.h"
+#include "engine/resultfile/LoadResultWorker.h"
 #include "engine/resultfile/ResultFileFormat.h"
 #include "engine/resultfile/SaveResultWorker.h"
 #include "engine/scan/ScanDiskDlg.h"
-#include "engine/ScanMessages.h"
-#include "engine/ScanOwnerQueue.h"
-#include "engine/deepscan/TypePluginRegistry.h"
+#include "fs/exfat/ExFATBootSector.h"
+#include "fs/fat/FATBootSector.h"
+#include "fs/ntfs/NTFSBootSector.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/FileOps.h"
@@ -38,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +63,7 @@ struct tagOptions {
     bool keepPaths = false;
     int partition = -1; ///< mode 5: the index of the partition in the deep search's list
     std::string types;  ///< mode 6: the format names, comma-separated (empty: all)
-    uint32_t step = 0;  ///< mode 6: the step in bytes (0: the sector)
+    uint32_t step = 0;  ///< mode 6: the step in bytes (0: the sector), one the settings dialog offers
     bool deepSearch = false; ///< partitions: the deep search, else the quick one
 };
 
@@ -96,8 +100,20 @@ bool ParseOptions(int argc, char** argv, tagOptions* out) {
             o.keepPaths = true;
         else if (a == "--types" && i + 1 < argc)
             o.types = argv[++i];
-        else if (a == "--step" && i + 1 < argc)
-            o.step = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (a == "--step" && i + 1 < argc) {
+            // Only the steps the settings dialog offers: the reader's window grows with the step.
+            const std::string text = argv[++i];
+            char* end = nullptr;
+            const unsigned long long step = std::strtoull(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || step > UINT32_MAX ||
+                !IsAllowedScanStep(static_cast<uint32_t>(step))) {
+                std::fprintf(stderr, "scanimage: --step %s is not one of 512, 1024, 2048, 4096, 8192, 16384, "
+                                     "32768, 65536\n",
+                             text.c_str());
+                return false;
+            }
+            o.step = static_cast<uint32_t>(step);
+        }
         else if (a == "--deep" || a == "--quick")
             o.deepSearch = a == "--deep";
         else
@@ -146,6 +162,52 @@ bool DetectFileSystem(const std::string& image, CString* name) {
     case kFsExFAT: *name = u"exFAT"; return true;
     default: return false;
     }
+}
+
+// The bytes the boot sector says its volume spans, 0 when it does not say (or is refused).
+uint64_t DeclaredVolumeBytes(const std::string& image, const CString& fileSystem) {
+    CRawFile file;
+    if (file.Open(CString::FromUtf8(image)) != 0)
+        return 0;
+    uint8_t sector[512] = {};
+    uint32_t got = 0;
+    if (file.ReadAt(0, sector, sizeof sector, &got) != 0 || got != sizeof sector)
+        return 0;
+    const CByteSpan bytes(sector, sizeof sector);
+    uint64_t sectors = 0;
+    uint64_t sectorSize = 0;
+    tagNTFSBootSector ntfs;
+    tagExFATBootSector exfat;
+    tagFATBootSector fat;
+    if (fileSystem == u"NTFS" && DecodeNTFSBootSector(bytes, &ntfs) == NTFSBootCheck::kOk) {
+        sectors = ntfs.totalSectors;
+        sectorSize = ntfs.bytesPerSector;
+    } else if (fileSystem == u"exFAT" && DecodeExFATBootSector(bytes, &exfat) == kBootAccepted) {
+        sectors = exfat.volumeLength;
+        sectorSize = exfat.bytesPerSector;
+    } else if ((fileSystem == u"FAT32" || fileSystem == u"FAT") &&
+               DecodeFATBootSector(bytes, fileSystem == u"FAT32" ? EFATKind::kFAT32 : EFATKind::kFAT16, &fat) ==
+                   kBootAccepted) {
+        sectors = fat.totalSectors;
+        sectorSize = fat.bytesPerSector;
+    }
+    uint64_t declared = 0;
+    return CheckedMul(sectors, sectorSize, &declared) ? declared : 0;
+}
+
+// Whether the image holds less than its boot sector says the volume spans: what lies within it is
+// still listed and recovered, but the run says so and does not end as a success.
+bool ReportCutShort(const std::string& image, const CString& fileSystem) {
+    const uint64_t declared = DeclaredVolumeBytes(image, fileSystem);
+    CRawFile file;
+    uint64_t size = 0;
+    if (declared == 0 || file.Open(CString::FromUtf8(image)) != 0 || file.GetSize(&size) != 0 || size >= declared)
+        return false;
+    std::fprintf(stderr,
+                 "scanimage: the volume is cut short: its boot sector says %llu bytes, %s holds %llu; only what "
+                 "lies within the image is listed\n",
+                 static_cast<unsigned long long>(declared), image.c_str(), static_cast<unsigned long long>(size));
+    return true;
 }
 
 void PrintBox(const tagOwnerMessageBox& box) {
@@ -324,8 +386,13 @@ bool RunLostPartitionListing(const tagOptions& o, tagLostPartitionVolume* where,
     }
     const PartitionEntry& p = partitions[static_cast<size_t>(o.partition)];
     *fileSystem = LostPartitionFileSystemName(p.m_Type);
+    const std::optional<uint64_t> offset = p.VolumeByteOffset();
+    if (!offset) {
+        std::fprintf(stderr, "scanimage: lost partition %d lies past the 64-bit byte range\n", o.partition);
+        return false;
+    }
     where->m_Drive = kDiskNumber;
-    where->m_StartOffset = (p.m_StartSector + p.m_HiddenSectors) * p.m_BytesPerSector;
+    where->m_StartOffset = *offset;
     auto owner = std::make_shared<CScanOwnerQueue>();
     tagScanSettings settings;
     settings.m_RecoverMode = kRecoverModeLostPartition;
@@ -438,6 +505,21 @@ int RunDeepScan(const tagOptions& o) {
     if (registry.GetCount() == 0)
         return 1;
     const std::vector<CString> types = SplitNames(o.types);
+    // A list that names no format the build has would scan for nothing and say it found nothing.
+    if (!o.types.empty() && types.empty()) {
+        std::fprintf(stderr, "scanimage: --types names no format\n");
+        return 2;
+    }
+    for (const CString& type : types) {
+        if (!registry.FindModule(type)) {
+            std::string known;
+            for (const CString& name : registry.GetNames())
+                known += (known.empty() ? "" : ",") + name.ToUtf8();
+            std::fprintf(stderr, "scanimage: no format named %s (the build has %s)\n", type.ToUtf8().c_str(),
+                         known.c_str());
+            return 2;
+        }
+    }
     tagAdvScanSettings settings;
     if (o.step != 0) {
         settings.m_Enabled = 1;
@@ -617,11 +699,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scanimage: the scan refused %s as %s\n", o.image.c_str(), fileSystem.ToUtf8().c_str());
         return 1;
     }
-    if (o.command == "list") {
+    const bool cutShort = ReportCutShort(o.image, fileSystem);
+    int rc = 0;
+    if (o.command == "list")
         PrintFoundFiles(found);
-        return 0;
-    }
-    if (o.command == "save")
-        return Save(o, found);
-    return Recover(o, volume, found);
+    else if (o.command == "save")
+        rc = Save(o, found);
+    else
+        rc = Recover(o, volume, found);
+    return cutShort && rc == 0 ? 1 : rc;
 }

@@ -2,12 +2,12 @@
 #include "ui/results/ResultsPage.h"
 
 #include "app/Trace.h"
+#include "app/WindowMessages.h"
 #include "dui/controls/button/CheckBoxUI.h"
 #include "dui/controls/button/OptionUI.h"
 #include "dui/controls/progress/ProgressUI.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
 
 using namespace DuiLib;
 

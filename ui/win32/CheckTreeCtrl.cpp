@@ -1,8 +1,8 @@
 // CCheckTreeCtrl: the check-box filter tree over the system tree view.
 #include "ui/win32/CheckTreeCtrl.h"
 
+#include "app/WindowMessages.h"
 #include "app/win32/ResourceIds.h"
-#include "engine/ScanMessages.h"
 
 #include <windowsx.h>
 

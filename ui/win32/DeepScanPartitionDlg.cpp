@@ -3,12 +3,12 @@
 
 #include "app/LangFile.h"
 #include "app/LangTextCache.h"
+#include "app/WindowMessages.h"
 #include "app/win32/LangMessage.h"
 #include "dui/controls/list/ListTextElementUI.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/controls/progress/ProgressUI.h"
 #include "dui/layout/TabLayoutUI.h"
-#include "engine/ScanMessages.h"
 #include "engine/win32/WindowScanOwner.h"
 #include "ui/MainPages.h"
 #include "ui/win32/MainFrame.h"

@@ -1,10 +1,10 @@
 // The load dialog: its worker and the hand-over of the loaded state to the main window.
 #include "ui/win32/LoadDataDlg.h"
 
-#include "app/win32/ResourceIds.h"
+#include "app/WindowMessages.h"
 
 UINT GetLoadedResultMessage() {
-    return WM_USER + IDM_LOADED_RESULT;
+    return WM_LOADED_RESULT;
 }
 
 CLoadDataDlg::CLoadDataDlg(std::shared_ptr<CWindowScanOwner> mainWindow, const CString& path, int viewMode)

@@ -9,6 +9,7 @@
 #include "app/MessageKeys.h"
 #include "app/OemConfig.h"
 #include "app/Trace.h"
+#include "app/WindowMessages.h"
 #include "app/win32/CloseRequest.h"
 #include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
@@ -20,10 +21,9 @@
 #include "dui/controls/scroll/ScrollBarUI.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
 #include "online/win32/OnlineDialogs.h"
-#include "preview/win32/PreViewWindow.h"
 #include "platform/Clock.h"
+#include "preview/win32/PreViewWindow.h"
 #include "ui/PageContainers.h"
 
 #ifdef DRAVOLIN_TEST_HOOKS
@@ -882,10 +882,8 @@ void CMainFrame::PreviewCurrentItem() {
         tagPreviewPartition partition;
         if (mode == kRecoverModeLostPartition && m_ListedPartition) {
             const PartitionEntry& p = *m_ListedPartition;
-            const uint64_t bps = p.m_BytesPerSector ? p.m_BytesPerSector : 512;
-            const uint64_t first = p.m_StartSector + p.m_HiddenSectors;
             partition.m_Volume.m_Drive = p.m_DiskNumber;
-            partition.m_Volume.m_StartOffset = first <= UINT64_MAX / bps ? first * bps : 0;
+            partition.m_Volume.m_StartOffset = p.VolumeByteOffset().value_or(0);
             partition.m_Kind = GetFileSystemCode();
         }
         window->SetFileSource(file, info ? &volume : nullptr, mode, m_TypePlugins.get(),
@@ -1141,7 +1139,7 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_THUMB_READY:
         OnThumbReady();
         break;
-    case WM_USER + IDM_LOADED_RESULT:
+    case WM_LOADED_RESULT:
         OnLoadedResult(wParam);
         break;
     case WM_FILTER_WIDTH:

@@ -2,9 +2,9 @@
 #include "ui/win32/MainFrame.h"
 
 #include "app/TextUtils.h"
+#include "app/WindowMessages.h"
 #include "app/win32/DialogConventions.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
 #include "platform/Format.h"
 #include "platform/System.h"
 #include "preview/PreviewDataSource.h"
@@ -52,10 +52,8 @@ bool CMainFrame::PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit,
         }
         if (mode == kRecoverModeLostPartition && m_ListedPartition) {
             const PartitionEntry& p = *m_ListedPartition;
-            const uint64_t bps = p.m_BytesPerSector ? p.m_BytesPerSector : 512;
-            const uint64_t first = p.m_StartSector + p.m_HiddenSectors;
             partition.m_Volume.m_Drive = p.m_DiskNumber;
-            partition.m_Volume.m_StartOffset = first <= UINT64_MAX / bps ? first * bps : 0;
+            partition.m_Volume.m_StartOffset = p.VolumeByteOffset().value_or(0);
             partition.m_Kind = GetFileSystemCode();
         }
         window->SetFileSource(file, info ? &volume : nullptr, mode, kind, extension,

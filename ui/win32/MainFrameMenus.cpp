@@ -2,6 +2,7 @@
 #include "ui/win32/MainFrame.h"
 
 #include "app/OemConfig.h"
+#include "app/WindowMessages.h"
 #include "app/win32/ResourceIds.h"
 #include "app/win32/WinUtils.h"
 #include "dui/controls/button/OptionUI.h"
@@ -84,7 +85,8 @@ void CMainFrame::ChooseViewOption(const char16_t* optionName) {
 }
 
 void CMainFrame::CheckForUpdateNow() {
-    g_Update.CheckForUpdate(m_hWnd, ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP_ICON)));
+    g_Update.CheckForUpdate(m_hWnd, WM_NEW_VERSION,
+                            ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_APP_ICON)));
 }
 
 void CMainFrame::OpenSite() {

@@ -6,12 +6,12 @@
 #include "app/FileNames.h"
 #include "app/LangFile.h"
 #include "app/MessageKeys.h"
+#include "app/WindowMessages.h"
 #include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
 #include "app/win32/MessageDlg.h"
 #include "dui/controls/list/ListUI.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
 #include "ui/win32/RecoverProcessDlg.h"
 
 #include <commdlg.h>
@@ -239,10 +239,8 @@ void CMainFrame::RestoreCheckedFiles() {
         }
         if (mode == kRecoverModeLostPartition && m_ListedPartition) {
             const PartitionEntry& p = *m_ListedPartition;
-            const uint64_t bps = p.m_BytesPerSector ? p.m_BytesPerSector : 512;
-            const uint64_t first = p.m_StartSector + p.m_HiddenSectors;
             job.m_Request.m_Lost.m_Drive = p.m_DiskNumber;
-            job.m_Request.m_Lost.m_StartOffset = first <= UINT64_MAX / bps ? first * bps : 0;
+            job.m_Request.m_Lost.m_StartOffset = p.VolumeByteOffset().value_or(0);
             job.m_Request.m_Volume.m_FileSystemName = FileSystemNameOfCode(GetFileSystemCode());
         }
         if (mode == kRecoverModeRecycleBin) {

@@ -4,11 +4,11 @@
 #include "app/ConfigSetting.h"
 #include "app/LangTextCache.h"
 #include "app/Trace.h"
+#include "app/WindowMessages.h"
 #include "dui/controls/button/OptionUI.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/win32/WaitCursor.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
 #include "platform/Format.h"
 #include "platform/System.h"
 #include "ui/MainPages.h"
@@ -184,10 +184,8 @@ tagThumbSources CMainFrame::ThumbSources() const {
     }
     if (sources.m_Mode == kRecoverModeLostPartition && m_ListedPartition) {
         const PartitionEntry& p = *m_ListedPartition;
-        const uint64_t bps = p.m_BytesPerSector ? p.m_BytesPerSector : 512;
-        const uint64_t first = p.m_StartSector + p.m_HiddenSectors;
         sources.m_Partition.m_Volume.m_Drive = p.m_DiskNumber;
-        sources.m_Partition.m_Volume.m_StartOffset = first <= UINT64_MAX / bps ? first * bps : 0;
+        sources.m_Partition.m_Volume.m_StartOffset = p.VolumeByteOffset().value_or(0);
         sources.m_Partition.m_Kind = GetFileSystemCode();
         sources.m_HasPartition = true;
     }

@@ -3,8 +3,8 @@
 
 #include "app/AppGlobals.h"
 #include "app/LangFile.h"
+#include "app/WindowMessages.h"
 #include "app/win32/LangMessage.h"
-#include "app/win32/ResourceIds.h"
 #include "dui/controls/button/CheckBoxUI.h"
 #include "dui/controls/list/ListHeaderItemUI.h"
 #include "dui/controls/list/ListTextElementUI.h"

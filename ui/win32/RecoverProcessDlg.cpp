@@ -3,11 +3,11 @@
 
 #include "app/FileNames.h"
 #include "app/LangFile.h"
+#include "app/WindowMessages.h"
 #include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
 #include "dui/controls/progress/ProgressUI.h"
 #include "engine/deepscan/CarveNames.h"
-#include "engine/ScanMessages.h"
 #include "platform/FileOps.h"
 
 #ifdef DRAVOLIN_TEST_HOOKS
@@ -25,11 +25,6 @@ using namespace DuiLib;
 
 namespace {
 
-/// Private to the dialog, from its worker: a message box was asked for. 0 / 0. (Numbers of their own
-/// block, picked at random in the free range above the shared custom messages.)
-constexpr UINT kWmRecoverBoxes = WM_USER + 0x2A63;
-/// Private to the dialog, from its worker: the worker has ended (its last step). 0 / 0.
-constexpr UINT kWmRecoverEnded = WM_USER + 0x2A64;
 /// The timer that shows the worker's latest progress, and its period: well under the 200 ms after
 /// which a dialog that does not move looks stuck.
 constexpr UINT_PTR kProgressTimer = 0x2A65;
@@ -68,7 +63,7 @@ public:
     void RequestMessageBox(const tagOwnerMessageBox& box) override {
         CWindowScanOwner::RequestMessageBox(box);
         if (HWND window = GetWindow())
-            ::PostMessageW(window, kWmRecoverBoxes, 0, 0);
+            ::PostMessageW(window, WM_RECOVER_BOXES, 0, 0);
     }
 
 private:
@@ -137,13 +132,13 @@ void CRecoverProcessDlg::StartRecover() {
         m_CarveThread = std::make_unique<CThread>();
         started = m_CarveThread->Start([this] {
             RunCarve();
-            ::PostMessageW(m_hWnd, kWmRecoverEnded, 0, 0);
+            ::PostMessageW(m_hWnd, WM_RECOVER_ENDED, 0, 0);
         });
     } else {
         m_Worker = std::make_unique<CRecoverWorker>(m_Owner);
         std::shared_ptr<COwner> owner = m_Owner;
         started = m_Worker->Start(m_Job.m_Request, {}, [owner](const tagRecoverRunResult&) {
-            (void)owner->PostOwnerMessage(kWmRecoverEnded, 0, 0);
+            (void)owner->PostOwnerMessage(WM_RECOVER_ENDED, 0, 0);
         });
     }
     if (!started) {
@@ -276,10 +271,10 @@ LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM, LPARAM, BO
         // A recoverer found its volume unusable: the run ends as after Stop.
         StopRecover();
         return 0;
-    case kWmRecoverBoxes:
+    case WM_RECOVER_BOXES:
         ShowRequestedBoxes();
         return 0;
-    case kWmRecoverEnded:
+    case WM_RECOVER_ENDED:
         OnWorkerEnded();
         return 0;
     default:

@@ -2,10 +2,9 @@
 #include "ui/win32/ResultFileDlg.h"
 
 #include "app/LangFile.h"
+#include "app/WindowMessages.h"
 #include "app/win32/LangMessage.h"
-#include "app/win32/ResourceIds.h"
 #include "dui/controls/progress/ProgressUI.h"
-#include "engine/ScanMessages.h"
 
 using namespace DuiLib;
 
@@ -17,7 +16,7 @@ constexpr int kProgressRange = 1000;
 } // namespace
 
 UINT GetResultFileEndMessage() {
-    return WM_USER + IDM_RESULT_FILE_END;
+    return WM_RESULT_FILE_END;
 }
 
 CResultFileDlg::CResultFileDlg(const char16_t* layout, const char16_t* progressName)

@@ -4,8 +4,9 @@
 #include "app/AppGlobals.h"
 #include "app/TextUtils.h"
 #include "app/Trace.h"
+#include "app/WindowMessages.h"
 #include "disk/DiskMappingPointer.h"
-#include "engine/ScanMessages.h"
+#include "engine/deepscan/TypePluginAbi.h"
 #include "platform/System.h"
 #include "ui/DibMath.h"
 
@@ -16,14 +17,6 @@
 
 namespace {
 
-/// The plug-ins' exports: a file's bytes in memory, or a reader over a hit; a UTF-8 text (the
-/// lower-cased name on entry) or a bitmap and its size out.
-using GetPreviewTextFn = int (*)(const uint8_t* data, uint64_t length, char* text, int capacity);
-using GetPreviewBitmapFn = int (*)(const uint8_t* data, uint64_t length, HBITMAP* bitmap, int* width,
-                                   int* height);
-using GetThumbnailTextFn = int (*)(CDiskMappingPointer* reader, uint64_t size, char* text, int capacity);
-using GetThumbnailBitmapFn = int (*)(CDiskMappingPointer* reader, uint64_t size, HBITMAP* bitmap, int* width,
-                                     int* height);
 constexpr int kThumbTextBytes = 302;
 constexpr uint32_t kHitSectorBytes = 512;
 
@@ -49,12 +42,12 @@ int FileThumbnail(const CTypePluginRegistry* registry, const tagThumbSources& so
     const CLibrary* module = registry ? registry->GetModuleForExtension(ext) : nullptr;
     if (!module)
         return 0;
-    GetPreviewTextFn getText = nullptr;
-    GetPreviewBitmapFn getBitmap = nullptr;
-    if (ExportedFlag(module, "HasThumbnail"))
-        getText = module->ResolveAs<GetPreviewTextFn>("GetPreviewText");
-    if (ExportedFlag(module, "HasThumbnailBitmap"))
-        getBitmap = module->ResolveAs<GetPreviewBitmapFn>("GetPreviewBitmap");
+    PFN_GetPreviewText getText = nullptr;
+    PFN_GetPreviewBitmap getBitmap = nullptr;
+    if (ExportedFlag(module, kExportHasThumbnail))
+        getText = module->ResolveAs<PFN_GetPreviewText>(kExportGetPreviewText);
+    if (ExportedFlag(module, kExportHasThumbnailBitmap))
+        getBitmap = module->ResolveAs<PFN_GetPreviewBitmap>(kExportGetPreviewBitmap);
     if (!getText && !getBitmap)
         return 0;
     CPreviewDataSource source;
@@ -89,13 +82,13 @@ int HitThumbnail(const CTypePluginRegistry* registry, const tagThumbSources& sou
     const CLibrary* module = registry ? registry->GetModuleForExtension(ext) : nullptr;
     if (!module || sources.m_HitSourcePath.IsEmpty())
         return 0;
-    GetThumbnailTextFn getText = nullptr;
-    GetThumbnailBitmapFn getBitmap = nullptr;
-    if (ExportedFlag(module, "HasThumbnail") &&
-        !(getText = module->ResolveAs<GetThumbnailTextFn>("GetThumbnailText")))
+    PFN_GetThumbnailText getText = nullptr;
+    PFN_GetThumbnailBitmap getBitmap = nullptr;
+    if (ExportedFlag(module, kExportHasThumbnail) &&
+        !(getText = module->ResolveAs<PFN_GetThumbnailText>(kExportGetThumbnailText)))
         return 0;
-    if (ExportedFlag(module, "HasThumbnailBitmap") &&
-        !(getBitmap = module->ResolveAs<GetThumbnailBitmapFn>("GetThumbnailBitmap")))
+    if (ExportedFlag(module, kExportHasThumbnailBitmap) &&
+        !(getBitmap = module->ResolveAs<PFN_GetThumbnailBitmap>(kExportGetThumbnailBitmap)))
         return 0;
     if (!getText && !getBitmap)
         return 0;

@@ -155,15 +155,15 @@ TEST(FileNames, OutputFoldersPassOverNamesThatFilesTake) {
     // Files of a disk's root named as the disk's folders come out once cleaned.
     ASSERT_TRUE(WriteBytes(temp.Join(u"_CON"), {1}));
     ASSERT_TRUE(WriteBytes(temp.Join(u"__"), {1}));
-    CString folder;
+    COutputFolder folder;
     ASSERT_EQ(MakeOutputFolder(temp.Path(), {u"CON", u"Docs"}, &folder), 0u);
-    EXPECT_EQ(Joined({temp.Path().GetString(), u"_CON(1)", u"Docs"}), folder.ToUtf8());
+    EXPECT_EQ(Joined({temp.Path().GetString(), u"_CON(1)", u"Docs"}), folder.GetPath().ToUtf8());
     // The same folder again is entered, not made anew under another name.
-    CString again;
+    COutputFolder again;
     ASSERT_EQ(MakeOutputFolder(temp.Path(), {u"CON", u"Docs"}, &again), 0u);
-    EXPECT_EQ(folder.ToUtf8(), again.ToUtf8());
+    EXPECT_EQ(folder.GetPath().ToUtf8(), again.GetPath().ToUtf8());
     ASSERT_EQ(MakeOutputFolder(temp.Path(), {u"..", u"..", u"x"}, &folder), 0u);
-    EXPECT_EQ(Joined({temp.Path().GetString(), u"__(1)", u"__", u"x"}), folder.ToUtf8());
+    EXPECT_EQ(Joined({temp.Path().GetString(), u"__(1)", u"__", u"x"}), folder.GetPath().ToUtf8());
     ASSERT_EQ(MakeOutputFolder(temp.Path(), {}, &folder), 0u);
-    EXPECT_EQ(temp.Path().ToUtf8(), folder.ToUtf8());
+    EXPECT_EQ(temp.Path().ToUtf8(), folder.GetPath().ToUtf8());
 }

@@ -154,3 +154,40 @@ TEST(DeepScanEndToEnd, FindsFilesAtAWindowBoundaryOnceAndBehindFalseHeaders) {
     ExpectCarvedExactly(carved, placed);
     EXPECT_EQ(hits, placed.size()) << "a file was found twice, or a false header was kept";
 }
+
+TEST(DeepScanEndToEnd, AStepTheSettingsNeverOfferScansWithTheDefaultStep) {
+    std::vector<tagSample> samples;
+    std::string why;
+    if (!LoadSamples(512, &samples, &why))
+        GTEST_SKIP() << why;
+    std::vector<uint8_t> image = NoiseBytes(8192, 3);
+    for (const tagSample& s : samples) {
+        PlaceAt(&image, (image.size() + 511) / 512 * 512, s.m_Bytes);
+        const std::vector<uint8_t> noise = NoiseBytes(1000, 4);
+        image.insert(image.end(), noise.begin(), noise.end());
+    }
+    CTempFolder folder;
+    const CString path = folder.Join(u"step.img");
+    ASSERT_TRUE(WriteBytes(path, image));
+    SetEngineLangTextSource([](const CString&) { return CString(); });
+    CTypePluginRegistry registry(BuildPath(""));
+    // The window of the scan's reader is sized by the step: 4294967295 would ask for gigabytes.
+    const auto starts = [&](uint32_t step) {
+        tagAdvScanSettings settings;
+        settings.m_Enabled = 1;
+        settings.m_ClusterSize = step;
+        auto owner = std::make_shared<CHitOwner>();
+        EXPECT_TRUE(RunDeepScanOnImage(path, registry, {}, settings, owner));
+        std::vector<int64_t> found;
+        for (const auto& hit : owner->TakeDeepScanHits())
+            found.push_back(hit->m_WindowBase + hit->m_Offset);
+        return found;
+    };
+    const std::vector<int64_t> byDefault = starts(512);
+    EXPECT_GE(byDefault.size(), samples.size());
+    for (const uint32_t step : {0xFFFFFFFFu, 0u, 1000u, 131072u}) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(starts(step), byDefault);
+    }
+    SetEngineLangTextSource(nullptr);
+}

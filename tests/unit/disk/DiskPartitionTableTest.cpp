@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,6 +250,38 @@ TEST(PartitionEntry, FormatsSizesInMegabytesBelowAGigabyte) {
     PartitionEntry fresh;
     EXPECT_EQ(1, fresh.m_TableStyle);
     EXPECT_EQ(512u, fresh.m_BytesPerSector);
+}
+
+// Every reader of a found partition's volume opens it at this offset; the sum and the product are
+// both numbers from a boot sector, so each may pass 64 bits and must then give no offset at all.
+TEST(PartitionEntry, GivesTheVolumeOffsetOnlyWhenItFitsSixtyFourBits) {
+    constexpr uint64_t kMax = UINT64_MAX;
+    struct tagCase {
+        uint64_t start;
+        uint64_t hidden;
+        uint32_t bytesPerSector;
+        std::optional<uint64_t> offset;
+        const char* what;
+    } const cases[] = {
+        {2048, 0, 512, 2048 * 512, "a partition of a table"},
+        {63, 63, 512, 126 * 512, "hidden sectors added to the start"},
+        {2048, 0, 4096, 2048ull * 4096, "4096-byte sectors"},
+        {2048, 0, 0, 2048 * 512, "an unknown sector size counts 512 bytes"},
+        {0, 0, 512, 0, "a volume at the disk's first byte"},
+        {kMax / 512, 0, 512, kMax / 512 * 512, "the last sector that fits"},
+        {kMax / 512 + 1, 0, 512, std::nullopt, "one sector past it"},
+        {kMax - 10, 11, 512, std::nullopt, "a sum past 64 bits"},
+        {kMax, 1, 1, std::nullopt, "a sum that wraps to 0"},
+        {kMax - 10, 10, 1, kMax, "the largest sum, one byte a sector"},
+        {1ull << 40, 0, 0x80000000u, std::nullopt, "a product past 64 bits"},
+    };
+    for (const auto& c : cases) {
+        PartitionEntry e;
+        e.m_StartSector = c.start;
+        e.m_HiddenSectors = c.hidden;
+        e.m_BytesPerSector = c.bytesPerSector;
+        EXPECT_EQ(c.offset, e.VolumeByteOffset()) << c.what;
+    }
 }
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include "app/EngineTexts.h"
 #include "app/LangTextCache.h"
+#include "app/WindowMessages.h"
 #include "engine/RecoverMode.h"
-#include "engine/scan/ScanDiskDlg.h"
-#include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
+#include "engine/scan/ScanDiskDlg.h"
 #include "platform/RawFile.h"
 
 CMappedDrive::CMappedDrive(const CString& image, const CString& fileSystem) {

@@ -2,12 +2,12 @@
 // mkntfs -Q: the old files are found with their names and recovered byte-exact.
 #include "EngineImageSupport.h"
 
+#include "app/WindowMessages.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanOwnerQueue.h"
 #include "engine/recovery/RecoverFile.h"
 #include "engine/recovery/RecoverFileFactory.h"
-#include "engine/RecoverMode.h"
 #include "engine/scan/ScanDiskDlg.h"
-#include "engine/ScanMessages.h"
-#include "engine/ScanOwnerQueue.h"
 #include "platform/Format.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The lost-partition listing: every file system of the sfdisk-made disks, the lost NTFS among them,
 // opened on the drive at its offset; its files are listed and recovered byte-exact.
+#include "app/WindowMessages.h"
 #include "disk/PhysicalDiskList.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanOwnerQueue.h"
 #include "engine/partitions/LostPartitionScan.h"
 #include "engine/partitions/PartitionScanControl.h"
 #include "engine/recovery/RecoverFileFactory.h"
-#include "engine/RecoverMode.h"
 #include "engine/scan/ScanContext.h"
-#include "engine/ScanMessages.h"
-#include "engine/ScanOwnerQueue.h"
 #include "platform/Clock.h"
 #include "platform/Format.h"
 #include "platform/RawFile.h"

@@ -3,14 +3,14 @@
 #include "EngineImageSupport.h"
 
 #include "app/MessageKeys.h"
+#include "app/WindowMessages.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanOwnerQueue.h"
 #include "engine/recovery/RecoverFileExFAT.h"
 #include "engine/recovery/RecoverFileFAT16.h"
 #include "engine/recovery/RecoverFileFAT32.h"
 #include "engine/recovery/RecoverFileFactory.h"
 #include "engine/recovery/RecoverFileNTFS.h"
-#include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
-#include "engine/ScanOwnerQueue.h"
 #include "fs/DirectoryWalker.h"
 #include "fs/exfat/ExFATDirectorySource.h"
 #include "fs/fat/FATDirectorySource.h"
@@ -18,6 +18,7 @@
 #include "fs/ntfs/IndexEntry.h"
 #include "fs/ntfs/NTFSConstants.h"
 #include "fs/ntfs/NTFSVolume.h"
+#include "app/FileNames.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
 
@@ -451,6 +452,37 @@ TEST_F(RecoverFileNTFSTest, LinksInTheDestinationAreNeverFollowed) {
     ASSERT_GT(::readlink(out.Join(u"s700.bin").ToUtf8().c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(escaped, target);
     EXPECT_EQ(recoverer.GetOutputError(), 0u);
+}
+#endif
+
+#ifndef _WIN32
+// The race of a destination that changes under a run, played out in order: the former folders are
+// made, then a folder of them is swapped for a link to a folder outside that holds the same
+// names, then the file is written. It goes into the folder that was made, wherever that is now;
+// nothing is created outside the destination, and folders made after the swap pass the link over.
+TEST_F(RecoverFileNTFSTest, AFolderSwappedForALinkAfterItWasMadeIsNeverFollowed) {
+    auto item = Item(u"s700.bin");
+    ASSERT_TRUE(item);
+    CTempFolder out, outside;
+    ASSERT_EQ(CreateFolders(outside.Join(u"B")), 0u);
+    COutputFolder folder;
+    ASSERT_EQ(MakeOutputFolder(out.Path(), {u"A", u"B"}, &folder), 0u);
+    ASSERT_EQ(::rename(out.Join(u"A").ToUtf8().c_str(), out.Join(u"moved").ToUtf8().c_str()), 0);
+    ASSERT_EQ(::symlink(outside.Path().ToUtf8().c_str(), out.Join(u"A").ToUtf8().c_str()), 0);
+    CRecoverFileNTFS recoverer(nullptr);
+    ASSERT_EQ(recoverer.RecoverInto(&m_Drive->Volume(), nullptr, item.get(), kRecoverModeDeleted, folder, nullptr),
+              ERecoverResult::kRecovered);
+    const std::string sha = Find(m_Manifest, "sizes/s700.bin")->sha256;
+    EXPECT_EQ(Sha256Hex(ReadBytes(out.Join(u"moved/B/s700.bin"))), sha);
+    std::vector<tagFolderEntry> entries;
+    ASSERT_EQ(ListFolder(outside.Join(u"B"), u"*", &entries), 0u);
+    EXPECT_TRUE(entries.empty()) << "a file was created through the link";
+    // Made again now, the link's name is passed over as a file's is.
+    COutputFolder again;
+    ASSERT_EQ(MakeOutputFolder(out.Path(), {u"A", u"B"}, &again), 0u);
+    EXPECT_EQ(again.GetPath(), out.Join(u"A(1)/B"));
+    ASSERT_EQ(ListFolder(outside.Path(), u"*", &entries), 0u);
+    EXPECT_EQ(entries.size(), 1u); // B alone
 }
 #endif
 

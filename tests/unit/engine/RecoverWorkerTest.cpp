@@ -6,12 +6,12 @@
 #include "app/AppGlobals.h"
 #include "app/LangTextCache.h"
 #include "app/MessageKeys.h"
+#include "app/WindowMessages.h"
 #include "engine/RecoverMode.h"
-#include "platform/RawFile.h"
-#include "engine/recovery/RecoverWorker.h"
-#include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
+#include "engine/recovery/RecoverWorker.h"
 #include "platform/FileOps.h"
+#include "platform/RawFile.h"
 
 #include "app/Trace.h"
 #include "platform/Format.h"
@@ -427,13 +427,13 @@ TEST(RecoverWorker, MakesEachFilesFormerFolderInsideTheDestination) {
     for (const tagCase& c : cases) {
         SCOPED_TRACE(CString(c.folder).ToUtf8());
         CFileItem item(u"a.jpg", c.folder, u"", 1, 0);
-        CString folder;
+        COutputFolder folder;
         ASSERT_EQ(MakeRecoverOutputFolder(item, out.Path(), true, &folder), 0u);
-        EXPECT_TRUE(FolderExists(folder));
-        const std::string below = Slashed(folder).substr(Slashed(out.Path()).size());
+        EXPECT_TRUE(FolderExists(folder.GetPath()));
+        const std::string below = Slashed(folder.GetPath()).substr(Slashed(out.Path()).size());
         EXPECT_EQ(below, *c.expected ? "/" + std::string(c.expected) : std::string());
         ASSERT_EQ(MakeRecoverOutputFolder(item, out.Path(), false, &folder), 0u);
-        EXPECT_EQ(folder, out.Path());
+        EXPECT_EQ(folder.GetPath(), out.Path());
     }
     g_LangTextCache.Recycle = savedRecycle;
 }

@@ -3,12 +3,12 @@
 // bin is listed, every fixed volume is walked and the counts add up over the volumes.
 #include "EngineImageSupport.h"
 
+#include "app/WindowMessages.h"
+#include "engine/RecoverMode.h"
+#include "engine/ScanOwnerQueue.h"
 #include "engine/recovery/RecoverFile.h"
 #include "engine/recovery/RecoverFileFactory.h"
-#include "engine/RecoverMode.h"
 #include "engine/scan/ScanDiskDlg.h"
-#include "engine/ScanMessages.h"
-#include "engine/ScanOwnerQueue.h"
 #include "platform/Format.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "engine/scan/ScanDiskDlg.h"
 
 #include "app/EngineTexts.h"
+#include "app/WindowMessages.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 #include "platform/Clock.h"
 #include "platform/Format.h"

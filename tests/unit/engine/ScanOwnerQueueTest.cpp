@@ -1,7 +1,7 @@
 // The windowless owner queues what workers post and frees every record it is handed, posted or not.
 #include "engine/ScanOwnerQueue.h"
 
-#include "engine/ScanMessages.h"
+#include "app/WindowMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Scan-result files that no saver wrote: each ends with its message and loads nothing it should not.
+#include "SrfTestFiles.h"
+#include "app/WindowMessages.h"
+#include "engine/ScanOwnerQueue.h"
 #include "engine/resultfile/LoadResultWorker.h"
 #include "engine/resultfile/ResultFileReader.h"
-#include "engine/ScanMessages.h"
-#include "engine/ScanOwnerQueue.h"
-#include "SrfTestFiles.h"
 
 #include <gtest/gtest.h>
 

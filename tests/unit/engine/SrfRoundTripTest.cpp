@@ -1,15 +1,15 @@
 // Scan-result files: what every mode saves loads back exactly, the bytes are the same on every build,
 // and a save that cannot finish leaves no file behind.
+#include "SrfTestFiles.h"
+#include "app/LangTextCache.h"
+#include "app/WindowMessages.h"
+#include "engine/ScanOwnerQueue.h"
 #include "engine/resultfile/LoadResultWorker.h"
 #include "engine/resultfile/ResultFileReader.h"
 #include "engine/resultfile/ResultFileWriter.h"
 #include "engine/resultfile/SaveResultWorker.h"
-#include "engine/ScanMessages.h"
-#include "engine/ScanOwnerQueue.h"
-#include "app/LangTextCache.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
-#include "SrfTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -385,5 +385,19 @@ TEST_F(SrfRoundTrip, AFailedWriteDeletesThePartialFileAndNeverReportsSuccess) {
     const auto boxes = dialog.TakeMessageBoxes();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(CString(u"SaveResultInterrupt"), boxes[0].m_Key);
+    EXPECT_FALSE(PathExists(Target(u"result.srf.new0"))) << "a partial file was left beside the target";
+
+    // Over an earlier result, the same failed save leaves that result as it was.
+    ASSERT_EQ(ESaveResult::kSaved, CSaveResultWorker::RunSave(request, CResultFileKey(kProgramFolder), dialog, nullptr));
+    const std::vector<uint8_t> earlier = ReadBytes(Target());
+    ASSERT_FALSE(earlier.empty());
+    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    const ESaveResult again = CSaveResultWorker::RunSave(request, CResultFileKey(kProgramFolder), dialog, nullptr);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(ESaveResult::kWriteFailed, again);
+    EXPECT_EQ(earlier, ReadBytes(Target()));
+    EXPECT_FALSE(PathExists(Target(u"result.srf.new0")));
 #endif
 }

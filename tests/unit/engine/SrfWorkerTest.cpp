@@ -1,13 +1,13 @@
 // The save and load workers: their threads, their thinned progress, the user's stop, and the texts they name.
+#include "SrfTestFiles.h"
+#include "app/LangFile.h"
+#include "app/WindowMessages.h"
+#include "engine/ScanOwnerQueue.h"
 #include "engine/resultfile/LoadResultWorker.h"
 #include "engine/resultfile/SaveResultWorker.h"
-#include "engine/ScanMessages.h"
-#include "engine/ScanOwnerQueue.h"
-#include "app/LangFile.h"
 #include "platform/Event.h"
 #include "platform/FileOps.h"
 #include "platform/Format.h"
-#include "SrfTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -50,9 +50,6 @@ CString LibraryPath(const tagFormatPlugin& format) {
     return BuildPath("type") + PathSeparator() + CString::FromUtf8(std::string("file_") + format.m_Library + suffix);
 }
 
-typedef int (*PFN_GetPreviewText)(const uint8_t* data, uint64_t length, char* text, int capacity);
-typedef int (*PFN_GetThumbnailText)(CDiskMappingPointer* reader, uint64_t size, char* text, int capacity);
-
 } // namespace
 
 TEST(PreviewText, SaysWhatTheSamplesHold) {
@@ -197,10 +194,6 @@ TEST(PreviewText, LibrariesGiveTheSameTextForAFileAndForAHit) {
 #ifdef _WIN32
 
 namespace {
-
-typedef int (*PFN_GetPreviewBitmap)(const uint8_t* data, uint64_t length, HBITMAP* bitmap, int* width, int* height);
-typedef int (*PFN_GetThumbnailBitmap)(CDiskMappingPointer* reader, uint64_t size, HBITMAP* bitmap, int* width,
-                                      int* height);
 
 struct tagBitmapPlugin {
     CLibrary m_Library;

@@ -3,12 +3,12 @@
 // name and tree filters, ticking a folder with the status line, the check-all box, and leaving.
 #include "ui/results/ResultsPage.h"
 
+#include "app/WindowMessages.h"
 #include "dui/controls/button/OptionUI.h"
 #include "dui/controls/progress/ProgressUI.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/markup/DialogBuilder.h"
 #include "engine/RecoverMode.h"
-#include "engine/ScanMessages.h"
 #include "engine/ScanOwnerQueue.h"
 
 #include "UiTestTexts.h"

@@ -4,7 +4,7 @@
 // screen positions of its nodes' boxes and labels to REPORT and, after every message the tree posts,
 // the message and the checked keys, until the window is closed.
 #include "app/LangTextCache.h"
-#include "engine/ScanMessages.h"
+#include "app/WindowMessages.h"
 #include "ui/win32/PathTreeCtrl.h"
 #include "ui/win32/TimeTreeCtrl.h"
 #include "ui/win32/TypeTreeCtrl.h"

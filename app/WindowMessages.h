@@ -1,4 +1,4 @@
-// The program's custom window messages: numbers, and what their arguments carry.
+// The program's custom window messages, all of them: numbers, and what their arguments carry.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,13 @@
 // Every number is WM_USER (0x0400) plus n; every receiver handles them on its own user-interface
 // thread. A record passed by pointer is allocated by the sender and freed by the receiver unless the
 // line says otherwise. The Windows side checks that kWmUserBase equals WM_USER.
+//
+// This is the one table. A worker below the windows posts only the numbers of its owner's protocol:
+// the engine's workers the scan and recovery messages through their IScanOwner, the update check the
+// number its owner hands it. The skinned library keeps the numbers of its own machinery (reflected
+// notifications, its asynchronous notify) in dui/win32, as they are no message between our windows.
+// The blocks at 390, 480, 0x210 and 0x2A63 were picked inside free space; keep every value, since the
+// window cases and the saved behaviour know them.
 constexpr uint32_t kWmUserBase = 0x0400;
 
 /// Lost-partition probe to the search wizard: the probe has ended. 0 / 0.
@@ -59,6 +66,28 @@ constexpr uint32_t WM_LOAD_PREVIEW = kWmUserBase + 32;
 constexpr uint32_t WM_PARTITION_FOUND = kWmUserBase + 33;
 /// Search wizard to the main window: the chosen PartitionEntry (the scanner's; not freed) / 0.
 constexpr uint32_t WM_SCAN_LOST_PARTITION = kWmUserBase + 34;
+
+/// 390-419, the save and load dialogs. The save or load worker has ended. 0 / 0.
+constexpr uint32_t WM_RESULT_FILE_END = kWmUserBase + 390;
+/// The load dialog to the main window, ahead of the load's WM_SCAN_FINISHED: the loaded state is
+/// ready in the dialog's shared record. 0 / 0 (nothing passed, nothing freed).
+constexpr uint32_t WM_LOADED_RESULT = kWmUserBase + 391;
+
+/// 480-509, the phone pages. The main window's wake-up for work the phone engine queued for the
+/// user-interface thread; the window answers with RunQueuedWork. 0 / 0.
+constexpr uint32_t WM_PHONE_UI_WORK = kWmUserBase + 480;
+
+/// 0x210-0x212, a download dialog's worker to its dialog: the percent done / 0.
+constexpr uint32_t WM_DOWNLOAD_PROGRESS = kWmUserBase + 0x210;
+/// The download has ended: 1 done, 0 failed or cancelled / 0.
+constexpr uint32_t WM_DOWNLOAD_DONE = kWmUserBase + 0x211;
+/// The state the dialog shows (a key of its state texts) / 0.
+constexpr uint32_t WM_DOWNLOAD_STATE = kWmUserBase + 0x212;
+
+/// 0x2A63-0x2A64, private to the recovery dialog, from its worker: a message box was asked for. 0 / 0.
+constexpr uint32_t WM_RECOVER_BOXES = kWmUserBase + 0x2A63;
+/// The recovery dialog's worker has ended (its last step). 0 / 0.
+constexpr uint32_t WM_RECOVER_ENDED = kWmUserBase + 0x2A64;
 
 /// Whether a message carries a record by pointer (WM_SCAN_PROGRESS hands its record over; the record
 /// of WM_PARTITION_FOUND stays the scanner's); such messages are posted only through typed calls,
