@@ -2,7 +2,6 @@
 #pragma once
 
 #include "disk/BootSectorKind.h"
-#include "platform/ByteSpan.h"
 #include "platform/String.h"
 
 #include <cstdint>
@@ -22,17 +21,18 @@ struct tagVolumeGeometry {
     uint64_t TotalBytes() const { return m_TotalClusters * m_SectorsPerCluster * m_BytesPerSector; }
 };
 
-/// Decodes the file system and the cluster geometry of a boot sector that names one the program
-/// scans (NTFS, FAT16, FAT32, exFAT) and whose fields pass the readers' checks; false otherwise.
-/// The free count is left unknown: it needs the volume's allocation map.
-[[nodiscard]] bool DecodeVolumeGeometry(CByteSpan bootSector, tagVolumeGeometry* out);
-
-/// Reads and decodes the boot sector of a volume device ("\\.\E:"). False when the device cannot
-/// be read or its boot sector names no file system the program scans.
-[[nodiscard]] bool ReadVolumeGeometry(const CString& device, tagVolumeGeometry* out);
-/// Counts the free clusters of the volume's allocation map (the FAT, the exFAT allocation bitmap
-/// or $Bitmap) into the geometry; false, leaving it unknown, when the map cannot be read.
-[[nodiscard]] bool CountVolumeFreeClusters(const CString& device, tagVolumeGeometry* geometry);
+/// What a volume's own bytes say of it, read by the file-system readers (which the volume list does
+/// not reach itself).
+class IVolumeGeometryReader {
+public:
+    virtual ~IVolumeGeometryReader() = default;
+    /// Reads and decodes the boot sector of a volume device ("\\.\E:"). False when the device
+    /// cannot be read or its boot sector names no file system the program scans.
+    [[nodiscard]] virtual bool ReadGeometry(const CString& device, tagVolumeGeometry* out) = 0;
+    /// Counts the free clusters of the volume's allocation map into the geometry; false, leaving
+    /// it unknown, when the map cannot be read.
+    [[nodiscard]] virtual bool CountFreeClusters(const CString& device, tagVolumeGeometry* geometry) = 0;
+};
 
 /// Whether the system's cluster figures are not this volume's (a different total size, or none).
 bool SystemFiguresDiffer(const tagVolumeGeometry& geometry, const VolumeInfo& info);

@@ -72,9 +72,9 @@ std::unique_ptr<VolumeInfo> CVolumeList::MakeReadable(const CString& root, uint3
     // The scan picks its reader by the file-system name, and a system may name a volume it only
     // maps (an image, a foreign format) after something else: the boot sector decides.
     tagVolumeGeometry geometry;
-    if (ReadVolumeGeometry(info->DevicePath(), &geometry)) {
+    if (m_Geometry && m_Geometry->ReadGeometry(info->DevicePath(), &geometry)) {
         if (SystemFiguresDiffer(geometry, *info))
-            (void)CountVolumeFreeClusters(info->DevicePath(), &geometry);
+            (void)m_Geometry->CountFreeClusters(info->DevicePath(), &geometry);
         ApplyVolumeGeometry(geometry, info.get());
     }
     if (info->m_Label.GetLength() == 0)

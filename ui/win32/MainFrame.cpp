@@ -21,6 +21,7 @@
 #include "dui/controls/scroll/ScrollBarUI.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "engine/RecoverMode.h"
+#include "engine/scan/VolumeGeometryReader.h"
 #include "online/win32/OnlineDialogs.h"
 #include "platform/Clock.h"
 #include "preview/win32/PreViewWindow.h"
@@ -120,7 +121,7 @@ CMainFrame::CMainFrame()
           g_AppDir,
           // The registry names the message as the key table stores it.
           [](const CString& entry) { ShowLangMessage(DecodeMessageKey(entry.ToUtf8().c_str()), nullptr, MB_ICONERROR, false); })),
-      m_Volumes(MainVolumeApi()),
+      m_Volumes(MainVolumeApi(), &GetVolumeGeometryReader()),
       m_Disks(MainVolumeApi()) {
     for (const tagMediaExtension& e : kMediaExtensions)
         m_MediaExtensions[e.m_Extension] = e.m_Kind;

@@ -1,7 +1,7 @@
 // Volume and physical-drive lists over tables of system answers: classification, sizes, identify data.
 #include "app/EngineTexts.h"
 #include "disk/PhysicalDiskList.h"
-#include "disk/VolumeGeometry.h"
+#include "engine/scan/VolumeGeometryReader.h"
 #include "disk/VolumeList.h"
 #include "platform/RawFile.h"
 #include "support/TestSupport.h"
@@ -209,7 +209,7 @@ TEST_F(VolumeListTest, TheBootSectorNamesTheFileSystemAndGivesTheSizes) {
         tagFakeVolume host; host.totalClusters = 50000000; host.freeClusters = 40000000;
         api.volumes[u"E:\\"] = host;
         SetDeviceMapping(u"\\\\.\\E:", image);
-        CVolumeList list(api);
+        CVolumeList list(api, &GetVolumeGeometryReader());
         ASSERT_TRUE(list.Enumerate());
         ClearDeviceMappings();
         ASSERT_EQ(list.GetFixedCount(), 1);
@@ -246,7 +246,7 @@ TEST_F(VolumeListTest, TheSystemsFiguresStandWhereTheyAreTheVolumes) {
     tagFakeVolume unreadable; unreadable.fs = u"NTFS"; unreadable.totalClusters = 77; unreadable.freeClusters = 7;
     api.volumes[u"F:\\"] = unreadable; // no device behind it: the system's name and figures stay
     SetDeviceMapping(u"\\\\.\\E:", image);
-    CVolumeList list(api);
+    CVolumeList list(api, &GetVolumeGeometryReader());
     ASSERT_TRUE(list.Enumerate());
     ClearDeviceMappings();
     ASSERT_EQ(list.GetFixedCount(), 2);
