@@ -298,3 +298,7 @@ CString ImageFileDialogFilter(const CString& imageTypesName, const CString& allF
     filter += CString(u'\0');
     return filter;
 }
+
+bool IsSameLostPartition(const PartitionEntry& a, const PartitionEntry& b) {
+    return a.m_DiskNumber == b.m_DiskNumber && a.m_StartSector == b.m_StartSector;
+}

@@ -190,3 +190,7 @@ tagViewOptionColours ViewOptionColours(int viewMode);
 /// open-file dialog takes it (pairs of a name and its patterns, each ended by a zero, a zero after
 /// the last), named by the language's texts.
 CString ImageFileDialogFilter(const CString& imageTypesName, const CString& allFilesName);
+
+/// Whether two found partitions are the same one: the same drive and the same first sector (the
+/// search wizard and the quick search may each report it).
+bool IsSameLostPartition(const PartitionEntry& a, const PartitionEntry& b);

@@ -231,3 +231,18 @@ TEST(MainPages, TheShownViewsOptionIsMarkedAndTheImageDialogOffersImagesFirst) {
     EXPECT_EQ(parts[3], u"*.*");
     EXPECT_EQ(parts[4], u""); // the closing zero
 }
+
+TEST(MainPages, ALostPartitionIsTheSameOneByItsDriveAndFirstSector) {
+    PartitionEntry a;
+    a.m_DiskNumber = 1;
+    a.m_StartSector = 2048;
+    a.m_Type = 7;
+    PartitionEntry b = a;
+    b.m_Name = u"other name"; // a label read again does not make another partition
+    EXPECT_TRUE(IsSameLostPartition(a, b));
+    b.m_StartSector = 4096;
+    EXPECT_FALSE(IsSameLostPartition(a, b));
+    b = a;
+    b.m_DiskNumber = 2;
+    EXPECT_FALSE(IsSameLostPartition(a, b));
+}
