@@ -3,14 +3,12 @@
 
 #include "engine/EngineTexts.h"
 #include "phone/PhoneCarving.h"
+#include "phone/PhonePageNames.h"
 #include "phone/PhoneRowText.h"
 #include "platform/Format.h"
 #include "platform/System.h"
 
 namespace {
-
-constexpr int32_t kPageConnecting = 13, kPageConnected = 14, kPageImaging = 15, kPageInstalling = 16,
-                  kPageDisks = 17, kPageScanning = 19, kPageResults = 20;
 
 CString Lang(const char16_t* key) { return GetEngineLangText(key); }
 
@@ -42,11 +40,11 @@ bool CPhonePageController::Busy() {
 const char16_t* CPhonePageController::ListOfKind(int32_t kind) const {
     switch (kind) {
     case kDatabaseSms:
-        return u"listSQLiteSms";
+        return kPhoneListSms;
     case kDatabaseContacts:
-        return u"listSQLiteContact";
+        return kPhoneListContact;
     case kDatabaseCalls:
-        return u"listSQLiteCall";
+        return kPhoneListCall;
     default:
         return nullptr;
     }
@@ -55,23 +53,24 @@ const char16_t* CPhonePageController::ListOfKind(int32_t kind) const {
 void CPhonePageController::OnConnect() {
     if (!m_View || !m_Engine || Busy())
         return;
-    m_View->SelectPage(kPageConnecting);
-    m_View->SetBackground(u"label_MobileConnectPrompt", u"mobile-connect-bg.png");
-    m_View->SetProgress(u"progress_MobileConnect", 0);
-    m_View->SetText(u"label_MobileConnectTitle", Lang(u"MobileConnectTitle"));
-    m_View->SetText(u"label_MobileDownloadTitle", Lang(u"MobileCloseOther"));
-    for (const char16_t* b : {u"btn_ReadConnectCourse", u"btn_MobileReconnect", u"btn_DownloadRootTool", u"btn_DownloadDriveTool"})
+    m_View->SelectPage(kPagePhoneConnecting);
+    m_View->SetBackground(kPhoneLabelConnectPrompt, u"mobile-connect-bg.png");
+    m_View->SetProgress(kPhoneProgressConnect, 0);
+    m_View->SetText(kPhoneLabelConnectTitle, Lang(u"MobileConnectTitle"));
+    m_View->SetText(kPhoneLabelDownloadTitle, Lang(u"MobileCloseOther"));
+    for (const char16_t* b :
+         {kPhoneBtnConnectGuide, kPhoneBtnReconnect, kPhoneBtnDownloadRoot, kPhoneBtnDownloadDriver})
         m_View->SetVisible(b, false);
-    m_View->SetVisible(u"btn_MobilePauseConnect", true);
+    m_View->SetVisible(kPhoneBtnPauseConnect, true);
     m_Engine->StartConnect(this);
 }
 
 void CPhonePageController::OnListPartitions() {
     if (!m_View || !m_Engine || Busy())
         return;
-    m_View->SelectPage(kPageImaging);
-    m_View->SetText(u"label_MobileImageTitle", Lang(u"MobileGetDiskTitle"));
-    m_View->SetProgress(u"progress_MobileImage", 0);
+    m_View->SelectPage(kPagePhoneImaging);
+    m_View->SetText(kPhoneLabelImageTitle, Lang(u"MobileGetDiskTitle"));
+    m_View->SetProgress(kPhoneProgressImage, 0);
     m_Engine->StartListPartitions(this);
 }
 
@@ -83,20 +82,20 @@ void CPhonePageController::OnImagePartition() {
         m_View->ShowMessage(u"SelectDisk", kPhoneBoxOk);
         return;
     }
-    m_View->SelectPage(kPageImaging);
-    m_View->SetText(u"label_MobileImageTitle", Lang(u"MobileGetImageTitle"));
-    m_View->SetProgress(u"progress_MobileImage", 0);
+    m_View->SelectPage(kPagePhoneImaging);
+    m_View->SetText(kPhoneLabelImageTitle, Lang(u"MobileGetImageTitle"));
+    m_View->SetProgress(kPhoneProgressImage, 0);
     m_Engine->StartImagePartition(this, entry.m_Kind);
 }
 
 void CPhonePageController::OnScanDatabase(int32_t databaseKind) {
     if (!m_View || !m_Engine || Busy())
         return;
-    m_View->SelectPage(kPageScanning);
-    m_View->SetText(u"label_MobileScanTitle", Lang(u"MobileCopyTitle"));
-    m_View->SetProgress(u"progress_MobileScan", 0);
-    m_View->SetChecked(u"check_ShowDelete", false);
-    m_View->SetVisible(u"label_MobileDepthScan", false);
+    m_View->SelectPage(kPagePhoneScanning);
+    m_View->SetText(kPhoneLabelScanTitle, Lang(u"MobileCopyTitle"));
+    m_View->SetProgress(kPhoneProgressScan, 0);
+    m_View->SetChecked(kPhoneCheckShowDelete, false);
+    m_View->SetVisible(kPhoneLabelDepthScan, false);
     m_Engine->StartScanDatabase(this, databaseKind);
 }
 
@@ -105,9 +104,9 @@ void CPhonePageController::OnDeepScan() {
         return;
     if (m_View->ShowMessage(u"DoDepthScan", kPhoneBoxYesNo) != kPhoneAnswerYes)
         return;
-    m_View->SelectPage(kPageImaging);
-    m_View->SetText(u"label_MobileImageTitle", Lang(u"MobileGetImageTitle"));
-    m_View->SetProgress(u"progress_MobileImage", 0);
+    m_View->SelectPage(kPagePhoneImaging);
+    m_View->SetText(kPhoneLabelImageTitle, Lang(u"MobileGetImageTitle"));
+    m_View->SetProgress(kPhoneProgressImage, 0);
     m_Engine->StartDeepScan(this, m_Engine->GetDatabaseKind());
 }
 
@@ -134,42 +133,43 @@ void CPhonePageController::OnPhoneNotify(int32_t code, intptr_t lParam) {
         return;
     switch (code) {
     case kPhoneConnected:
-        m_View->SelectPage(kPageConnected);
+        m_View->SelectPage(kPagePhoneConnected);
         break;
     case kPhoneConnectFailed: {
         const CString error = lParam ? CString(reinterpret_cast<const char16_t*>(lParam)) : CString();
         const bool noRoot = error.CompareNoCase(CString(u"su: not found")) == 0;
-        m_View->SetBackground(u"label_MobileConnectPrompt", noRoot ? u"mobile-connect-root.png" : u"mobile-connect-bg.png");
-        m_View->SetText(u"label_MobileConnectTitle", Lang(noRoot ? u"MobileNoRoot" : u"MobileNoConnect"));
-        m_View->SetText(u"label_MobileDownloadTitle",
+        m_View->SetBackground(kPhoneLabelConnectPrompt,
+                              noRoot ? u"mobile-connect-root.png" : u"mobile-connect-bg.png");
+        m_View->SetText(kPhoneLabelConnectTitle, Lang(noRoot ? u"MobileNoRoot" : u"MobileNoConnect"));
+        m_View->SetText(kPhoneLabelDownloadTitle,
                         noRoot ? LangFormat(u"MobileDownloadRool", m_View->GetRootToolName())
                                : LangFormat(u"MobileDownloadDrive", m_View->GetMobileHelperName()));
-        m_View->SetVisible(u"btn_DownloadRootTool", noRoot);
-        m_View->SetVisible(u"btn_DownloadDriveTool", !noRoot);
-        m_View->SetVisible(u"btn_ReadConnectCourse", true);
-        m_View->SetVisible(u"btn_MobileReconnect", true);
-        m_View->SetVisible(u"btn_MobilePauseConnect", false);
+        m_View->SetVisible(kPhoneBtnDownloadRoot, noRoot);
+        m_View->SetVisible(kPhoneBtnDownloadDriver, !noRoot);
+        m_View->SetVisible(kPhoneBtnConnectGuide, true);
+        m_View->SetVisible(kPhoneBtnReconnect, true);
+        m_View->SetVisible(kPhoneBtnPauseConnect, false);
         // The steps that got through mean nothing once the attempt has failed.
-        m_View->SetProgress(u"progress_MobileConnect", 0);
+        m_View->SetProgress(kPhoneProgressConnect, 0);
         break;
     }
     case kPhoneInstallStep: {
         const int32_t step = static_cast<int32_t>(lParam % 100), steps = static_cast<int32_t>(lParam / 100);
         if (step == 1)
-            m_View->SelectPage(kPageInstalling);
+            m_View->SelectPage(kPagePhoneInstalling);
         if (step >= 1) {
-            m_View->SetText(u"label_MobileImageCheckTitle", Lang(step == 1 ? u"InstallTool" : u"InstallBusybox"));
-            m_View->SetProgress(u"progress_MobileImageCheck", steps > 0 ? step * 1000 / steps : 0);
+            m_View->SetText(kPhoneLabelImageCheckTitle, Lang(step == 1 ? u"InstallTool" : u"InstallBusybox"));
+            m_View->SetProgress(kPhoneProgressImageCheck, steps > 0 ? step * 1000 / steps : 0);
         }
         if (step == 0) {
-            m_View->SelectPage(kPageConnected);
+            m_View->SelectPage(kPagePhoneConnected);
         } else if (step == 5) {
             const int32_t task = m_Engine->GetTaskCode();
             m_View->SelectPage(task == kPhoneTaskListPartitions || task == kPhoneTaskImagePartition ||
                                        task == kPhoneTaskDeepScan
-                                   ? kPageImaging
-                               : task == kPhoneTaskScanDatabase ? kPageScanning
-                                                                : kPageConnected);
+                                   ? kPagePhoneImaging
+                               : task == kPhoneTaskScanDatabase ? kPagePhoneScanning
+                                                                : kPagePhoneConnected);
         }
         break;
     }
@@ -183,7 +183,7 @@ void CPhonePageController::OnPhoneNotify(int32_t code, intptr_t lParam) {
         break;
     case kPhoneNoDevice:
         m_View->StopBusyAnimation();
-        m_View->SelectPage(kPageConnected);
+        m_View->SelectPage(kPagePhoneConnected);
         break;
     case kPhoneScanDone:
         m_View->StopBusyAnimation();
@@ -208,13 +208,14 @@ void CPhonePageController::OnPhoneNotify(int32_t code, intptr_t lParam) {
         m_View->StartPhoneTypeScan(lParam ? CString(reinterpret_cast<const char16_t*>(lParam)) : CString(), true);
         break;
     case kPhoneCarvingDone:
-        m_View->SetText(u"label_MobileScanTitle", Lang(u"MobileDepthScanTitle"));
-        m_View->SetProgress(u"progress_MobileScan", 0);
+        m_View->SetText(kPhoneLabelScanTitle, Lang(u"MobileDepthScanTitle"));
+        m_View->SetProgress(kPhoneProgressScan, 0);
         break;
     case kPhoneScanningFile:
-        m_View->SetVisible(u"label_MobileDepthScan", true);
-        m_View->SetText(u"label_MobileDepthScan",
-                        LangFormat(u"MobileDepthScanInfo", lParam ? CString(reinterpret_cast<const char16_t*>(lParam)) : CString()));
+        m_View->SetVisible(kPhoneLabelDepthScan, true);
+        m_View->SetText(kPhoneLabelDepthScan,
+                        LangFormat(u"MobileDepthScanInfo",
+                                   lParam ? CString(reinterpret_cast<const char16_t*>(lParam)) : CString()));
         break;
     default:
         break;
@@ -230,15 +231,15 @@ void CPhonePageController::ShowProgress(const PhoneProgressRecord& record) {
     const int32_t task = m_Engine->GetTaskCode();
     const int32_t phase = m_Engine->GetPhase();
     if (task == kPhoneTaskConnect) {
-        progress = u"progress_MobileConnect";
-        label = u"label_MobileConnectTitle";
+        progress = kPhoneProgressConnect;
+        label = kPhoneLabelConnectTitle;
     } else if (task == kPhoneTaskListPartitions || task == kPhoneTaskImagePartition ||
                (task == kPhoneTaskDeepScan && (phase == 2 || phase == 3))) {
-        progress = u"progress_MobileImage";
-        label = u"label_MobileImageTitle";
+        progress = kPhoneProgressImage;
+        label = kPhoneLabelImageTitle;
     } else if (task == kPhoneTaskScanDatabase || (task == kPhoneTaskDeepScan && phase == 4)) {
-        progress = u"progress_MobileScan";
-        label = u"label_MobileScanTitle";
+        progress = kPhoneProgressScan;
+        label = kPhoneLabelScanTitle;
     }
     if (!progress)
         return;
@@ -247,17 +248,17 @@ void CPhonePageController::ShowProgress(const PhoneProgressRecord& record) {
 }
 
 void CPhonePageController::ShowPartitions() {
-    m_View->SelectPage(kPageDisks);
-    m_View->SetVisible(u"listMobileDisk", true);
-    m_View->ClearList(u"listMobileDisk");
+    m_View->SelectPage(kPagePhoneDisks);
+    m_View->SetVisible(kPhoneListDisk, true);
+    m_View->ClearList(kPhoneListDisk);
     const PhonePartitionList list = m_Engine->GetPartitions();
     for (size_t i = 0; i < list.Count(); ++i)
         m_View->AddMobileDiskRow(*list.At(i));
 }
 
 void CPhonePageController::ShowResults() {
-    m_View->SelectPage(kPageResults);
-    for (const char16_t* list : {u"listSQLiteSms", u"listSQLiteContact", u"listSQLiteCall"})
+    m_View->SelectPage(kPagePhoneResults);
+    for (const char16_t* list : kPhoneResultLists)
         m_View->SetVisible(list, false);
     const int32_t kind = m_Engine->GetDatabaseKind();
     const char16_t* list = ListOfKind(kind);
@@ -272,18 +273,18 @@ void CPhonePageController::ShowResults() {
         deleted += row->m_Deleted ? 1 : 0;
         m_View->AddListRow(list, MakeResultCells(kind, *row, static_cast<int32_t>(i + 1)), row);
     }
-    m_View->SetText(u"label_MobileBottomStatus",
+    m_View->SetText(kPhoneLabelBottomStatus,
                     LangFormat(u"MobileScanStatusInfo", static_cast<int32_t>(rows.Count()), deleted));
 }
 
 void CPhonePageController::FilterResults() {
-    for (const char16_t* list : {u"listSQLiteSms", u"listSQLiteContact", u"listSQLiteCall"})
+    for (const char16_t* list : kPhoneResultLists)
         m_View->SetVisible(list, false);
     const char16_t* list = ListOfKind(m_Engine->GetDatabaseKind());
     if (!list)
         return;
     m_View->SetVisible(list, true);
-    const bool onlyDeleted = m_View->IsChecked(u"check_ShowDelete");
+    const bool onlyDeleted = m_View->IsChecked(kPhoneCheckShowDelete);
     for (size_t i = 0; i < m_View->GetListRowCount(list); ++i) {
         const PhoneRowRecord* row = m_View->GetListRowTag(list, i);
         m_View->SetListRowVisible(list, i, !onlyDeleted || (row && row->m_Deleted));
@@ -313,9 +314,9 @@ void CPhonePageController::OnExport() {
 }
 
 void CPhonePageController::StartCarving(std::vector<tagDeepScanHit> hits, const CString& sourcePath) {
-    m_View->SelectPage(kPageScanning);
-    m_View->SetText(u"label_MobileScanTitle", Lang(u"MobileDepthScanTitle"));
-    m_View->SetProgress(u"progress_MobileScan", 0);
+    m_View->SelectPage(kPagePhoneScanning);
+    m_View->SetText(kPhoneLabelScanTitle, Lang(u"MobileDepthScanTitle"));
+    m_View->SetProgress(kPhoneProgressScan, 0);
     WaitCarving();
     CPhoneEngine* engine = m_Engine.get();
     IPhonePageView* view = m_View;
@@ -331,8 +332,8 @@ void CPhonePageController::StartCarving(std::vector<tagDeepScanHit> hits, const 
                 if (engine->IsCancelled())
                     stop = 1;
                 view->PostToUi([view, total, counter] {
-                    view->SetText(u"label_MobileScanTitle", LangFormat(u"MobileDepthRecvFile", total, counter));
-                    view->SetProgress(u"progress_MobileScan", total > 0 ? counter * 1000 / total : 0);
+                    view->SetText(kPhoneLabelScanTitle, LangFormat(u"MobileDepthRecvFile", total, counter));
+                    view->SetProgress(kPhoneProgressScan, total > 0 ? counter * 1000 / total : 0);
                 });
             });
             for (const CString& f : files)

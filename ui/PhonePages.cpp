@@ -11,22 +11,22 @@ struct tagPhoneControl {
 };
 
 constexpr tagPhoneControl kPhoneControls[] = {
-    {u"btn_MobileHome", EPhoneCommand::kHome},
-    {u"btn_MobileReconnect", EPhoneCommand::kReconnect},
-    {u"btn_MobilePauseConnect", EPhoneCommand::kCancel},
-    {u"btn_MobileCancel", EPhoneCommand::kCancel},
-    {u"btn_ReadConnectCourse", EPhoneCommand::kConnectGuide},
-    {u"btn_DownloadRootTool", EPhoneCommand::kDownloadRoot},
-    {u"btn_DownloadDriveTool", EPhoneCommand::kDownloadDriver},
-    {u"btn_MobileRecoverSms", EPhoneCommand::kScanSms},
-    {u"btn_MobileRecoverContact", EPhoneCommand::kScanContacts},
-    {u"btn_MobileRecoverCall", EPhoneCommand::kScanCalls},
-    {u"btn_MobileListDisk", EPhoneCommand::kListDisks},
-    {u"btn_MobileImageDisk", EPhoneCommand::kImageDisk},
-    {u"btn_MobileBackToSelect", EPhoneCommand::kBackToSelect},
-    {u"btn_MobileDepthScan", EPhoneCommand::kDeepScan},
-    {u"btn_MobileExport", EPhoneCommand::kExport},
-    {u"check_ShowDelete", EPhoneCommand::kShowDeleted},
+    {kPhoneBtnHome, EPhoneCommand::kHome},
+    {kPhoneBtnReconnect, EPhoneCommand::kReconnect},
+    {kPhoneBtnPauseConnect, EPhoneCommand::kCancel},
+    {kPhoneBtnCancel, EPhoneCommand::kCancel},
+    {kPhoneBtnConnectGuide, EPhoneCommand::kConnectGuide},
+    {kPhoneBtnDownloadRoot, EPhoneCommand::kDownloadRoot},
+    {kPhoneBtnDownloadDriver, EPhoneCommand::kDownloadDriver},
+    {kPhoneBtnRecoverSms, EPhoneCommand::kScanSms},
+    {kPhoneBtnRecoverContact, EPhoneCommand::kScanContacts},
+    {kPhoneBtnRecoverCall, EPhoneCommand::kScanCalls},
+    {kPhoneBtnListDisk, EPhoneCommand::kListDisks},
+    {kPhoneBtnImageDisk, EPhoneCommand::kImageDisk},
+    {kPhoneBtnBackToSelect, EPhoneCommand::kBackToSelect},
+    {kPhoneBtnDepthScan, EPhoneCommand::kDeepScan},
+    {kPhoneBtnExport, EPhoneCommand::kExport},
+    {kPhoneCheckShowDelete, EPhoneCommand::kShowDeleted},
 };
 
 } // namespace

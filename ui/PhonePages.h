@@ -1,20 +1,10 @@
-// The phone pages' decisions: their page numbers, what a click on one of their controls does, the
-// text of a storage row, and which helper-download addresses may be opened.
+// The phone pages' decisions: what a click on one of their controls does, the text of a storage row,
+// and which helper-download addresses may be opened.
 #pragma once
 
 #include "phone/AdbReply.h"
+#include "phone/PhonePageNames.h"
 #include "platform/String.h"
-
-/// The phone pages of "tabMain" (11, 12 and 18 stay empty).
-enum EPhonePage : int {
-    kPagePhoneConnecting = 13,
-    kPagePhoneConnected = 14,
-    kPagePhoneImaging = 15,
-    kPagePhoneInstalling = 16,
-    kPagePhoneDisks = 17,
-    kPagePhoneScanning = 19,
-    kPagePhoneResults = 20,
-};
 
 /// What a click on a control of the phone pages does.
 enum class EPhoneCommand {

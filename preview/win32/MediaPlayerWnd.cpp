@@ -6,6 +6,7 @@
 #include "app/TextUtils.h"
 #include "app/WindowMessages.h"
 #include "app/win32/LangMessage.h"
+#include "app/win32/TestHooks.h"
 #include "app/win32/WinUtils.h"
 #include "dui/controls/host/WndUI.h"
 #include "dui/controls/slider/SliderUI.h"
@@ -14,14 +15,10 @@
 #include "dui/markup/DialogBuilder.h"
 #include "dui/win32/WaitCursor.h"
 #include "online/win32/OnlineDialogs.h"
+#include "platform/Format.h"
 #include "platform/System.h"
 #include "preview/MediaRules.h"
 #include "preview/PreviewLoader.h"
-
-#ifdef DRAVOLIN_TEST_HOOKS
-#include "platform/Format.h"
-#include "ui/win32/ControlDump.h"
-#endif
 
 #include <process.h>
 #include <shlobj.h>
@@ -206,17 +203,15 @@ LRESULT CMediaPlayerWnd::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM
         RefreshPosition();
         return 0;
     }
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (message == GetControlDumpMessage()) {
+    if (GetTestHooks().IsDumpMessage(message)) {
         handled = TRUE;
         auto* tabs = dynamic_cast<CTabLayoutUI*>(FindControl(u"tabCaption"));
         const std::vector<CString> extra = {FormatText(
             u"#state page=%d loaded=%u duration=%I64d position=%I64d", tabs ? tabs->GetCurSel() : -1, m_Loaded,
             static_cast<long long>(m_Player.GetDuration()), static_cast<long long>(m_Player.GetPosition()))};
-        WriteControlDump(m_PaintManager, m_hWnd, extra);
+        GetTestHooks().WriteDump(m_PaintManager, m_hWnd, extra);
         return 1;
     }
-#endif
     return CFoundFileWindow::HandleCustomMessage(message, wParam, lParam, handled);
 }
 

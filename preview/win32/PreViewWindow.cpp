@@ -4,17 +4,14 @@
 #include "app/AppGlobals.h"
 #include "app/ConfigSetting.h"
 #include "app/TextUtils.h"
+#include "app/win32/TestHooks.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/win32/WaitCursor.h"
 #include "engine/deepscan/TypePluginAbi.h"
 #include "engine/deepscan/TypePluginRegistry.h"
 #include "platform/Library.h"
-#include "platform/System.h"
-
-#ifdef DRAVOLIN_TEST_HOOKS
 #include "platform/Format.h"
-#include "ui/win32/ControlDump.h"
-#endif
+#include "platform/System.h"
 
 #include <cstring>
 #include <objidl.h>
@@ -185,14 +182,13 @@ LRESULT CPreViewWindow::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM 
         RunLoader();
         return 0;
     }
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (message == GetControlDumpMessage()) {
+    if (GetTestHooks().IsDumpMessage(message)) {
         handled = TRUE;
         auto* tabs = dynamic_cast<CTabLayoutUI*>(FindControl(u"tabView"));
-        WriteControlDump(m_PaintManager, m_hWnd, {FormatText(u"#state page=%d", tabs ? tabs->GetCurSel() : -1)});
+        GetTestHooks().WriteDump(m_PaintManager, m_hWnd,
+                                 {FormatText(u"#state page=%d", tabs ? tabs->GetCurSel() : -1)});
         return 1;
     }
-#endif
     return CFoundFileWindow::HandleCustomMessage(message, wParam, lParam, handled);
 }
 

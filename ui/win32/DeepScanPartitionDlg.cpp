@@ -5,18 +5,15 @@
 #include "app/LangTextCache.h"
 #include "app/WindowMessages.h"
 #include "app/win32/LangMessage.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/list/ListTextElementUI.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/controls/progress/ProgressUI.h"
 #include "dui/layout/TabLayoutUI.h"
 #include "engine/win32/WindowScanOwner.h"
+#include "platform/Format.h"
 #include "ui/MainPages.h"
 #include "ui/win32/MainFrame.h"
-
-#ifdef DRAVOLIN_TEST_HOOKS
-#include "platform/Format.h"
-#include "ui/win32/ControlDump.h"
-#endif
 
 using namespace DuiLib;
 
@@ -284,13 +281,11 @@ void CDeepScanPartitionDlg::DiscardSearchMessages() {
 
 LRESULT CDeepScanPartitionDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam,
                                                    BOOL& handled) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (message == GetControlDumpMessage()) {
+    if (GetTestHooks().IsDumpMessage(message)) {
         handled = TRUE;
         WriteTestDump();
         return 1;
     }
-#endif
     switch (message) {
     case WM_PARTITION_FOUND:
         handled = TRUE;
@@ -353,7 +348,6 @@ void CDeepScanPartitionDlg::OnScanDone() {
     }
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
 void CDeepScanPartitionDlg::WriteTestDump() {
     // The places the dump reports are those of the next paint.
     if (m_PaintManager.IsUpdateNeeded()) {
@@ -382,6 +376,5 @@ void CDeepScanPartitionDlg::WriteTestDump() {
                                        row->GetText(2)));
         }
     }
-    WriteControlDump(m_PaintManager, m_hWnd, extra);
+    GetTestHooks().WriteDump(m_PaintManager, m_hWnd, extra);
 }
-#endif

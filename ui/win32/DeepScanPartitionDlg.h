@@ -53,9 +53,7 @@ private:
     /// Drops what an ended search posted and the dialog has not handled yet (its records freed).
     void DiscardSearchMessages();
     void ShowStep(int page);
-#ifdef DRAVOLIN_TEST_HOOKS
     void WriteTestDump();
-#endif
 
     int32_t m_Count = 0;
     CMainFrame* m_MainFrame;

@@ -15,22 +15,19 @@
 #include "app/win32/LangMessage.h"
 #include "app/win32/MessageDlg.h"
 #include "app/win32/ResourceIds.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/button/OptionUI.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/controls/progress/ProgressUI.h"
 #include "dui/controls/scroll/ScrollBarUI.h"
 #include "dui/layout/TabLayoutUI.h"
+#include "dui/win32/WaitCursor.h"
 #include "engine/RecoverMode.h"
 #include "engine/scan/VolumeGeometryReader.h"
 #include "online/win32/OnlineDialogs.h"
 #include "platform/Clock.h"
 #include "preview/win32/PreViewWindow.h"
 #include "ui/PageContainers.h"
-
-#ifdef DRAVOLIN_TEST_HOOKS
-#include "ui/win32/ControlDump.h"
-#include "ui/win32/TestVolumeApi.h"
-#endif
 
 #include <algorithm>
 #include <new>
@@ -44,11 +41,7 @@ const CMainFrame* g_Frame = nullptr;
 
 // The volume and drive calls of the lists (the tests' build lets a fixture image stand for a drive).
 IVolumeApi& MainVolumeApi() {
-#ifdef DRAVOLIN_TEST_HOOKS
-    return GetTestVolumeApi();
-#else
-    return GetSystemVolumeApi();
-#endif
+    return GetTestHooks().GetVolumeApi();
 }
 
 // The registry value that switches the close question off.
@@ -125,6 +118,7 @@ CMainFrame::CMainFrame()
       m_Disks(MainVolumeApi()) {
     for (const tagMediaExtension& e : kMediaExtensions)
         m_MediaExtensions[e.m_Extension] = e.m_Kind;
+    CreateTypePage();
     g_Frame = this;
 }
 
@@ -305,9 +299,7 @@ void CMainFrame::OnCloseButton() {
 }
 
 void CMainFrame::ShowMessage(const char16_t* key, UINT icon) {
-#ifdef DRAVOLIN_TEST_HOOKS
     m_LastMessageKey = key;
-#endif
     ShowLangMessage(key, m_hWnd, icon, false);
 }
 
@@ -328,7 +320,9 @@ void CMainFrame::Notify(tagNotifyUI& msg) {
         OnMenu(msg);
     else if (msg.type == notify::kItemClick) {
         // The type list's rows first; the menus' items otherwise.
-        if (!OnTypeRowClick(msg))
+        if (const int row = m_TypeHost->RowOfItemClick(msg.sender); row >= 0)
+            m_TypePage->ToggleRow(static_cast<size_t>(row));
+        else
             OnItemClick(msg);
     } else if (msg.type == notify::kTextChanged && msg.sender->GetName() == u"NameFilter" && m_Results)
         m_Results->OnTextChanged(msg.sender->GetText());
@@ -646,194 +640,151 @@ void CMainFrame::OnItemActivate(tagNotifyUI& msg) {
         FireNotify(next, notify::kClick);
 }
 
+const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
+    // One row per command of ui/MainPages.h that a click on this window carries out; a command
+    // without a row (the results page's own, the menus') is left to the window that owns it.
+    static const tagClickHandler kHandlers[] = {
+        {EMainCommand::kClose, [](CMainFrame& f, tagNotifyUI&) { f.OnCloseButton(); }},
+        {EMainCommand::kMaximise, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_MAXIMIZE); }},
+        {EMainCommand::kMinimise, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_MINIMIZE); }},
+        {EMainCommand::kRestore, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_RESTORE); }},
+        {EMainCommand::kModeDeleted, [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeDeleted); }},
+        {EMainCommand::kModeRemovable,
+         [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeRemovable); }},
+        {EMainCommand::kModeFormatted,
+         [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeFormatted); }},
+        {EMainCommand::kModeLostPartition,
+         [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeLostPartition); }},
+        {EMainCommand::kModeDeep, [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeDeepScan); }},
+        {EMainCommand::kGoHome, [](CMainFrame& f, tagNotifyUI&) { f.GoHome(); }},
+        {EMainCommand::kPageHome, [](CMainFrame& f, tagNotifyUI&) { f.GoHome(); }},
+        {EMainCommand::kPartitionRecvPage,
+         [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPagePartitionRecv); }},
+        {EMainCommand::kModeRecycle, [](CMainFrame& f, tagNotifyUI&) { f.StartRecycleBinScan(); }},
+        {EMainCommand::kRescanRemovable, [](CMainFrame& f, tagNotifyUI&) { f.RescanRemovable(); }},
+        {EMainCommand::kNextFoundPartition, [](CMainFrame& f, tagNotifyUI&) { f.OnNextFoundPartition(); }},
+        {EMainCommand::kDiskListPage, [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPageDiskList); }},
+        {EMainCommand::kPrevTypeList, [](CMainFrame& f, tagNotifyUI&) { f.OnPrevTypeList(); }},
+        {EMainCommand::kNextDiskList, [](CMainFrame& f, tagNotifyUI&) { f.OnNextVolumePage(u"listDisk"); }},
+        {EMainCommand::kNextFormatted,
+         [](CMainFrame& f, tagNotifyUI&) { f.OnNextVolumePage(u"listAllDisk"); }},
+        {EMainCommand::kNextRemovable,
+         [](CMainFrame& f, tagNotifyUI&) { f.OnNextVolumePage(u"listRemoveableDisk"); }},
+        {EMainCommand::kNextLostDiskList, [](CMainFrame& f, tagNotifyUI&) { f.OnNextLostDiskList(); }},
+        {EMainCommand::kNextLostPartition, [](CMainFrame& f, tagNotifyUI&) { f.OnNextLostPartition(); }},
+        {EMainCommand::kNextDeepSource, [](CMainFrame& f, tagNotifyUI&) { f.OnNextDeepSource(); }},
+        {EMainCommand::kLeaveResults, [](CMainFrame& f, tagNotifyUI&) { f.OnLeaveResults(); }},
+        {EMainCommand::kPause,
+         [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnPauseButton); }},
+        {EMainCommand::kResume,
+         [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnResumeButton); }},
+        {EMainCommand::kStop,
+         [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnStopButton); }},
+        {EMainCommand::kPauseScanPage,
+         [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnPauseScanButton); }},
+        {EMainCommand::kCheckSelectAll,
+         [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnCheckSelectAll); }},
+        {EMainCommand::kFilterType,
+         [](CMainFrame& f, tagNotifyUI&) { f.OnFilterOption(EFilterKind::kType); }},
+        {EMainCommand::kFilterPath,
+         [](CMainFrame& f, tagNotifyUI&) { f.OnFilterOption(EFilterKind::kFolder); }},
+        {EMainCommand::kFilterTime,
+         [](CMainFrame& f, tagNotifyUI&) { f.OnFilterOption(EFilterKind::kDate); }},
+        {EMainCommand::kTabDeleted,
+         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeDeleted); }},
+        {EMainCommand::kTabRemovable,
+         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeRemovable); }},
+        {EMainCommand::kTabFormatted,
+         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeFormatted); }},
+        {EMainCommand::kTabLostPartition,
+         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeLostPartition); }},
+        {EMainCommand::kTabDeep,
+         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeDeepScan); }},
+        {EMainCommand::kPreview, [](CMainFrame& f, tagNotifyUI&) { f.PreviewCurrentItem(); }},
+        {EMainCommand::kMainMenu, [](CMainFrame& f, tagNotifyUI& msg) { f.ShowMainMenu(msg.sender); }},
+        {EMainCommand::kCheckUpdate, [](CMainFrame& f, tagNotifyUI&) { f.CheckForUpdateNow(); }},
+        {EMainCommand::kOpenSite, [](CMainFrame& f, tagNotifyUI&) { f.OpenSite(); }},
+        {EMainCommand::kOpenChat, [](CMainFrame& f, tagNotifyUI&) { f.OpenChat(); }},
+        {EMainCommand::kNone,
+         [](CMainFrame& f, tagNotifyUI& msg) { (void)f.OnPhoneClick(msg.sender->GetName()); }},
+        {EMainCommand::kRestoreFiles, [](CMainFrame& f, tagNotifyUI&) { f.RestoreCheckedFiles(); }},
+        {EMainCommand::kViewOption, [](CMainFrame& f, tagNotifyUI& msg) { f.OnViewOption(msg.sender); }},
+        {EMainCommand::kPartitionWizard, [](CMainFrame& f, tagNotifyUI&) { f.OpenPartitionWizard(); }},
+        {EMainCommand::kSaveResult, [](CMainFrame& f, tagNotifyUI&) { f.SaveScanResult(); }},
+        {EMainCommand::kLoadResult, [](CMainFrame& f, tagNotifyUI&) { f.LoadScanResult(); }},
+        {EMainCommand::kLoadImage, [](CMainFrame& f, tagNotifyUI&) { f.OnLoadImage(); }},
+        {EMainCommand::kCheckAllTypes,
+         [](CMainFrame& f, tagNotifyUI&) {
+             CWaitCursor wait;
+             f.m_TypePage->CheckAll();
+         }},
+        {EMainCommand::kNextTypeList, [](CMainFrame& f, tagNotifyUI&) { f.m_TypePage->OnNext(); }},
+        {EMainCommand::kAdvancedSettings, [](CMainFrame& f, tagNotifyUI&) { f.OpenAdvancedSettings(); }},
+    };
+    *count = sizeof(kHandlers) / sizeof(kHandlers[0]);
+    return kHandlers;
+}
+
 void CMainFrame::OnClick(tagNotifyUI& msg) {
-    switch (CommandOfControl(msg.sender->GetName())) {
-    case EMainCommand::kClose:
-        OnCloseButton();
-        break;
-    case EMainCommand::kMaximise:
-        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-        break;
-    case EMainCommand::kMinimise:
-        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        break;
-    case EMainCommand::kRestore:
-        ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
-        break;
-    case EMainCommand::kModeDeleted:
-        EnterMode(kRecoverModeDeleted);
-        break;
-    case EMainCommand::kModeRemovable:
-        EnterMode(kRecoverModeRemovable);
-        break;
-    case EMainCommand::kModeFormatted:
-        EnterMode(kRecoverModeFormatted);
-        break;
-    case EMainCommand::kModeLostPartition:
-        EnterMode(kRecoverModeLostPartition);
-        break;
-    case EMainCommand::kModeDeep:
-        EnterMode(kRecoverModeDeepScan);
-        break;
-    case EMainCommand::kGoHome:
-    case EMainCommand::kPageHome:
-        GoHome();
-        break;
-    case EMainCommand::kPartitionRecvPage:
-        SelectPage(kPagePartitionRecv);
-        break;
-    case EMainCommand::kModeRecycle:
-        g_RecoverMode = kRecoverModeRecycleBin;
-        m_CurrentRoot.Empty();
-        m_ScannedSource = tagScannedSource{};
-        m_ScannedSource.m_Kind = EScannedKind::kRecycleBins;
-        EnterResultsPage();
-        if (m_ScanEngine->StartRecycleScan())
-            m_ScanRunning = true;
-        break;
-    case EMainCommand::kRescanRemovable:
-        RescanRemovable();
-        break;
-    case EMainCommand::kNextFoundPartition:
-        OnNextFoundPartition();
-        break;
-    case EMainCommand::kDiskListPage:
-        SelectPage(kPageDiskList);
-        break;
-    case EMainCommand::kPrevTypeList:
-        ClearTypeList();
-        SelectPage(kPageSuperRecv);
-        m_ScanEngine->SetSourceKind(1);
-        break;
-    case EMainCommand::kNextDiskList:
-        OnNextVolumePage(u"listDisk");
-        break;
-    case EMainCommand::kNextFormatted:
-        OnNextVolumePage(u"listAllDisk");
-        break;
-    case EMainCommand::kNextRemovable:
-        OnNextVolumePage(u"listRemoveableDisk");
-        break;
-    case EMainCommand::kNextLostDiskList: {
-        CListUI* list = FindList(u"listLostDisk");
-        if (!list || list->GetCurSel() < 0)
-            ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
-        break;
-    }
-    case EMainCommand::kNextLostPartition:
-        OnNextLostPartition();
-        break;
-    case EMainCommand::kNextDeepSource:
-        OnNextDeepSource();
-        break;
-    case EMainCommand::kLeaveResults:
-        if (m_Results) {
-            const int page = m_Results->LeaveResultsPage();
-            m_ScanRunning = false;
-            if (g_RecoverMode.load() == kRecoverModeRecycleBin)
-                m_PartitionScanner->Reset(false);
-            SelectPage(page);
+    const EMainCommand command = CommandOfControl(msg.sender->GetName());
+    size_t count = 0;
+    const tagClickHandler* handlers = ClickHandlers(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (handlers[i].m_Command == command) {
+            handlers[i].m_Handler(*this, msg);
+            return;
         }
-        break;
-    case EMainCommand::kPause:
-        if (m_Results)
-            m_Results->OnPauseButton();
-        break;
-    case EMainCommand::kResume:
-        if (m_Results)
-            m_Results->OnResumeButton();
-        break;
-    case EMainCommand::kStop:
-        if (m_Results)
-            m_Results->OnStopButton();
-        break;
-    case EMainCommand::kPauseScanPage:
-        if (m_Results)
-            m_Results->OnPauseScanButton();
-        break;
-    case EMainCommand::kCheckSelectAll:
-        if (m_Results)
-            m_Results->OnCheckSelectAll();
-        break;
-    case EMainCommand::kFilterType:
-    case EMainCommand::kFilterPath:
-    case EMainCommand::kFilterTime:
-        if (m_Results) {
-            const EMainCommand command = CommandOfControl(msg.sender->GetName());
-            m_Results->OnFilterOption(command == EMainCommand::kFilterType   ? EFilterKind::kType
-                                      : command == EMainCommand::kFilterPath ? EFilterKind::kFolder
-                                                                             : EFilterKind::kDate);
-        }
-        break;
-    case EMainCommand::kTabDeleted:
-        GoHome();
-        EnterMode(kRecoverModeDeleted);
-        break;
-    case EMainCommand::kTabRemovable:
-        GoHome();
-        EnterMode(kRecoverModeRemovable);
-        break;
-    case EMainCommand::kTabFormatted:
-        GoHome();
-        EnterMode(kRecoverModeFormatted);
-        break;
-    case EMainCommand::kTabLostPartition:
-        GoHome();
-        EnterMode(kRecoverModeLostPartition);
-        break;
-    case EMainCommand::kTabDeep:
-        GoHome();
-        EnterMode(kRecoverModeDeepScan);
-        break;
-    case EMainCommand::kPreview:
-        PreviewCurrentItem();
-        break;
-    case EMainCommand::kMainMenu:
-        ShowMainMenu(msg.sender);
-        break;
-    case EMainCommand::kCheckUpdate:
-        CheckForUpdateNow();
-        break;
-    case EMainCommand::kOpenSite:
-        OpenSite();
-        break;
-    case EMainCommand::kOpenChat:
-        OpenChat();
-        break;
-    case EMainCommand::kNone:
-        (void)OnPhoneClick(msg.sender->GetName());
-        break;
-    case EMainCommand::kRestoreFiles:
-        RestoreCheckedFiles();
-        break;
-    case EMainCommand::kViewOption:
-        OnViewOption(msg.sender);
-        break;
-    case EMainCommand::kPartitionWizard:
-        OpenPartitionWizard();
-        break;
-    case EMainCommand::kSaveResult:
-        SaveScanResult();
-        break;
-    case EMainCommand::kLoadResult:
-        LoadScanResult();
-        break;
-    case EMainCommand::kLoadImage:
-        OnLoadImage();
-        break;
-    case EMainCommand::kCheckAllTypes:
-        CheckAllRows(u"listSupportType");
-        break;
-    case EMainCommand::kNextTypeList:
-        OnNextTypeList();
-        break;
-    case EMainCommand::kAdvancedSettings:
-        OpenAdvancedSettings();
-        break;
-    default:
-        // The results page's other commands, the menus and the dialogs come with their own windows.
-        break;
-    }
+}
+
+void CMainFrame::SendSysCommand(WPARAM command) {
+    ::SendMessageW(m_hWnd, WM_SYSCOMMAND, command, 0);
+}
+
+void CMainFrame::EnterModeFromStrip(int mode) {
+    GoHome();
+    EnterMode(mode);
+}
+
+void CMainFrame::StartRecycleBinScan() {
+    g_RecoverMode = kRecoverModeRecycleBin;
+    m_CurrentRoot.Empty();
+    m_ScannedSource = tagScannedSource{};
+    m_ScannedSource.m_Kind = EScannedKind::kRecycleBins;
+    EnterResultsPage();
+    if (m_ScanEngine->StartRecycleScan())
+        m_ScanRunning = true;
+}
+
+void CMainFrame::OnPrevTypeList() {
+    m_TypePage->Clear();
+    SelectPage(kPageSuperRecv);
+    m_ScanEngine->SetSourceKind(1);
+}
+
+void CMainFrame::OnNextLostDiskList() {
+    CListUI* list = FindList(u"listLostDisk");
+    if (!list || list->GetCurSel() < 0)
+        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
+}
+
+void CMainFrame::OnLeaveResults() {
+    if (!m_Results)
+        return;
+    const int page = m_Results->LeaveResultsPage();
+    m_ScanRunning = false;
+    if (g_RecoverMode.load() == kRecoverModeRecycleBin)
+        m_PartitionScanner->Reset(false);
+    SelectPage(page);
+}
+
+void CMainFrame::WithResults(void (CResultsPage::*action)()) {
+    if (m_Results)
+        (m_Results.get()->*action)();
+}
+
+void CMainFrame::OnFilterOption(EFilterKind kind) {
+    if (m_Results)
+        m_Results->OnFilterOption(kind);
 }
 
 // --- the preview -----------------------------------------------------------------------------
@@ -1006,7 +957,7 @@ void CMainFrame::OnNextDeepSource() {
     std::vector<CString> names;
     ListPluginFormats(g_AppDir, &names);
     m_ScanEngine->SetFormatNames(std::move(names));
-    ShowTypeListPage();
+    m_TypePage->Show();
 }
 
 // --- the results page ------------------------------------------------------------------------
@@ -1058,19 +1009,16 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
             ::SetForegroundWindow(m_hWnd);
         return 0;
     }
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (message == GetControlDumpMessage()) {
+    if (GetTestHooks().IsDumpMessage(message)) {
         handled = TRUE;
         WriteTestDump();
         return 1;
     }
-    if (message == ::RegisterWindowMessageW(L"DravolinTestOpenPhone")) {
-        // The tests' way onto the phone pages, which no page of the program opens.
+    if (GetTestHooks().IsOpenPhoneMessage(message)) {
         handled = TRUE;
         OpenPhonePages();
         return 1;
     }
-#endif
     if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && SetResultListCursor()) {
         handled = TRUE;
         return TRUE;
@@ -1079,85 +1027,81 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
         handled = FALSE;
         return 0;
     }
-    handled = TRUE;
-    switch (message) {
-    case WM_SCAN_FINISHED:
-        OnScanFinished(lParam != 0);
-        OnPhoneScanFinished();
-        break;
-    case WM_PHONE_NOTIFY:
-        OnPhoneNotifyMessage(wParam, lParam);
-        break;
-    case WM_PHONE_UI_WORK:
-        OnPhoneUiWork();
-        break;
-    case WM_PREVIEW_CURRENT:
-        // A double click on a found file previews it once the click's own handling is done.
-        PreviewCurrentItem();
-        break;
-    case WM_SCAN_PROGRESS: {
-        // The record is the window's from the post on, shown or not.
-        std::unique_ptr<tagScanProgress> record = TakeScanProgress(wParam);
-        if (m_Results)
-            m_Results->ShowScanProgress(std::move(record), lParam);
-        break;
-    }
-    case WM_TREE_SELECT:
-        if (m_Results)
-            m_Results->OnTreeSelect();
-        break;
-    case WM_TREE_CHECK:
-        if (m_Results)
-            m_Results->OnTreeCheck();
-        break;
-    case WM_SET_CHECK_ALL:
-        if (m_Results)
-            m_Results->OnSetCheckAll(wParam != 0);
-        break;
-    case WM_SELECT_MODE_TAB:
-        SelectModeTab(static_cast<int>(wParam));
-        break;
-    case WM_NEW_VERSION:
-        // The daily check found a newer version.
-        ShowUpdateDialog(m_hWnd);
-        break;
-    case WM_PARTSEARCH_RESULT:
-        ShowFoundPartitionsPage();
-        break;
-    case WM_SCAN_LOST_PARTITION:
-        // The wizard's record stays the wizard's: the window lists a copy of its own.
-        if (const auto* chosen = reinterpret_cast<const PartitionEntry*>(wParam)) {
-            m_LostPartitions.push_back(std::make_unique<PartitionEntry>(*chosen));
-            StartLostPartitionListing(m_LostPartitions.back().get());
+    size_t count = 0;
+    const tagMessageHandler* handlers = MessageHandlers(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (handlers[i].m_Message == message) {
+            handled = TRUE;
+            handlers[i].m_Handler(*this, wParam, lParam);
+            return 0;
         }
-        break;
-    case WM_SET_VIEW_MODE:
-        OnSetViewMode(static_cast<int>(wParam));
-        break;
-    case WM_START_THUMBNAILS:
-        OnListScroll(m_ListFile, true);
-        break;
-    case WM_THUMB_READY:
-        OnThumbReady();
-        break;
-    case WM_LOADED_RESULT:
-        OnLoadedResult(wParam);
-        break;
-    case WM_FILTER_WIDTH:
-        if (CControlUI* filter = FindControl(u"filterCtl")) {
-            filter->SetFixedWidth(static_cast<int>(wParam));
-            PostMessageW(WM_SIZE, 0, 0);
-        }
-        break;
-    default:
-        handled = FALSE;
-        break;
-    }
-    (void)lParam;
+    handled = FALSE;
     return 0;
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
+const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) {
+    // The program's own messages this window answers, with what each carries.
+    static const tagMessageHandler kHandlers[] = {
+        {WM_SCAN_FINISHED,
+         [](CMainFrame& f, WPARAM, LPARAM fromFile) {
+             f.OnScanFinished(fromFile != 0);
+             f.OnPhoneScanFinished();
+         }},
+        {WM_PHONE_NOTIFY,
+         [](CMainFrame& f, WPARAM code, LPARAM value) { f.OnPhoneNotifyMessage(code, value); }},
+        {WM_PHONE_UI_WORK, [](CMainFrame& f, WPARAM, LPARAM) { f.OnPhoneUiWork(); }},
+        // A double click on a found file previews it once the click's own handling is done.
+        {WM_PREVIEW_CURRENT, [](CMainFrame& f, WPARAM, LPARAM) { f.PreviewCurrentItem(); }},
+        {WM_SCAN_PROGRESS,
+         [](CMainFrame& f, WPARAM record, LPARAM value) {
+             // The record is the window's from the post on, shown or not.
+             std::unique_ptr<tagScanProgress> progress = TakeScanProgress(record);
+             if (f.m_Results)
+                 f.m_Results->ShowScanProgress(std::move(progress), value);
+         }},
+        {WM_TREE_SELECT, [](CMainFrame& f, WPARAM, LPARAM) { f.WithResults(&CResultsPage::OnTreeSelect); }},
+        {WM_TREE_CHECK, [](CMainFrame& f, WPARAM, LPARAM) { f.WithResults(&CResultsPage::OnTreeCheck); }},
+        {WM_SET_CHECK_ALL,
+         [](CMainFrame& f, WPARAM checked, LPARAM) {
+             if (f.m_Results)
+                 f.m_Results->OnSetCheckAll(checked != 0);
+         }},
+        {WM_SELECT_MODE_TAB,
+         [](CMainFrame& f, WPARAM mode, LPARAM) { f.SelectModeTab(static_cast<int>(mode)); }},
+        // The daily check found a newer version.
+        {WM_NEW_VERSION, [](CMainFrame& f, WPARAM, LPARAM) { ShowUpdateDialog(f.m_hWnd); }},
+        {WM_PARTSEARCH_RESULT, [](CMainFrame& f, WPARAM, LPARAM) { f.ShowFoundPartitionsPage(); }},
+        {WM_SCAN_LOST_PARTITION,
+         [](CMainFrame& f, WPARAM entry, LPARAM) {
+             f.OnWizardPartitionChosen(reinterpret_cast<const PartitionEntry*>(entry));
+         }},
+        {WM_SET_VIEW_MODE,
+         [](CMainFrame& f, WPARAM mode, LPARAM) { f.OnSetViewMode(static_cast<int>(mode)); }},
+        {WM_START_THUMBNAILS, [](CMainFrame& f, WPARAM, LPARAM) { f.OnListScroll(f.m_ListFile, true); }},
+        {WM_THUMB_READY, [](CMainFrame& f, WPARAM, LPARAM) { f.OnThumbReady(); }},
+        {WM_LOADED_RESULT, [](CMainFrame& f, WPARAM state, LPARAM) { f.OnLoadedResult(state); }},
+        {WM_FILTER_WIDTH,
+         [](CMainFrame& f, WPARAM width, LPARAM) { f.OnFilterWidth(static_cast<int>(width)); }},
+    };
+    *count = sizeof(kHandlers) / sizeof(kHandlers[0]);
+    return kHandlers;
+}
+
+void CMainFrame::OnWizardPartitionChosen(const PartitionEntry* chosen) {
+    // The wizard's record stays the wizard's: the window lists a copy of its own.
+    if (!chosen)
+        return;
+    m_LostPartitions.push_back(std::make_unique<PartitionEntry>(*chosen));
+    StartLostPartitionListing(m_LostPartitions.back().get());
+}
+
+void CMainFrame::OnFilterWidth(int width) {
+    if (CControlUI* filter = FindControl(u"filterCtl")) {
+        filter->SetFixedWidth(width);
+        PostMessageW(WM_SIZE, 0, 0);
+    }
+}
+
 void CMainFrame::WriteTestDump() {
     std::vector<CString> extra;
     extra.push_back(FormatText(u"#state mode=%d page=%d scanning=%d found=%d hits=%d busy=%d frames=%u listed=%d "
@@ -1195,6 +1139,5 @@ void CMainFrame::WriteTestDump() {
     AppendPhoneDump(&extra);
     AppendResultListDump(&extra);
     AppendResultFileDump(&extra);
-    WriteControlDump(m_PaintManager, m_hWnd, extra);
+    GetTestHooks().WriteDump(m_PaintManager, m_hWnd, extra);
 }
-#endif

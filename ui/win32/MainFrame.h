@@ -18,10 +18,12 @@
 #include "platform/RawFile.h"
 #include "ui/MainPages.h"
 #include "ui/results/ResultSort.h"
-#include "ui/TypeListRows.h"
+#include "ui/PhonePages.h"
+#include "ui/TypeListPage.h"
 #include "ui/results/ResultsPage.h"
 #include "ui/results/ThumbLayout.h"
 #include "ui/win32/MainResultsHost.h"
+#include "ui/win32/MainTypeListHost.h"
 #include "ui/win32/PictureExWnd.h"
 #include "ui/win32/ThumbnailWorker.h"
 
@@ -94,8 +96,33 @@ private:
     void ApplyOemUiOverrides();
     void StyleListScrollBars();
 
-    // Navigation.
+    // Navigation: a click goes through the table of handlers by its control's command.
+    struct tagClickHandler {
+        EMainCommand m_Command;
+        void (*m_Handler)(CMainFrame& frame, DuiLib::tagNotifyUI& msg);
+    };
+    static const tagClickHandler* ClickHandlers(size_t* count);
     void OnClick(DuiLib::tagNotifyUI& msg);
+    void SendSysCommand(WPARAM command);
+    /// A mode strip's tab: the home page's state first, then the mode.
+    void EnterModeFromStrip(int mode);
+    void StartRecycleBinScan();
+    void OnPrevTypeList();
+    void OnNextLostDiskList();
+    void OnLeaveResults();
+    /// Runs a results page action when the page exists.
+    void WithResults(void (CResultsPage::*action)());
+    void OnFilterOption(EFilterKind kind);
+    // The program's own messages go through a table of handlers by their number.
+    struct tagMessageHandler {
+        UINT m_Message;
+        void (*m_Handler)(CMainFrame& frame, WPARAM wParam, LPARAM lParam);
+    };
+    static const tagMessageHandler* MessageHandlers(size_t* count);
+    /// The partition the wizard chose: the window lists a copy of it.
+    void OnWizardPartitionChosen(const PartitionEntry* chosen);
+    /// The filter pane's new width, from its splitter.
+    void OnFilterWidth(int width);
     void OnItemActivate(DuiLib::tagNotifyUI& msg);
     void SelectPage(int index, const char16_t* tabName = u"tabMain");
     void FireNotify(const char16_t* controlName, const char16_t* type);
@@ -180,9 +207,7 @@ private:
     /// The closing question and Explorer on the destination.
     void AskOpenDestination(uint32_t written, const CString& destination, bool destinationIsFile);
 
-#ifdef DRAVOLIN_TEST_HOOKS
     void WriteTestDump();
-#endif
 
 public:
     // The phone pages (MainFramePhone.cpp).
@@ -193,6 +218,12 @@ private:
     void EnsurePhonePages();
     /// A click on a control of the phone pages; false for the controls of other pages.
     bool OnPhoneClick(const CString& name);
+    /// A phone command's handler in the table of OnPhoneClick.
+    using FPhoneHandler = void (*)(CMainFrame& frame, EPhoneCommand command);
+    /// "btn_DownloadRootTool" or "btn_DownloadDriveTool": the helper's page in the browser.
+    void OpenPhoneHelperPage(EPhoneCommand command);
+    /// A database scan button: the scan of its kind once the phone is connected.
+    void ScanPhoneDatabase(EPhoneCommand command);
     void OnPhoneNotifyMessage(WPARAM code, LPARAM value);
     void OnPhoneUiWork();
     /// The deep scan of a phone's image: every phone format, or the SQLite databases alone, whose
@@ -200,10 +231,8 @@ private:
     void StartPhoneTypeScan(const CString& imagePath, bool databaseOnly);
     void OnPhoneScanFinished();
     void StopPhonePages();
-#ifdef DRAVOLIN_TEST_HOOKS
     /// The rows of the phone result lists for the control dump: list, index, shown, deleted, cells.
     void AppendPhoneDump(std::vector<CString>* lines);
-#endif
     std::shared_ptr<CPhonePageView> m_PhoneView;
     std::shared_ptr<CPhonePageController> m_Phone;
     CString m_PhoneImagePath;
@@ -225,9 +254,7 @@ private:
     int CountVisibleRows() const;
     CListThumbElementUI* GetVisibleRow(int n) const;
     tagThumbSources ThumbSources() const;
-#ifdef DRAVOLIN_TEST_HOOKS
     void AppendResultListDump(std::vector<CString>* extra) const;
-#endif
     /// The scan owner; the tests' build may pace the found files so that a scan can be paused.
     static std::shared_ptr<CWindowScanOwner> MakeScanOwner(HWND window);
     /// Ticks of the fill timer so far (the tests' dump shows them).
@@ -247,19 +274,12 @@ private:
     void OnLoadImage();
     void ResetAdvancedSettings();
     void OpenAdvancedSettings();
-    void ShowTypeListPage();
-    void ClearTypeList();
-    void SelectCheckAllTypes(bool selected);
-    void CheckAllRows(const char16_t* listName);
-    void ToggleTypeRow(DuiLib::CControlUI* row);
-    /// "itemclick" on a row of "listSupportType"; false for any other sender.
-    bool OnTypeRowClick(DuiLib::tagNotifyUI& msg);
-    bool CollectSelectedTypes();
-    void OnNextTypeList();
-#ifdef DRAVOLIN_TEST_HOOKS
+    /// The type page and its host, made with the frame.
+    void CreateTypePage();
+    /// The type page's next: the deep scan of the formats it set, on the results page.
+    void StartTypeScan();
     /// The type rows and the held results, as lines of the control dump.
     void AppendResultFileDump(std::vector<CString>* extra);
-#endif
 
     std::unique_ptr<CTypePluginRegistry> m_TypePlugins;
     std::map<CString, int> m_MediaExtensions;
@@ -292,12 +312,11 @@ private:
     /// The results page: its window side (trees, rows) and its logic, which holds the found items.
     std::unique_ptr<CMainResultsHost> m_ResultsHost;
     std::unique_ptr<CResultsPage> m_Results;
-    /// The type page's counters.
-    tagTypeListState m_TypeListState;
+    /// The deep scan's type page and its window side.
+    std::unique_ptr<CMainTypeListHost> m_TypeHost;
+    std::unique_ptr<CTypeListPage> m_TypePage;
     /// What the last load gave: its source stays open until the results are cleared.
     std::unique_ptr<tagLoadedResult> m_LoadedResult;
-#ifdef DRAVOLIN_TEST_HOOKS
     /// The key of the last message box ShowMessage opened, for the control dump.
     CString m_LastMessageKey;
-#endif
 };

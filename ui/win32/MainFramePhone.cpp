@@ -20,6 +20,8 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
+#include <utility>
+
 namespace {
 
 // The deep scan of a whole phone partition looks for these formats; of the databases alone, for
@@ -111,61 +113,56 @@ bool CMainFrame::OnPhoneClick(const CString& name) {
     const EPhoneCommand command = PhoneCommandOfControl(name);
     if (command == EPhoneCommand::kNone || !m_Phone)
         return false;
-    switch (command) {
-    case EPhoneCommand::kHome:
-        m_Phone->OnCancel();
-        GoHome();
-        break;
-    case EPhoneCommand::kReconnect:
-        m_Phone->OnConnect();
-        break;
-    case EPhoneCommand::kCancel:
-        m_Phone->OnCancel();
-        break;
-    case EPhoneCommand::kConnectGuide:
-        ShowMessage(u"MobileConnectGuide", MB_ICONINFORMATION);
-        break;
-    case EPhoneCommand::kDownloadRoot:
-    case EPhoneCommand::kDownloadDriver: {
-        // The addresses come from a downloaded list: only a web address goes to the browser.
-        const CString url = command == EPhoneCommand::kDownloadRoot ? m_PhoneView->GetRootToolUrl()
-                                                                    : m_PhoneView->GetMobileHelperUrl();
-        if (IsWebAddress(url))
-            OpenUrlInBrowser(url, m_hWnd);
-        else
-            ShowMessage(u"MobileConnectGuide", MB_ICONINFORMATION);
-        break;
-    }
-    case EPhoneCommand::kScanSms:
-    case EPhoneCommand::kScanContacts:
-    case EPhoneCommand::kScanCalls:
-        if (m_Phone->IsConnected())
-            m_Phone->OnScanDatabase(DatabaseKindOfCommand(command));
-        break;
-    case EPhoneCommand::kListDisks:
-        if (m_Phone->IsConnected())
-            m_Phone->OnListPartitions();
-        break;
-    case EPhoneCommand::kImageDisk:
-        m_Phone->OnImagePartition();
-        break;
-    case EPhoneCommand::kBackToSelect:
-        SelectPage(kPagePhoneConnected);
-        break;
-    case EPhoneCommand::kDeepScan:
-        m_Phone->OnDeepScan();
-        break;
-    case EPhoneCommand::kExport:
-        m_Phone->OnExport();
-        break;
-    case EPhoneCommand::kShowDeleted:
+    static const std::pair<EPhoneCommand, FPhoneHandler> kHandlers[] = {
+        {EPhoneCommand::kHome,
+         [](CMainFrame& f, EPhoneCommand) {
+             f.m_Phone->OnCancel();
+             f.GoHome();
+         }},
+        {EPhoneCommand::kReconnect, [](CMainFrame& f, EPhoneCommand) { f.m_Phone->OnConnect(); }},
+        {EPhoneCommand::kCancel, [](CMainFrame& f, EPhoneCommand) { f.m_Phone->OnCancel(); }},
+        {EPhoneCommand::kConnectGuide,
+         [](CMainFrame& f, EPhoneCommand) { f.ShowMessage(u"MobileConnectGuide", MB_ICONINFORMATION); }},
+        {EPhoneCommand::kDownloadRoot, [](CMainFrame& f, EPhoneCommand c) { f.OpenPhoneHelperPage(c); }},
+        {EPhoneCommand::kDownloadDriver, [](CMainFrame& f, EPhoneCommand c) { f.OpenPhoneHelperPage(c); }},
+        {EPhoneCommand::kScanSms, [](CMainFrame& f, EPhoneCommand c) { f.ScanPhoneDatabase(c); }},
+        {EPhoneCommand::kScanContacts, [](CMainFrame& f, EPhoneCommand c) { f.ScanPhoneDatabase(c); }},
+        {EPhoneCommand::kScanCalls, [](CMainFrame& f, EPhoneCommand c) { f.ScanPhoneDatabase(c); }},
+        {EPhoneCommand::kListDisks,
+         [](CMainFrame& f, EPhoneCommand) {
+             if (f.m_Phone->IsConnected())
+                 f.m_Phone->OnListPartitions();
+         }},
+        {EPhoneCommand::kImageDisk, [](CMainFrame& f, EPhoneCommand) { f.m_Phone->OnImagePartition(); }},
+        {EPhoneCommand::kBackToSelect,
+         [](CMainFrame& f, EPhoneCommand) { f.SelectPage(kPagePhoneConnected); }},
+        {EPhoneCommand::kDeepScan, [](CMainFrame& f, EPhoneCommand) { f.m_Phone->OnDeepScan(); }},
+        {EPhoneCommand::kExport, [](CMainFrame& f, EPhoneCommand) { f.m_Phone->OnExport(); }},
         // The check box takes its new state after the click: the filter reads it from the queue.
-        PostMessageW(WM_PHONE_NOTIFY, 12, 0);
-        break;
-    case EPhoneCommand::kNone:
-        break;
-    }
+        {EPhoneCommand::kShowDeleted,
+         [](CMainFrame& f, EPhoneCommand) { f.PostMessageW(WM_PHONE_NOTIFY, 12, 0); }},
+    };
+    for (const auto& [handled, handler] : kHandlers)
+        if (handled == command) {
+            handler(*this, command);
+            break;
+        }
     return true;
+}
+
+void CMainFrame::OpenPhoneHelperPage(EPhoneCommand command) {
+    // The addresses come from a downloaded list: only a web address goes to the browser.
+    const CString url = command == EPhoneCommand::kDownloadRoot ? m_PhoneView->GetRootToolUrl()
+                                                                : m_PhoneView->GetMobileHelperUrl();
+    if (IsWebAddress(url))
+        OpenUrlInBrowser(url, m_hWnd);
+    else
+        ShowMessage(u"MobileConnectGuide", MB_ICONINFORMATION);
+}
+
+void CMainFrame::ScanPhoneDatabase(EPhoneCommand command) {
+    if (m_Phone->IsConnected())
+        m_Phone->OnScanDatabase(DatabaseKindOfCommand(command));
 }
 
 void CMainFrame::OnPhoneNotifyMessage(WPARAM code, LPARAM value) {
@@ -237,11 +234,10 @@ void CMainFrame::StopPhonePages() {
     m_PhoneView.reset();
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
 void CMainFrame::AppendPhoneDump(std::vector<CString>* lines) {
     if (!m_PhoneView)
         return;
-    for (const char16_t* list : {u"listSQLiteSms", u"listSQLiteContact", u"listSQLiteCall"}) {
+    for (const char16_t* list : kPhoneResultLists) {
         const size_t rows = m_PhoneView->GetListRowCount(list);
         for (size_t i = 0; i < rows; ++i) {
             const DuiLib::CControlUI* element = nullptr;
@@ -261,4 +257,3 @@ void CMainFrame::AppendPhoneDump(std::vector<CString>* lines) {
         }
     }
 }
-#endif

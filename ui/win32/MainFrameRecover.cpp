@@ -10,6 +10,7 @@
 #include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
 #include "app/win32/MessageDlg.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/list/ListUI.h"
 #include "engine/RecoverMode.h"
 #include "ui/win32/RecoverProcessDlg.h"
@@ -17,13 +18,6 @@
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
-
-#ifdef DRAVOLIN_TEST_HOOKS
-#include "platform/FileOps.h"
-
-#include <cstdlib>
-#include <string>
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -56,27 +50,6 @@ CString FileSystemNameOfCode(int code) {
     }
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
-/// The window tests cannot drive the shell's folder browser under Wine: the test build takes the
-/// destination from the file the environment names (UTF-8, one line), read anew each time, so that
-/// a test can change it between two recoveries.
-bool TestDestination(CString* path) {
-    const char* file = std::getenv("DRAVOLIN_TEST_RECOVER_DESTINATION");
-    if (!file || !*file)
-        return false;
-    std::vector<uint8_t> bytes;
-    if (ReadWholeFile(CString::FromUtf8(file), &bytes, 4096) != 0)
-        return false;
-    std::string text(bytes.begin(), bytes.end());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    if (text.empty())
-        return false;
-    *path = CString::FromUtf8(text);
-    return true;
-}
-#endif
-
 } // namespace
 
 bool CMainFrame::CollectCheckedFiles(std::vector<const CFileItem*>* list) const {
@@ -104,10 +77,8 @@ bool CMainFrame::CollectCheckedHitNames(std::vector<CString>* list) const {
 }
 
 bool CMainFrame::ChooseRecoverFolder(CString* folder) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (TestDestination(folder))
+    if (GetTestHooks().ChooseRecoverDestination(folder))
         return true;
-#endif
     const CString title = GetLangText(u"ChoosePath");
     BROWSEINFOW info = {};
     info.hwndOwner = m_hWnd;
@@ -127,12 +98,10 @@ bool CMainFrame::ChooseRecoverFolder(CString* folder) {
 }
 
 bool CMainFrame::ChooseRecoverFile(const CString& name, CString* path) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (TestDestination(path)) {
+    if (GetTestHooks().ChooseRecoverDestination(path)) {
         *path = JoinPath(*path, SanitizePathComponent(name));
         return true;
     }
-#endif
     // The name came from a disk: only a plain name is proposed.
     std::vector<wchar_t> buffer(MAX_PATH * 4, 0);
     const CString proposed = SanitizePathComponent(name);

@@ -1,5 +1,5 @@
 // The main window's commands around scan-result files and the deep scan's set-up: saving and
-// loading a result, choosing a disk image, the type page and the advanced settings.
+// loading a result, choosing a disk image, the type page's frame side and the advanced settings.
 #include "ui/win32/MainFrame.h"
 
 #include "app/AppGlobals.h"
@@ -7,6 +7,7 @@
 #include "app/LangFile.h"
 #include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/list/ListTextElementUI.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/controls/text/LabelUI.h"
@@ -34,26 +35,10 @@ constexpr wchar_t kResultExtension[] = L"srf";
 // The image dialog's selection buffer, in characters.
 constexpr size_t kImageSelectionChars = 40960;
 
-#ifdef DRAVOLIN_TEST_HOOKS
-// The tests' build takes the file a dialog would return from DRAVOLIN_TEST_FILE_CHOICE (its Windows
-// path; set but empty: the dialog was cancelled), so that a window test can save, load and choose
-// images without driving the system's dialogs.
-bool TestFileChoice(CString* path) {
-    wchar_t value[1024];
-    const DWORD length = ::GetEnvironmentVariableW(L"DRAVOLIN_TEST_FILE_CHOICE", value, 1024);
-    if (length == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND)
-        return false;
-    *path = length < 1024 ? CString(reinterpret_cast<const char16_t*>(value)) : CString();
-    return true;
-}
-#endif
-
 // A save or open dialog for a scan-result file; false when cancelled or nothing was chosen.
 bool AskResultFile(HWND owner, bool save, const CString& proposed, CString* path) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (TestFileChoice(path))
+    if (GetTestHooks().ChooseFile(path))
         return !path->IsEmpty();
-#endif
     wchar_t buffer[MAX_PATH] = {};
     for (int i = 0; i < proposed.GetLength() && i < MAX_PATH - 1; ++i)
         buffer[i] = static_cast<wchar_t>(proposed.GetAt(i));
@@ -76,10 +61,8 @@ bool AskResultFile(HWND owner, bool save, const CString& proposed, CString* path
 
 // The image chosen in the open dialog (the last of several); false when cancelled.
 bool AskImageFile(HWND owner, CString* path) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (TestFileChoice(path))
+    if (GetTestHooks().ChooseFile(path))
         return !path->IsEmpty();
-#endif
     std::vector<wchar_t> buffer(kImageSelectionChars, 0);
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof(ofn);
@@ -277,104 +260,28 @@ void CMainFrame::OnLoadImage() {
     std::vector<CString> names;
     ListPluginFormats(g_AppDir, &names);
     m_ScanEngine->SetFormatNames(std::move(names));
-    ShowTypeListPage();
+    m_TypePage->Show();
 }
 
 void CMainFrame::ResetAdvancedSettings() {
     m_AdvSettings = tagAdvScanSettings{};
 }
 
-void CMainFrame::ShowTypeListPage() {
-    SelectPage(kPageFileType);
-    CListUI* list = FindList(u"listSupportType");
-    if (!list)
-        return;
-    list->RemoveAll();
-    const std::vector<tagTypeRow> rows =
-        MakeTypeRows(m_ScanEngine->GetFormatNames(), [](const CString& name) { return GetLangText(name); });
-    m_TypeListState = tagTypeListState{rows.size(), 0};
-    for (const tagTypeRow& r : rows) {
-        auto* row = new CListTextElementUI();
-        if (!list->Add(row)) {
-            delete row;
-            continue;
-        }
-        row->SetUserData(r.m_Format);
-        row->SetText(0, TypeRowCheckMarkup(kTypeRowUnchecked));
-        row->SetText(1, TypeRowTextMarkup(r.m_Text));
-    }
-    m_TypeListState.m_Rows = static_cast<size_t>(list->GetCount());
-    SelectCheckAllTypes(false);
+void CMainFrame::CreateTypePage() {
+    CMainTypeListHost::tagParts parts;
+    parts.m_Manager = &m_PaintManager;
+    parts.m_ShowPage = [this] { SelectPage(kPageFileType); };
+    parts.m_ShowMessage = [this](const char16_t* key) { ShowMessage(key, MB_ICONINFORMATION); };
+    parts.m_GetFormatNames = [this] { return m_ScanEngine->GetFormatNames(); };
+    parts.m_SetSelectedFormats = [this](std::vector<CString> formats) {
+        m_ScanEngine->SetSelectedFormats(std::move(formats));
+    };
+    parts.m_StartScan = [this] { StartTypeScan(); };
+    m_TypeHost = std::make_unique<CMainTypeListHost>(std::move(parts));
+    m_TypePage = std::make_unique<CTypeListPage>(m_TypeHost.get());
 }
 
-void CMainFrame::ClearTypeList() {
-    if (CListUI* list = FindList(u"listSupportType"))
-        list->RemoveAll();
-    m_TypeListState = tagTypeListState{};
-    SelectCheckAllTypes(false);
-}
-
-void CMainFrame::SelectCheckAllTypes(bool selected) {
-    // The button shows "all checked" in the primary colour.
-    if (auto* button = dynamic_cast<CLabelUI*>(FindControl(u"ListCheckAllType")))
-        button->SetTextColor(selected ? 0xFF1E8FD6 : 0xFF333333);
-}
-
-void CMainFrame::CheckAllRows(const char16_t* listName) {
-    CListUI* list = FindList(listName);
-    if (!list)
-        return;
-    CWaitCursor wait;
-    const bool allSelected = m_TypeListState.AllChecked();
-    tagTypeListState state = m_TypeListState;
-    int frame = kTypeRowUnchecked;
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (CListTextElementUI* row = TypeRow(list, i); row && row->IsVisible()) {
-            frame = CheckAllFrame(allSelected, TypeRowFrame(row->GetText(0)), &state);
-            row->SetText(0, TypeRowCheckMarkup(frame));
-            row->Invalidate();
-        }
-    if (CString(listName) == u"listSupportType") {
-        m_TypeListState = state;
-        SelectCheckAllTypes(m_TypeListState.AllChecked());
-    }
-}
-
-void CMainFrame::ToggleTypeRow(CControlUI* control) {
-    auto* row = dynamic_cast<CListTextElementUI*>(control);
-    if (!row)
-        return;
-    row->SetText(0, TypeRowCheckMarkup(ToggleTypeFrame(TypeRowFrame(row->GetText(0)), &m_TypeListState)));
-    row->Invalidate();
-    SelectCheckAllTypes(m_TypeListState.AllChecked());
-}
-
-bool CMainFrame::OnTypeRowClick(tagNotifyUI& msg) {
-    CControlUI* body = msg.sender ? msg.sender->GetParent() : nullptr;
-    CControlUI* list = body ? body->GetParent() : nullptr;
-    if (!list || list->GetName() != u"listSupportType" || msg.sender->GetClass() != u"ListTextElement")
-        return false;
-    ToggleTypeRow(msg.sender);
-    return true;
-}
-
-bool CMainFrame::CollectSelectedTypes() {
-    std::vector<CString> selected;
-    CListUI* list = FindList(u"listSupportType");
-    for (int i = 0; list && i < list->GetCount(); ++i)
-        if (CListTextElementUI* row = TypeRow(list, i);
-            row && TypeRowFrame(row->GetText(0)) == kTypeRowChecked)
-            selected.push_back(row->GetUserData());
-    const bool any = !selected.empty();
-    m_ScanEngine->SetSelectedFormats(std::move(selected));
-    return any;
-}
-
-void CMainFrame::OnNextTypeList() {
-    if (!CollectSelectedTypes()) {
-        ShowMessage(u"SelectRecoverType", MB_ICONINFORMATION);
-        return;
-    }
+void CMainFrame::StartTypeScan() {
     g_RecoverMode = kRecoverModeDeepScan;
     m_ScanEngine->SetAdvSettings(m_AdvSettings);
     EnterResultsPage();
@@ -406,10 +313,9 @@ void CMainFrame::OpenAdvancedSettings() {
     const bool scanNow = dialog->IsScanNow();
     dialog.reset();
     if (scanNow)
-        OnNextTypeList();
+        m_TypePage->OnNext();
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
 void CMainFrame::AppendResultFileDump(std::vector<CString>* extra) {
     extra->push_back(FormatText(u"#message\t%s", m_LastMessageKey));
     // The type page's rows: format, check frame and screen rectangle.
@@ -436,4 +342,3 @@ void CMainFrame::AppendResultFileDump(std::vector<CString>* extra) {
             extra->push_back(FormatText(u"#hit\t%S\t%I64d\t%I64d", hit->m_Name,
                                         hit->m_WindowBase + hit->m_Offset, hit->m_Size));
 }
-#endif

@@ -5,6 +5,7 @@
 #include "app/LangTextCache.h"
 #include "app/Trace.h"
 #include "app/WindowMessages.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/button/OptionUI.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/win32/WaitCursor.h"
@@ -32,10 +33,8 @@ tagScanVolume ScanVolumeOf(const VolumeInfo& volume) {
     return v;
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
-/// The tests' owner: with DRAVOLIN_TEST_FOUND_PACE_MS set, every found file reaches the window that
-/// many milliseconds after the scan found it, so that a small fixture scans long enough for the pause,
-/// resume and stop buttons. The worker waits, never the window.
+/// The owner the tests' hooks ask for: every found file reaches the window that many milliseconds
+/// after the scan found it. The worker waits, never the window.
 class CPacedScanOwner : public CWindowScanOwner {
 public:
     CPacedScanOwner(HWND window, DWORD paceMs) : CWindowScanOwner(window), m_PaceMs(paceMs) {}
@@ -47,17 +46,12 @@ public:
 private:
     DWORD m_PaceMs;
 };
-#endif
 
 } // namespace
 
 std::shared_ptr<CWindowScanOwner> CMainFrame::MakeScanOwner(HWND window) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    const CString pace = GetEnvironmentText("DRAVOLIN_TEST_FOUND_PACE_MS");
-    if (!pace.IsEmpty())
-        if (const int ms = std::atoi(pace.ToUtf8().c_str()); ms > 0 && ms <= 1000)
-            return std::make_shared<CPacedScanOwner>(window, static_cast<DWORD>(ms));
-#endif
+    if (const uint32_t ms = GetTestHooks().GetFoundPaceMs(); ms > 0)
+        return std::make_shared<CPacedScanOwner>(window, ms);
     return std::make_shared<CWindowScanOwner>(window);
 }
 
@@ -305,7 +299,6 @@ void CMainFrame::OnHeaderClick(CControlUI* header) {
         PostMessageW(WM_START_THUMBNAILS, 0, 0);
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
 void CMainFrame::AppendResultListDump(std::vector<CString>* extra) const {
     extra->push_back(FormatText(u"#view tiles=%d stored=%d thumbstop=%d ticks=%u paused=%d",
                                 m_ListFile && m_ListFile->IsTileMode() ? 1 : 0, g_ConfigSetting.ViewMode,
@@ -333,4 +326,3 @@ void CMainFrame::AppendResultListDump(std::vector<CString>* extra) const {
                                           : CString()));
     }
 }
-#endif

@@ -2,10 +2,7 @@
 #include "ui/win32/MenuWnd.h"
 
 #include "app/FileNames.h"
-
-#ifdef DRAVOLIN_TEST_HOOKS
-#include "ui/win32/ControlDump.h"
-#endif
+#include "app/win32/TestHooks.h"
 
 CString CMenuWnd::GetSkinFile() {
     return MakeSkinFileName(u"main_menu");
@@ -29,12 +26,10 @@ void CMenuWnd::ClipToRoundCorners() {
 }
 
 LRESULT CMenuWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (message == GetControlDumpMessage()) {
-        WriteControlDump(m_PaintManager, m_hWnd, {});
+    if (GetTestHooks().IsDumpMessage(message)) {
+        GetTestHooks().WriteDump(m_PaintManager, m_hWnd, {});
         return 1;
     }
-#endif
     if (message == WM_SIZE && wParam != SIZE_MINIMIZED)
         ClipToRoundCorners();
     return DuiLib::CPopupWindowUI::HandleMessage(message, wParam, lParam);

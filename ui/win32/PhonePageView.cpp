@@ -99,7 +99,7 @@ void CPhonePageView::SetChecked(const char16_t* control, bool checked) {
 void CPhonePageView::ClearList(const char16_t* list) {
     if (CListUI* l = FindList(list))
         l->RemoveAll();
-    if (CString(list) == u"listMobileDisk")
+    if (CString(list) == kPhoneListDisk)
         m_Disks.clear();
 }
 
@@ -156,7 +156,7 @@ std::vector<tagPhoneListHeader> CPhonePageView::GetListHeaders(const char16_t* l
 }
 
 void CPhonePageView::AddMobileDiskRow(const PhonePartitionEntry& entry) {
-    CListUI* l = FindList(u"listMobileDisk");
+    CListUI* l = FindList(kPhoneListDisk);
     if (!l || !m_Frame.m_Manager)
         return;
     CControlUI* row = nullptr;
@@ -179,7 +179,7 @@ void CPhonePageView::AddMobileDiskRow(const PhonePartitionEntry& entry) {
 }
 
 bool CPhonePageView::GetSelectedDisk(PhonePartitionEntry* entry) {
-    CListUI* l = FindList(u"listMobileDisk");
+    CListUI* l = FindList(kPhoneListDisk);
     const int selection = l ? l->GetCurSel() : -1;
     CControlUI* row = selection >= 0 ? l->GetItemAt(selection) : nullptr;
     if (!row || row->GetTag() == 0 || row->GetTag() > m_Disks.size())

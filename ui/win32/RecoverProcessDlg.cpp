@@ -6,20 +6,15 @@
 #include "app/WindowMessages.h"
 #include "app/win32/DialogConventions.h"
 #include "app/win32/LangMessage.h"
+#include "app/win32/TestHooks.h"
 #include "dui/controls/progress/ProgressUI.h"
 #include "engine/deepscan/CarveNames.h"
 #include "platform/FileOps.h"
 
-#ifdef DRAVOLIN_TEST_HOOKS
-#include "ui/win32/ControlDump.h"
-
 #include <chrono>
-#include <cstdlib>
-#include <thread>
-#endif
-
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 using namespace DuiLib;
 
@@ -40,18 +35,12 @@ CString HitText(const char* field, size_t size) {
 /// a post, so the window shows it while the worker goes on.
 class CRecoverProcessDlg::COwner : public CWindowScanOwner {
 public:
-    explicit COwner(HWND window) : CWindowScanOwner(window) {
-#ifdef DRAVOLIN_TEST_HOOKS
-        // The window tests slow the copy down, so that a stop arrives while a file is written.
-        if (const char* delay = std::getenv("DRAVOLIN_TEST_RECOVER_CHUNK_MS"))
-            m_ChunkDelayMs = std::atoi(delay);
-#endif
-    }
+    // The tests' hooks may slow the copy down, so that a stop arrives while a file is written.
+    explicit COwner(HWND window)
+        : CWindowScanOwner(window), m_ChunkDelayMs(GetTestHooks().GetRecoverChunkDelayMs()) {}
     EPostResult PostOwnerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-#ifdef DRAVOLIN_TEST_HOOKS
         if (message == WM_RECOVER_PROGRESS && lParam == 0 && m_ChunkDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(m_ChunkDelayMs));
-#endif
         // Progress is not queued: the dialog's timer reads the latest (see CRecoverProgressState).
         if (message == WM_RECOVER_PROGRESS) {
             m_Progress.Report(wParam, lParam);
@@ -67,7 +56,7 @@ public:
     }
 
 private:
-    int m_ChunkDelayMs = 0;
+    uint32_t m_ChunkDelayMs;
     CRecoverProgressState m_Progress;
 };
 
@@ -149,11 +138,9 @@ void CRecoverProcessDlg::StartRecover() {
 
 void CRecoverProcessDlg::RunCarve() {
     CHitCarver carver(m_Job.m_HitSource.get(), &m_CarveStop);
-#ifdef DRAVOLIN_TEST_HOOKS
-    // The window tests carve in small chunks, so that a hit of the fixtures takes several.
-    if (const char* chunk = std::getenv("DRAVOLIN_TEST_CARVE_CHUNK_BYTES"))
-        carver.SetChunkSize(static_cast<uint32_t>(std::strtoul(chunk, nullptr, 10)));
-#endif
+    // The tests' hooks may carve in small chunks, so that a hit of the fixtures takes several.
+    if (const uint32_t chunk = GetTestHooks().GetCarveChunkBytes(); chunk > 0)
+        carver.SetChunkSize(chunk);
     tagCarveRequest request;
     request.m_Destination = m_Job.m_Request.m_Destination;
     request.m_DestinationIsFile = m_Job.m_Request.m_DestinationIsFile;
@@ -258,13 +245,11 @@ void CRecoverProcessDlg::OnWorkerEnded() {
 }
 
 LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM, LPARAM, BOOL& handled) {
-#ifdef DRAVOLIN_TEST_HOOKS
-    if (message == GetControlDumpMessage()) {
+    if (GetTestHooks().IsDumpMessage(message)) {
         handled = TRUE;
         WriteTestDump();
         return 1;
     }
-#endif
     handled = TRUE;
     switch (message) {
     case WM_RECOVER_STOP:
@@ -284,12 +269,10 @@ LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM, LPARAM, BO
     return 0;
 }
 
-#ifdef DRAVOLIN_TEST_HOOKS
 void CRecoverProcessDlg::WriteTestDump() {
     std::vector<CString> extra;
     const auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress"));
     extra.push_back(FormatText(u"#state recovering=%d stopping=%d progress=%d", m_WorkerEnded ? 0 : 1, m_Stopping ? 1 : 0,
                                progress ? progress->GetValue() : -1));
-    WriteControlDump(m_PaintManager, m_hWnd, extra);
+    GetTestHooks().WriteDump(m_PaintManager, m_hWnd, extra);
 }
-#endif

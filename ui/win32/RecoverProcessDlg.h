@@ -62,9 +62,7 @@ private:
     void OnWorkerEnded();
     void ShowRequestedBoxes();
     void RunCarve();
-#ifdef DRAVOLIN_TEST_HOOKS
     void WriteTestDump();
-#endif
 
     tagRecoverDialogJob m_Job;
     std::shared_ptr<COwner> m_Owner;

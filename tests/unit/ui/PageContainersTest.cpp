@@ -3,6 +3,7 @@
 #include "dui/core/PaintManagerUI.h"
 #include "dui/markup/DialogBuilder.h"
 #include "dui/layout/TabLayoutUI.h"
+#include "phone/PhonePageNames.h"
 #include "platform/FileOps.h"
 #include "support/TestSupport.h"
 #include "ui/MainPages.h"
@@ -82,11 +83,7 @@ TEST_F(SkinArchive, MainWindowHasItsPagesThePhonePagesAndFiveModeStrips) {
     }
     EXPECT_EQ(containers, 17);
     // The phone pages hold the controls their controller sets by name.
-    for (const char16_t* name : {u"label_MobileConnectPrompt", u"progress_MobileConnect", u"btn_MobilePauseConnect",
-                                 u"btn_DownloadRootTool", u"btn_DownloadDriveTool", u"label_MobileImageTitle",
-                                 u"progress_MobileImageCheck", u"listMobileDisk", u"label_MobileScanTitle",
-                                 u"label_MobileDepthScan", u"listSQLiteSms", u"listSQLiteContact", u"listSQLiteCall",
-                                 u"label_MobileBottomStatus", u"check_ShowDelete"})
+    for (const char16_t* name : kPhonePageControls)
         EXPECT_NE(manager.FindControl(name), nullptr) << CString(name).ToUtf8();
     for (int mode : {1, 2, 3, 5, 6}) {
         const tagModeTab* mt = FindModeTab(mode);

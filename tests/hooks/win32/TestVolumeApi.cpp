@@ -1,7 +1,5 @@
 // The test build's volume calls.
-#ifdef DRAVOLIN_TEST_HOOKS
-
-#include "ui/win32/TestVolumeApi.h"
+#include "tests/hooks/win32/TestVolumeApi.h"
 
 #include "platform/RawFile.h"
 
@@ -78,7 +76,9 @@ public:
 
 private:
     static constexpr const char16_t* kDisk = u"\\\\.\\PhysicalDrive0";
-    bool IsDisk(const CString& device) const { return !m_Image.IsEmpty() && device.CompareNoCase(kDisk) == 0; }
+    bool IsDisk(const CString& device) const {
+        return !m_Image.IsEmpty() && device.CompareNoCase(kDisk) == 0;
+    }
     bool IsVolume(const CString& device) const {
         CString d = device;
         d.TrimRight(u'\\');
@@ -96,5 +96,3 @@ IVolumeApi& GetTestVolumeApi() {
     static CTestVolumeApi api;
     return api;
 }
-
-#endif

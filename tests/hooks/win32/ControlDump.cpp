@@ -1,7 +1,5 @@
 // The test build's control dump.
-#ifdef DRAVOLIN_TEST_HOOKS
-
-#include "ui/win32/ControlDump.h"
+#include "tests/hooks/win32/ControlDump.h"
 
 #include "dui/core/ControlUI.h"
 #include "platform/Format.h"
@@ -45,10 +43,10 @@ void WriteControlDump(DuiLib::CPaintManagerUI& manager, HWND window, const std::
     if (DuiLib::CControlUI* root = manager.GetRoot()) {
         root->ForEach([&](DuiLib::CControlUI* c) {
             const DuiLib::tagUIRect& r = c->GetPos();
-            const CString line = FormatText(u"%s\t%s\t%d,%d,%d,%d\t%d\t%d\t%s", c->GetName(), CString(c->GetClass()),
-                                            r.left + origin.x, r.top + origin.y, r.right + origin.x,
-                                            r.bottom + origin.y, IsShown(c) ? 1 : 0, c->IsEnabled() ? 1 : 0,
-                                            OneLine(c->GetText()));
+            const CString line =
+                FormatText(u"%s\t%s\t%d,%d,%d,%d\t%d\t%d\t%s", c->GetName(), CString(c->GetClass()),
+                           r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y,
+                           IsShown(c) ? 1 : 0, c->IsEnabled() ? 1 : 0, OneLine(c->GetText()));
             out += line.ToUtf8() + "\n";
         });
     }
@@ -64,5 +62,3 @@ void WriteControlDump(DuiLib::CPaintManagerUI& manager, HWND window, const std::
     if (ok && written == out.size())
         ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
-
-#endif

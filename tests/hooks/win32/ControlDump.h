@@ -1,8 +1,6 @@
 // The test build's control dump: one line per control of a window, for the end-to-end tests.
 #pragma once
 
-#ifdef DRAVOLIN_TEST_HOOKS
-
 #include "dui/core/PaintManagerUI.h"
 
 #include <windows.h>
@@ -15,5 +13,3 @@ UINT GetControlDumpMessage();
 /// Writes, to the file the environment variable DRAVOLIN_CONTROL_DUMP names, the extra lines and
 /// then one line per control: name, class, screen rectangle, visible, enabled, text, tab-separated.
 void WriteControlDump(DuiLib::CPaintManagerUI& manager, HWND window, const std::vector<CString>& extra);
-
-#endif

@@ -1,8 +1,6 @@
 // The test build's volume calls: the system's, with a fixture disk image standing for drive 0.
 #pragma once
 
-#ifdef DRAVOLIN_TEST_HOOKS
-
 #include "platform/VolumeApi.h"
 
 /// The system's calls, except that, when the environment names one, a disk image stands for
@@ -10,5 +8,3 @@
 /// (DRAVOLIN_TEST_DISK0_VOLUME, "M"): Wine answers neither the device-number nor the length request
 /// of a mapped image, so these two are answered here.
 IVolumeApi& GetTestVolumeApi();
-
-#endif
