@@ -383,8 +383,6 @@ void CResultsPage::ApplyCheckMarks(bool selectAll) {
 
 void CResultsPage::OnSetCheckAll(bool state) { SetChecked(u"checkSelectAll", state); }
 
-void CResultsPage::OnCheckSelectAll() { OnCheckSelectAll(IsChecked(u"checkSelectAll")); }
-
 void CResultsPage::OnCheckSelectAll(bool state) {
     const EFilterKind kind = GetVisibleTreeKind();
     if (CCheckTreeModel* tree = Tree(kind)) {

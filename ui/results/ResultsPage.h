@@ -63,8 +63,6 @@ public:
     /// passes the opposite of what the box shows): the shown tree's caret node, or its top node,
     /// takes that state with its subtree, and the visible rows and the counts follow, in either view.
     void OnCheckSelectAll(bool state);
-    /// The same with the state the box shows (for a caller that set the box first).
-    void OnCheckSelectAll();
     void OnTextChanged(const CString& text);
     void OnFilterOption(EFilterKind kind);
     /// A row's own box was toggled ("thumbcheck").

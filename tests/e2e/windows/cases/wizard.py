@@ -165,6 +165,15 @@ def case_wizard_deep_search(d, args):
           f"the window lists {state['found']} files, scanimage finds {counts[-1]} on the second partition")
     time.sleep(0.4)
     d.screenshot("listed")
+    # Back from the results: page 5 lists every partition the search found, each once.
+    w.click("btnPrev_ScanResult")
+    w.wait(lambda s: s["page"] == 5 and s["found"] == 0, "page 5 after the results")
+    listed, _ = w.rows("listLostDisk")
+    names = [r["text"] for r in listed]
+    for _, _, _, label, _ in layout:
+        check(sum(1 for n in names if n.startswith(f"{label} ")) == 1, f"page 5 does not list {label} once: {names}")
+    time.sleep(0.3)
+    d.screenshot("page5")
     w.close()
 
 
