@@ -8,6 +8,9 @@ import shutil
 
 from winlib import *  # noqa: F401,F403 (the helpers every case uses)
 
+# Scanning, listing and twice recovering 50,000 files takes about five minutes under Wine.
+TIMEOUT = 600
+
 
 def _count_files(folder):
     return sum(len(names) for _, _, names in os.walk(folder))
