@@ -137,5 +137,8 @@ def case_recover_many(d, args):
                     bad.append(f"{path} differs")
         check(not bad, f"{len(bad)} files wrong: {bad[:5]}")
         w.close()
+        # 100,000 small files are no screenshot to look at: the folders go once they are checked.
+        for folder in ("stopped", "all"):
+            shutil.rmtree(os.path.join(d.artifacts, f"{d.case}-{folder}"), ignore_errors=True)
     finally:
         unmap_drive(d, "q")
