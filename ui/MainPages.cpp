@@ -300,5 +300,7 @@ CString ImageFileDialogFilter(const CString& imageTypesName, const CString& allF
 }
 
 bool IsSameLostPartition(const PartitionEntry& a, const PartitionEntry& b) {
-    return a.m_DiskNumber == b.m_DiskNumber && a.m_StartSector == b.m_StartSector;
+    // A partition found by its boot sector keeps the volume's start in its hidden sectors: the
+    // volume begins at the sum, as the search itself compares them.
+    return a.m_DiskNumber == b.m_DiskNumber && a.m_StartSector + a.m_HiddenSectors == b.m_StartSector + b.m_HiddenSectors;
 }

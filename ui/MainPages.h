@@ -191,6 +191,6 @@ tagViewOptionColours ViewOptionColours(int viewMode);
 /// the last), named by the language's texts.
 CString ImageFileDialogFilter(const CString& imageTypesName, const CString& allFilesName);
 
-/// Whether two found partitions are the same one: the same drive and the same first sector (the
-/// search wizard and the quick search may each report it).
+/// Whether two found partitions are the same one: the same drive and the same first sector of the
+/// volume (start plus hidden sectors; the search wizard and the quick search may each report it).
 bool IsSameLostPartition(const PartitionEntry& a, const PartitionEntry& b);

@@ -242,6 +242,14 @@ TEST(MainPages, ALostPartitionIsTheSameOneByItsDriveAndFirstSector) {
     EXPECT_TRUE(IsSameLostPartition(a, b));
     b.m_StartSector = 4096;
     EXPECT_FALSE(IsSameLostPartition(a, b));
+    // Found by their boot sectors: the volumes begin at start plus hidden sectors.
+    PartitionEntry first, second;
+    first.m_HiddenSectors = 2048;
+    second.m_HiddenSectors = 145408;
+    EXPECT_FALSE(IsSameLostPartition(first, second));
+    second.m_StartSector = 2048;
+    second.m_HiddenSectors = 0;
+    EXPECT_TRUE(IsSameLostPartition(first, second));
     b = a;
     b.m_DiskNumber = 2;
     EXPECT_FALSE(IsSameLostPartition(a, b));
