@@ -50,26 +50,14 @@ def _scan_all_types(d, w, step):
     return state["hits"], counts
 
 
-# The program's deep scan under Wine drops one format's hits on this image, on an image file and on
-# a drive alike, while the driver, given the same formats in the same order, finds them: BMP in one
-# build, 7z in the next. Until that fault is found the case reports itself skipped with its findings
-# rather than fail every run.
-KNOWN_FAULT = "the window's deep scan drops one format's hits that the driver finds (BMP or 7z)"
-APART = set()
 
 
 def _differences(expected, hits, counts, what):
     print(f"{what}: {hits} hits, {dict(sorted(counts.items()))}")
     differ = {ext: (counts.get(ext, 0), expected.get(ext, 0)) for ext in set(expected) | set(counts)
               if counts.get(ext, 0) != expected.get(ext, 0)}
-    apart = {ext: n for ext, n in differ.items() if ext in APART}
-    if apart:
-        print(f"{what}: formats compared apart differ, (window, driver) {apart}")
-    differ = {ext: n for ext, n in differ.items() if ext not in APART}
-    wanted = sum(n for ext, n in expected.items() if ext not in APART)
-    got = sum(n for ext, n in counts.items() if ext not in APART)
-    if got != wanted or differ:
-        return [f"{what}: {got} hits for the driver's {wanted}, (window, driver) {differ}"]
+    if hits != sum(expected.values()) or differ:
+        return [f"{what}: {hits} hits for the driver's {sum(expected.values())}, (window, driver) {differ}"]
     return []
 
 
@@ -101,8 +89,7 @@ def case_deepscan_formats(d, args):
         w.click("btnNext_HDPartListCtrl")
         hits, counts = _scan_all_types(d, w, "drive")
         faults += _differences(expected, hits, counts, "the drive")
-        if faults:
-            raise Skip(f"{KNOWN_FAULT}: " + "; ".join(faults))
+        check(not faults, "; ".join(faults))
         w.close()
     finally:
         unmap_drive(d, "r")
