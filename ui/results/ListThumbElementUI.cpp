@@ -233,7 +233,7 @@ void PaintResultRow(IRenderUI& render, const tagUIRect& pos, const tagResultLook
     } else if (look.m_File) {
         name = look.m_File->GetName();
         size = look.m_File->GetSizeText();
-        folder = look.m_File->GetPath();
+        folder = look.m_File->GetFolder();
         time = look.m_File->GetTimeText();
         percent = look.m_File->GetPercent();
     }
@@ -266,7 +266,7 @@ CString ResultRowPathToolTip(const CPaintManagerUI* manager, const tagListInfoUI
     if (!manager || !manager->GetHost() || kPathColumn >= info.columns)
         return CString();
     const tagUIRect cell = TextCell(info, kPathColumn, rect);
-    const CString path = file.GetPath();
+    const CString path = file.GetFolder();
     tagHtmlStyle style;
     style.font = kItemFont;
     if (!cell.Contains(pt) || manager->GetHost()->MeasureText(path.View(), style).cx <= cell.Width())

@@ -45,7 +45,7 @@ void PaintResultTile(DuiLib::IRenderUI& render, const DuiLib::tagUIRect& rect, c
 /// texts (made here, at drawing) under the header's columns of info.
 void PaintResultRow(DuiLib::IRenderUI& render, const DuiLib::tagUIRect& rect, const tagResultLook& look,
                     const DuiLib::tagListInfoUI& info);
-/// The whole folder text of a found file's row when pt rests on its path cell and the text is cut
+/// The whole folder text (GetFolder, as the row draws it) of a found file's row when pt rests on its path cell and the text is cut
 /// there (empty otherwise), with the cell in *area.
 CString ResultRowPathToolTip(const DuiLib::CPaintManagerUI* manager, const DuiLib::tagListInfoUI& info,
                              const DuiLib::tagUIRect& rect, const CFileItem& file, DuiLib::tagUIPoint pt,

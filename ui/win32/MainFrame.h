@@ -121,6 +121,8 @@ private:
     static const tagMessageHandler* MessageHandlers(size_t* count);
     /// The partition the wizard chose: the window lists a copy of it.
     void OnWizardPartitionChosen(const PartitionEntry* chosen);
+    /// Lists a found partition on page 5 once; the window's own record of it.
+    const PartitionEntry* ListLostPartition(const PartitionEntry& found);
     /// The filter pane's new width, from its splitter.
     void OnFilterWidth(int width);
     void OnItemActivate(DuiLib::tagNotifyUI& msg);

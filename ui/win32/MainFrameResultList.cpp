@@ -88,7 +88,13 @@ void CMainFrame::OnSetViewMode(int mode) {
 }
 
 void CMainFrame::OnViewOption(CControlUI* sender) {
-    if (sender->GetName() == u"optThumbView") {
+    const bool tiles = sender->GetName() == u"optThumbView";
+    const tagViewOptionColours colours = ViewOptionColours(tiles ? 0 : 1);
+    if (CControlUI* thumb = FindControl(u"optThumbView"))
+        thumb->SetBkColor(colours.m_Thumb);
+    if (CControlUI* list = FindControl(u"optListView"))
+        list->SetBkColor(colours.m_List);
+    if (tiles) {
         m_ThumbStop = 0;
         SetViewMode(0);
         PostMessageW(WM_START_THUMBNAILS, 0, 0);

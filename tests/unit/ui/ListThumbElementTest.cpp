@@ -113,6 +113,8 @@ TEST(ListThumbElement, TileCheckBoxTogglesAndPictureClicksWaitForAThumbnail) {
 TEST(ListThumbElement, RowZonesFollowTheHeaderAndMediaKeepsItsState) {
     CListFixture w(false);
     CFileItem file(u"song.mp3", u"C:\\m\\", u"2015-06-20  10:30", 100, 0);
+    // A file moved out of a lost folder shows where the tree puts it, not where it was found.
+    file.ReplaceFolder(u"C:\\Music\\");
     w.rows.AddFileRow(file, true, true);
     w.rows.EndOfSlice();
     w.Layout();
@@ -133,8 +135,9 @@ TEST(ListThumbElement, RowZonesFollowTheHeaderAndMediaKeepsItsState) {
     CRecordingRender render;
     w.rows.PaintRow(*w.list, render, 0, row, 0);
     const tagListInfoUI& info = w.list->GetListInfo();
-    bool nameSeen = false, sizeSeen = false;
+    bool nameSeen = false, sizeSeen = false, folderSeen = false;
     for (const auto& [rect, text] : render.texts) {
+        folderSeen |= text == u"C:\\Music\\" && rect.left >= info.columnRects[3].left;
         nameSeen |= text == u"song.mp3" && rect.left >= info.columnRects[1].left + 18 &&
                     rect.right <= info.columnRects[1].right;
         sizeSeen |= text == file.GetSizeText() && rect.left >= info.columnRects[2].left &&
@@ -142,6 +145,7 @@ TEST(ListThumbElement, RowZonesFollowTheHeaderAndMediaKeepsItsState) {
     }
     EXPECT_TRUE(nameSeen);
     EXPECT_TRUE(sizeSeen);
+    EXPECT_TRUE(folderSeen);
 }
 
 TEST(ListThumbElement, NoisyThumbnailIsKeptCompressedAndDrawnCentred) {
