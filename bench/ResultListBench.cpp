@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     auto* box = static_cast<COptionUI*>(manager.FindControl(u"checkSelectAll"));
     const double tickAll = Ms([&] {
         box->Selected(true, false);
-        page.OnCheckSelectAll();
+        page.OnCheckSelectAll(true);
         repaint();
     });
     std::printf("tick all           %8.2f ms (%llu checked)\n", tickAll,
