@@ -292,6 +292,23 @@ void CPaintHostWin32::Paint() {
                  SRCCOPY);
     }
     ::EndPaint(m_Window, &ps);
+    // The first paint after an input of the session (a click, a key, a wheel turn, a drag) ends the
+    // time the user waited for it, wherever the input went first (a tree's own window included).
+    LASTINPUTINFO input = {sizeof(input), 0};
+    if (::GetLastInputInfo(&input) && input.dwTime != m_InputTick) {
+        m_InputTick = input.dwTime;
+        m_LastInputToPaintMs = static_cast<int>(::GetTickCount() - input.dwTime);
+        m_RecentInputs[m_InputPaints % kRecentInputs] = m_LastInputToPaintMs;
+        ++m_InputPaints;
+    }
+}
+
+std::vector<int> CPaintHostWin32::GetRecentInputToPaintMs() const {
+    std::vector<int> recent;
+    const uint32_t n = std::min<uint32_t>(m_InputPaints, kRecentInputs);
+    for (uint32_t i = m_InputPaints - n; i < m_InputPaints; ++i)
+        recent.push_back(m_RecentInputs[i % kRecentInputs]);
+    return recent;
 }
 
 bool CPaintHostWin32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -23,6 +23,7 @@
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/win32/WaitCursor.h"
 #include "engine/RecoverMode.h"
+#include "engine/scan/VolumeGeometryReader.h"
 #include "online/win32/OnlineDialogs.h"
 #include "platform/Clock.h"
 #include "preview/win32/PreViewWindow.h"
@@ -113,7 +114,7 @@ CMainFrame::CMainFrame()
           g_AppDir,
           // The registry names the message as the key table stores it.
           [](const CString& entry) { ShowLangMessage(DecodeMessageKey(entry.ToUtf8().c_str()), nullptr, MB_ICONERROR, false); })),
-      m_Volumes(MainVolumeApi()),
+      m_Volumes(MainVolumeApi(), &GetVolumeGeometryReader()),
       m_Disks(MainVolumeApi()) {
     for (const tagMediaExtension& e : kMediaExtensions)
         m_MediaExtensions[e.m_Extension] = e.m_Kind;
@@ -329,10 +330,6 @@ void CMainFrame::Notify(tagNotifyUI& msg) {
         OnHeaderClick(msg.sender);
     else if (msg.type == notify::kScroll)
         OnListScroll(msg.sender, false);
-    else if (msg.type == kNotifyThumbCheck)
-        OnThumbCheck(msg.sender);
-    else if (msg.type == kNotifyThumbPreview)
-        OnThumbPreview(msg.sender);
 }
 
 void CMainFrame::OnWindowInit() {
@@ -393,7 +390,9 @@ void CMainFrame::CreateResultsPage() {
     parts.m_CloseSource = [this] { m_LoadedResult.reset(); };
     m_ResultsHost = std::make_unique<CMainResultsHost>(parts);
     m_ResultsHost->Rows().SetTileView(g_ConfigSetting.ViewMode == 0);
-    m_ResultsHost->Rows().SetOnVisibleAdded([this](CListThumbElementUI* element) { OnVisibleElementAdded(element); });
+    m_ResultsHost->Rows().SetOnVisibleAdded([this](size_t row) { OnVisibleElementAdded(row); });
+    m_ResultsHost->Rows().SetOnRowCheck([this](size_t row) { OnThumbCheck(row); });
+    m_ResultsHost->Rows().SetOnRowPreview([this](size_t row) { OnThumbPreview(row); });
     CListThumbElementUI::SetPendingText(g_LangTextCache.CreatePreviewing);
     m_Results = std::make_unique<CResultsPage>(*m_ResultsHost, m_ResultsHost->Trees());
     m_Results->Attach(&m_PaintManager);
@@ -623,9 +622,14 @@ void CMainFrame::RescanRemovable() {
 }
 
 void CMainFrame::OnItemActivate(tagNotifyUI& msg) {
-    CControlUI* body = msg.sender->GetParent();
-    CControlUI* listControl = body ? body->GetParent() : nullptr;
-    auto* list = dynamic_cast<CListUI*>(listControl);
+    // An owner-data list (the result list) activates a row itself; other lists' elements do.
+    auto* list = dynamic_cast<CListUI*>(msg.sender);
+    CControlUI* listControl = msg.sender;
+    if (!list) {
+        CControlUI* body = msg.sender->GetParent();
+        listControl = body ? body->GetParent() : nullptr;
+        list = dynamic_cast<CListUI*>(listControl);
+    }
     if (!listControl)
         return;
     if (list && list->GetCurSel() < 0)
@@ -682,7 +686,12 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
         {EMainCommand::kPauseScanPage,
          [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnPauseScanButton); }},
         {EMainCommand::kCheckSelectAll,
-         [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnCheckSelectAll); }},
+         [](CMainFrame& f, tagNotifyUI& msg) {
+             // The box reports its click before it toggles: the state asked for is the other one.
+             const auto* box = dynamic_cast<COptionUI*>(msg.sender);
+             if (f.m_Results)
+                 f.m_Results->OnCheckSelectAll(!(box && box->IsSelected()));
+         }},
         {EMainCommand::kFilterType,
          [](CMainFrame& f, tagNotifyUI&) { f.OnFilterOption(EFilterKind::kType); }},
         {EMainCommand::kFilterPath,
@@ -810,7 +819,7 @@ void CMainFrame::PreviewCurrentItem() {
     CListUI* list = FindList(u"listFile");
     const int selection = list ? list->GetCurSel() : -1;
     if (selection < 0 || !m_ResultsHost) {
-        ShowMessage(u"SelectFileToPreview", MB_ICONINFORMATION);
+        ShowMessage(u"SelectFileToPreview", MB_ICONERROR);
         return;
     }
     const int mode = g_RecoverMode.load();
@@ -1074,6 +1083,12 @@ const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) 
          [](CMainFrame& f, WPARAM entry, LPARAM) {
              f.OnWizardPartitionChosen(reinterpret_cast<const PartitionEntry*>(entry));
          }},
+        {WM_LOST_PARTITION_ROW,
+         [](CMainFrame& f, WPARAM entry, LPARAM) {
+             std::unique_ptr<PartitionEntry> found(reinterpret_cast<PartitionEntry*>(entry));
+             if (found)
+                 (void)f.ListLostPartition(*found);
+         }},
         {WM_SET_VIEW_MODE,
          [](CMainFrame& f, WPARAM mode, LPARAM) { f.OnSetViewMode(static_cast<int>(mode)); }},
         {WM_START_THUMBNAILS, [](CMainFrame& f, WPARAM, LPARAM) { f.OnListScroll(f.m_ListFile, true); }},
@@ -1090,8 +1105,17 @@ void CMainFrame::OnWizardPartitionChosen(const PartitionEntry* chosen) {
     // The wizard's record stays the wizard's: the window lists a copy of its own.
     if (!chosen)
         return;
-    m_LostPartitions.push_back(std::make_unique<PartitionEntry>(*chosen));
-    StartLostPartitionListing(m_LostPartitions.back().get());
+    StartLostPartitionListing(ListLostPartition(*chosen));
+}
+
+const PartitionEntry* CMainFrame::ListLostPartition(const PartitionEntry& found) {
+    // A partition met again (by the quick search, the wizard, or the wizard's choice) keeps its row.
+    for (const auto& listed : m_LostPartitions)
+        if (IsSameLostPartition(*listed, found))
+            return listed.get();
+    m_LostPartitions.push_back(std::make_unique<PartitionEntry>(found));
+    (void)AddLostPartitionRow(*m_LostPartitions.back());
+    return m_LostPartitions.back().get();
 }
 
 void CMainFrame::OnFilterWidth(int width) {

@@ -121,6 +121,8 @@ private:
     static const tagMessageHandler* MessageHandlers(size_t* count);
     /// The partition the wizard chose: the window lists a copy of it.
     void OnWizardPartitionChosen(const PartitionEntry* chosen);
+    /// Lists a found partition on page 5 once; the window's own record of it.
+    const PartitionEntry* ListLostPartition(const PartitionEntry& found);
     /// The filter pane's new width, from its splitter.
     void OnFilterWidth(int width);
     void OnItemActivate(DuiLib::tagNotifyUI& msg);
@@ -242,9 +244,9 @@ private:
     void OnHeaderClick(DuiLib::CControlUI* header);
     void OnListScroll(DuiLib::CControlUI* sender, bool forced);
     void OnThumbReady();
-    void OnThumbPreview(DuiLib::CControlUI* element);
-    void OnThumbCheck(DuiLib::CControlUI* element);
-    void OnVisibleElementAdded(CListThumbElementUI* element);
+    void OnThumbPreview(size_t row);
+    void OnThumbCheck(size_t row);
+    void OnVisibleElementAdded(size_t row);
     /// The delayed visibility check's timer; false for another timer.
     bool OnThumbCheckTimer(UINT_PTR id);
     /// Stops the thumbnail worker (within a bound) and the delayed check, and retires their rows.
@@ -252,7 +254,7 @@ private:
     /// The hand over a result element's check box and preview zone; false elsewhere.
     bool SetResultListCursor();
     int CountVisibleRows() const;
-    CListThumbElementUI* GetVisibleRow(int n) const;
+    uint32_t GetVisibleRow(int n) const;
     tagThumbSources ThumbSources() const;
     void AppendResultListDump(std::vector<CString>* extra) const;
     /// The scan owner; the tests' build may pace the found files so that a scan can be paused.
@@ -261,7 +263,7 @@ private:
     uint32_t m_FillTicks = 0;
     std::unique_ptr<CThumbnailWorker> m_ThumbWorker;
     CThumbRunBook m_ThumbRuns;
-    CListThumbElementUI* m_PendingCheckElement = nullptr;
+    size_t m_PendingCheckRow = SIZE_MAX;
     CHeaderSortState m_HeaderSort;
     // Scan-result files, disk images, the type page and the advanced settings
     // (MainFrameResultFiles.cpp).

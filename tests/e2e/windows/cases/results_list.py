@@ -128,18 +128,22 @@ def case_results_sort_large(d, args):
         w.click("optListView")
         _wait_elements(w, lambda e, v: v.get("tiles") == 0, "the row view")
 
-        def sizes(e):
-            return [x["size"] for x in e]
-
+        # The list draws only the rows in sight; the dump gives digests of every shown row's order.
+        from cases.results_large import fnv, wait_rows
+        from cases.result_files import dump_lines
+        files = [(f[0].rsplit("\\", 1)[-1], int(f[1])) for f in dump_lines(w, "#file")]
+        check(len(files) == state["found"], f"{len(files)} files in the dump")
+        sizes = [s for _, s in files]
         w.click("FileSize")
-        elements, _ = _wait_elements(w, lambda e, v: len(e) == state["found"] and sizes(e) == sorted(sizes(e), reverse=True),
-                                     "largest first over every row")
+        _, _, seen = wait_rows(w, lambda r, i, e: r["shown"] == state["found"] and r["sizes"] == fnv(sorted(sizes, reverse=True)),
+                               "largest first over every row")
+        check([x["size"] for x in seen] == sorted(sizes, reverse=True)[:len(seen)], "the rows in sight are the largest")
         d.screenshot("size-descending")
         w.click("FileSize")
-        _wait_elements(w, lambda e, v: len(e) == state["found"] and sizes(e) == sorted(sizes(e)), "smallest first")
+        wait_rows(w, lambda r, i, e: r["shown"] == state["found"] and r["sizes"] == fnv(sorted(sizes)), "smallest first")
         w.click("FileName")
-        elements, _ = _wait_elements(w, lambda e, v: [x["name"] for x in e] == sorted((x["name"] for x in e), reverse=True),
-                                     "names from Z to A")
+        names = sorted((n for n, _ in files), reverse=True)
+        wait_rows(w, lambda r, i, e: r["names"] == fnv(names), "names from Z to A")
         d.screenshot("name-descending")
         w.close()
     finally:
