@@ -55,11 +55,8 @@ constexpr int kBusyHeight = 114;
 // The close question's text colour.
 constexpr uint32_t kCloseQuestionColor = 0xFF2244BB;
 
-// Row builders, by item layout.
-enum ERowBuilder { kRowVolume = 0, kRowDisk = 1, kRowLostPartition = 2, kRowMobileDisk = 3 };
-
-// Drive rows keep their drive number + 1 in the tag; volume rows their root in the user data.
-constexpr uintptr_t kVolumeRowTag = 0;
+// Row builders, by item layout (the volume and drive rows are the source pages' own).
+enum ERowBuilder { kRowLostPartition = 2 };
 
 struct tagMediaExtension {
     const char16_t* m_Extension;
@@ -112,11 +109,10 @@ CMainFrame::CMainFrame()
     : m_TypePlugins(std::make_unique<CTypePluginRegistry>(
           g_AppDir,
           // The registry names the message as the key table stores it.
-          [](const CString& entry) { ShowLangMessage(DecodeMessageKey(entry.ToUtf8().c_str()), nullptr, MB_ICONERROR, false); })),
-      m_Volumes(MainVolumeApi()),
-      m_Disks(MainVolumeApi()) {
+          [](const CString& entry) { ShowLangMessage(DecodeMessageKey(entry.ToUtf8().c_str()), nullptr, MB_ICONERROR, false); })) {
     for (const tagMediaExtension& e : kMediaExtensions)
         m_MediaExtensions[e.m_Extension] = e.m_Kind;
+    CreateSourcePages();
     CreateTypePage();
     g_Frame = this;
 }
@@ -159,7 +155,7 @@ int CMainFrame::GetMediaKind(const CString& extension) const {
 }
 
 int CMainFrame::GetFileSystemCode() const {
-    return ::GetFileSystemCode(g_RecoverMode.load(), FindVolumeByRoot(m_Volumes, m_CurrentRoot), m_ListedPartition);
+    return ::GetFileSystemCode(g_RecoverMode.load(), m_Sources->CurrentVolume(), m_ListedPartition);
 }
 
 CControlUI* CMainFrame::CreateControl(const char16_t* className) {
@@ -346,17 +342,15 @@ void CMainFrame::OnWindowInit() {
             if (LangKeyOfLayoutText(control->GetText(), &key))
                 control->SetText(GetLangText(key));
         });
-    (void)m_Disks.Enumerate();
-    (void)m_Volumes.Enumerate();
-    (void)m_Volumes.RefreshRemovable();
-    FillVolumeLists();
-    for (int i = 0; i < m_Disks.GetCount(); ++i) {
-        const PhysicalDiskInfo* disk = m_Disks.GetAt(i);
+    m_Sources->Enumerate();
+    m_Sources->FillLists();
+    for (int i = 0; i < m_Sources->Disks().GetCount(); ++i) {
+        const PhysicalDiskInfo* disk = m_Sources->Disks().GetAt(i);
         m_PartitionScanner->Reset(false);
         m_PartitionScanner->SetDisk(disk->m_DriveNumber, disk);
         std::vector<VolumeInfo> volumes;
         // A drive without a mounted fixed volume is not searched.
-        if (!m_Volumes.GetFixedVolumesOfDisk(disk->m_DriveNumber, &volumes) || volumes.empty())
+        if (!m_Sources->Volumes().GetFixedVolumesOfDisk(disk->m_DriveNumber, &volumes) || volumes.empty())
             continue;
         // The scanner's found list holds every drive's partitions so far; this drive's are the new ones.
         const size_t known = m_PartitionScanner->GetFoundPartitions().size();
@@ -370,12 +364,54 @@ void CMainFrame::OnWindowInit() {
             AddLostPartitionRow(*m_LostPartitions.back());
         }
     }
-    FillDeepScanSources();
     ApplyOemUiOverrides();
     StyleListScrollBars();
-    UpdateRemovableEmptyState();
+    m_Sources->UpdateRemovableEmptyState();
     CreateResultsPage();
     SelectPage(kPageHome);
+}
+
+void CMainFrame::CreateSourcePages() {
+    CMainSourcesHost::tagParts parts;
+    parts.m_Manager = &m_PaintManager;
+    parts.m_ShowInfo = [this](const char16_t* key) { ShowMessage(key, MB_ICONINFORMATION); };
+    parts.m_ShowError = [this](const char16_t* key) { ShowLangError(key, m_hWnd); };
+    parts.m_SetScanVolume = [this](const VolumeInfo& volume) {
+        const tagScanVolume scanVolume = ToScanVolume(volume);
+        m_ScanEngine->SetVolume(&scanVolume);
+        return m_ScanEngine->IsSupportedFileSystem();
+    };
+    parts.m_StartVolumeScan = [this](const VolumeInfo& volume) {
+        m_ScannedSource = tagScannedSource::Volume(volume);
+        m_ListedPartition = nullptr;
+        EnterResultsPage();
+        if (m_ScanEngine->StartScan(CString(), true))
+            m_ScanRunning = true;
+    };
+    parts.m_ChooseDrive = [this](int drive) {
+        m_ScanEngine->SetDiskNumber(drive);
+        m_ScanEngine->SetSourceKind(2);
+        m_ScannedSource = tagScannedSource::PhysicalDrive(drive);
+        ShowDeepScanTypes();
+    };
+    parts.m_ChooseVolume = [this](const VolumeInfo& volume) {
+        const tagScanVolume scanVolume = ToScanVolume(volume);
+        m_ScanEngine->SetVolume(&scanVolume);
+        m_ScanEngine->SetSourceKind(1);
+        m_ScannedSource = tagScannedSource::Volume(volume);
+        ShowDeepScanTypes();
+    };
+    m_SourcesHost = std::make_unique<CMainSourcesHost>(std::move(parts));
+    m_Sources = std::make_unique<CSourcePages>(m_SourcesHost.get(), MainVolumeApi());
+}
+
+void CMainFrame::ShowDeepScanTypes() {
+    m_ListedPartition = nullptr;
+    ResetAdvancedSettings();
+    std::vector<CString> names;
+    ListPluginFormats(g_AppDir, &names);
+    m_ScanEngine->SetFormatNames(std::move(names));
+    m_TypePage->Show();
 }
 
 void CMainFrame::CreateResultsPage() {
@@ -398,35 +434,6 @@ void CMainFrame::CreateResultsPage() {
     m_Results = std::make_unique<CResultsPage>(*m_ResultsHost, m_ResultsHost->Trees());
     m_Results->Attach(&m_PaintManager);
     m_Results->ShowFilterTree(3);
-}
-
-void CMainFrame::FillVolumeLists() {
-    for (const char16_t* name : {u"listDisk", u"listAllDisk", u"listRemoveableDisk"})
-        if (CListUI* list = FindList(name))
-            list->RemoveAll();
-    for (int i = 0; i < m_Volumes.GetFixedCount(); ++i) {
-        AddVolumeRow(*m_Volumes.GetFixedVolume(i), u"listDisk");
-        AddVolumeRow(*m_Volumes.GetFixedVolume(i), u"listAllDisk");
-    }
-    for (int i = 0; i < m_Volumes.GetRemovableCount(); ++i) {
-        AddVolumeRow(*m_Volumes.GetRemovableVolume(i), u"listRemoveableDisk");
-        AddVolumeRow(*m_Volumes.GetRemovableVolume(i), u"listAllDisk");
-    }
-}
-
-void CMainFrame::FillDeepScanSources() {
-    CListUI* list = FindList(u"listHDAndPart");
-    if (!list)
-        return;
-    list->RemoveAll();
-    for (int i = 0; i < m_Disks.GetCount(); ++i)
-        AddDiskRow(*m_Disks.GetAt(i), u"listHDAndPart");
-    for (int i = 0; i < m_Volumes.GetFixedCount(); ++i)
-        AddVolumeRow(*m_Volumes.GetFixedVolume(i), u"listHDAndPart");
-    for (int i = 0; i < m_Volumes.GetRemovableCount(); ++i)
-        AddVolumeRow(*m_Volumes.GetRemovableVolume(i), u"listHDAndPart");
-    for (int i = 0; i < m_Volumes.GetRawCount(); ++i)
-        AddVolumeRow(*m_Volumes.GetRawVolume(i), u"listHDAndPart");
 }
 
 void CMainFrame::ApplyOemUiOverrides() {
@@ -489,44 +496,6 @@ CControlUI* CMainFrame::BuildRow(int builder, const char16_t* layout) {
     return b.Create(nullptr, &m_PaintManager);
 }
 
-bool CMainFrame::AddVolumeRow(const VolumeInfo& volume, const char16_t* listName) {
-    CListUI* list = FindList(listName);
-    if (!list)
-        return false;
-    CControlUI* row = BuildRow(kRowVolume, u"disk_list_item.xml");
-    if (!row)
-        return false;
-    SetSubText(row, u"diskName", VolumeRowName(volume));
-    SetSubText(row, u"diskInfo", VolumeRowInfo(GetLangText(u"DiskInfo"), volume));
-    if (CControlUI* bar = m_PaintManager.FindSubControlByName(row, u"spaceProgress"))
-        if (auto* progress = dynamic_cast<CProgressUI*>(bar))
-            progress->SetValue(UsedSpacePercent(volume.m_TotalClusters, volume.m_FreeClusters));
-    row->SetUserData(volume.m_Root);
-    row->SetTag(kVolumeRowTag);
-    if (!list->Add(row)) {
-        delete row;
-        return false;
-    }
-    return true;
-}
-
-bool CMainFrame::AddDiskRow(const PhysicalDiskInfo& disk, const char16_t* listName) {
-    CListUI* list = FindList(listName);
-    if (!list)
-        return false;
-    CControlUI* row = BuildRow(kRowDisk, u"hd_list_item.xml");
-    if (!row)
-        return false;
-    SetSubText(row, u"diskName", DiskRowName(disk));
-    SetSubText(row, u"diskInfo", DiskRowInfo(disk));
-    row->SetTag(static_cast<uintptr_t>(disk.m_DriveNumber) + 1);
-    if (!list->Add(row)) {
-        delete row;
-        return false;
-    }
-    return true;
-}
-
 bool CMainFrame::AddLostPartitionRow(const PartitionEntry& partition) {
     CListUI* list = FindList(u"listLostDisk");
     if (!list)
@@ -549,15 +518,6 @@ bool CMainFrame::AddLostPartitionRow(const PartitionEntry& partition) {
     ShowWindow(u"LostPartitionHint", false);
     ShowWindow(u"LostPartitionHintTop", true);
     return true;
-}
-
-const VolumeInfo* CMainFrame::SelectedVolume(const char16_t* listName, int* selection) {
-    CListUI* list = FindList(listName);
-    *selection = list ? list->GetCurSel() : -1;
-    if (*selection < 0)
-        return nullptr;
-    CControlUI* row = list->GetItemAt(*selection);
-    return row ? FindVolumeByRoot(m_Volumes, row->GetUserData()) : nullptr;
 }
 
 // --- navigation ------------------------------------------------------------------------------
@@ -583,7 +543,7 @@ void CMainFrame::EnterMode(int mode) {
     g_RecoverMode = mode;
     SelectPage(tab->m_Page);
     if (mode == kRecoverModeRemovable)
-        UpdateRemovableEmptyState();
+        m_Sources->UpdateRemovableEmptyState();
     PostMessageW(WM_SELECT_MODE_TAB, static_cast<WPARAM>(mode), 0);
 }
 
@@ -596,30 +556,6 @@ void CMainFrame::SelectModeTab(int mode) {
         return;
     if (auto* option = dynamic_cast<COptionUI*>(m_PaintManager.FindSubControlByName(strip, tab->m_Option)))
         option->Selected(true, false);
-}
-
-void CMainFrame::UpdateRemovableEmptyState() {
-    CListUI* list = FindList(u"listRemoveableDisk");
-    const bool empty = !list || list->GetCount() == 0;
-    ShowWindow(u"DiskList", !empty);
-    ShowWindow(u"DiskListEmpty", empty);
-    ShowWindow(u"ScanRemoveableDiskTop", !empty);
-}
-
-void CMainFrame::RescanRemovable() {
-    const HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    (void)m_Volumes.RefreshRemovable();
-    // Every list that shows removable volumes is built again from the refreshed records, each row by
-    // its root; a chosen volume that went away is no longer chosen.
-    FillVolumeLists();
-    FillDeepScanSources();
-    if (!FindVolumeByRoot(m_Volumes, m_CurrentRoot))
-        m_CurrentRoot.Empty();
-    UpdateRemovableEmptyState();
-    ::SetCursor(old);
-    CListUI* list = FindList(u"listRemoveableDisk");
-    if (!list || list->GetCount() == 0)
-        ShowMessage(u"RemoveableDiskNone", MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnItemActivate(tagNotifyUI& msg) {
@@ -660,18 +596,18 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
         {EMainCommand::kPartitionRecvPage,
          [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPagePartitionRecv); }},
         {EMainCommand::kModeRecycle, [](CMainFrame& f, tagNotifyUI&) { f.StartRecycleBinScan(); }},
-        {EMainCommand::kRescanRemovable, [](CMainFrame& f, tagNotifyUI&) { f.RescanRemovable(); }},
+        {EMainCommand::kRescanRemovable, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->RescanRemovable(); }},
         {EMainCommand::kNextFoundPartition, [](CMainFrame& f, tagNotifyUI&) { f.OnNextFoundPartition(); }},
         {EMainCommand::kDiskListPage, [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPageDiskList); }},
         {EMainCommand::kPrevTypeList, [](CMainFrame& f, tagNotifyUI&) { f.OnPrevTypeList(); }},
-        {EMainCommand::kNextDiskList, [](CMainFrame& f, tagNotifyUI&) { f.OnNextVolumePage(u"listDisk"); }},
+        {EMainCommand::kNextDiskList, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listDisk"); }},
         {EMainCommand::kNextFormatted,
-         [](CMainFrame& f, tagNotifyUI&) { f.OnNextVolumePage(u"listAllDisk"); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listAllDisk"); }},
         {EMainCommand::kNextRemovable,
-         [](CMainFrame& f, tagNotifyUI&) { f.OnNextVolumePage(u"listRemoveableDisk"); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listRemoveableDisk"); }},
         {EMainCommand::kNextLostDiskList, [](CMainFrame& f, tagNotifyUI&) { f.OnNextLostDiskList(); }},
         {EMainCommand::kNextLostPartition, [](CMainFrame& f, tagNotifyUI&) { f.OnNextLostPartition(); }},
-        {EMainCommand::kNextDeepSource, [](CMainFrame& f, tagNotifyUI&) { f.OnNextDeepSource(); }},
+        {EMainCommand::kNextDeepSource, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextDeepSource(); }},
         {EMainCommand::kLeaveResults, [](CMainFrame& f, tagNotifyUI&) { f.OnLeaveResults(); }},
         {EMainCommand::kPause,
          [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnPauseButton); }},
@@ -746,7 +682,7 @@ void CMainFrame::EnterModeFromStrip(int mode) {
 
 void CMainFrame::StartRecycleBinScan() {
     g_RecoverMode = kRecoverModeRecycleBin;
-    m_CurrentRoot.Empty();
+    m_Sources->SetCurrentRoot(CString());
     m_ScannedSource = tagScannedSource{};
     m_ScannedSource.m_Kind = EScannedKind::kRecycleBins;
     EnterResultsPage();
@@ -793,8 +729,8 @@ CString CMainFrame::DeepScanSourcePath() const {
         return image;
     if (m_ScanEngine->GetSourceKind() == 2)
         return FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
-    if (!m_CurrentRoot.IsEmpty())
-        return FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
+    if (!m_Sources->CurrentRoot().IsEmpty())
+        return FormatText(u"\\\\.\\%c:", m_Sources->CurrentRoot().GetAt(0));
     return CString();
 }
 
@@ -825,9 +761,9 @@ void CMainFrame::PreviewCurrentItem() {
         window->SetHitSource(m_PreviewSource.get(), hit, mode, m_TypePlugins.get(), m_ScanEngine->GetSourceKind() != 0);
     } else if (file) {
         tagScanVolume volume;
-        const VolumeInfo* info = FindVolumeByRoot(m_Volumes, m_CurrentRoot);
+        const VolumeInfo* info = m_Sources->CurrentVolume();
         if (!info && file->GetDriveLetter())
-            info = m_Volumes.FindVolumeByLetter(file->GetDriveLetter());
+            info = m_Sources->Volumes().FindVolumeByLetter(file->GetDriveLetter());
         if (info)
             volume = ToScanVolume(*info);
         tagPreviewPartition partition;
@@ -849,33 +785,6 @@ void CMainFrame::PreviewCurrentItem() {
 
 // --- the next buttons ------------------------------------------------------------------------
 
-void CMainFrame::OnNextVolumePage(const char16_t* listName) {
-    int selection = -1;
-    const VolumeInfo* volume = SelectedVolume(listName, &selection);
-    if (volume) {
-        m_CurrentRoot = volume->m_Root;
-        const tagScanVolume scanVolume = ToScanVolume(*volume);
-        m_ScanEngine->SetVolume(&scanVolume);
-    }
-    switch (DecideVolumeNext(selection, volume, volume && m_ScanEngine->IsSupportedFileSystem())) {
-    case EVolumeNext::kSelectDisk:
-        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
-        return;
-    case EVolumeNext::kNothing:
-        return;
-    case EVolumeNext::kUnknownFileSystem:
-        ShowLangError(u"FileSystemUnknow", m_hWnd);
-        return;
-    case EVolumeNext::kStartScan:
-        break;
-    }
-    m_ScannedSource = tagScannedSource::Volume(*volume);
-    m_ListedPartition = nullptr;
-    EnterResultsPage();
-    if (m_ScanEngine->StartScan(CString(), true))
-        m_ScanRunning = true;
-}
-
 void CMainFrame::OnNextLostPartition() {
     CListUI* list = FindList(u"listLostDisk");
     const int selection = list ? list->GetCurSel() : -1;
@@ -893,7 +802,7 @@ void CMainFrame::StartLostPartitionListing(const PartitionEntry* partition) {
     if (!partition)
         return;
     // The listing reads the partition's own disk, and saves that disk's record with its results.
-    m_PartitionScanner->SetDisk(partition->m_DiskNumber, m_Disks.FindByDriveNumber(partition->m_DiskNumber));
+    m_PartitionScanner->SetDisk(partition->m_DiskNumber, m_Sources->Disks().FindByDriveNumber(partition->m_DiskNumber));
     m_ListedPartition = partition;
     m_ScannedSource = tagScannedSource::LostPartition(partition->m_DiskNumber);
     EnterResultsPage();
@@ -924,39 +833,6 @@ void CMainFrame::ShowFoundPartitionsPage() {
     ShowWindow(u"NotLostPart", none);
     ShowWindow(u"btnNext_ScanLostPart", !none);
     ShowWindow(u"btnNext_DeepScan", false);
-}
-
-void CMainFrame::OnNextDeepSource() {
-    CListUI* list = FindList(u"listHDAndPart");
-    const int selection = list ? list->GetCurSel() : -1;
-    if (selection < 0) {
-        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
-        return;
-    }
-    CControlUI* row = list->GetItemAt(selection);
-    if (!row)
-        return;
-    if (row->GetTag() != kVolumeRowTag) {
-        const int disk = static_cast<int>(row->GetTag() - 1);
-        m_ScanEngine->SetDiskNumber(disk);
-        m_ScanEngine->SetSourceKind(2);
-        m_ScannedSource = tagScannedSource::PhysicalDrive(disk);
-    } else {
-        const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, row->GetUserData());
-        if (!volume)
-            return;
-        m_CurrentRoot = volume->m_Root;
-        const tagScanVolume scanVolume = ToScanVolume(*volume);
-        m_ScanEngine->SetVolume(&scanVolume);
-        m_ScanEngine->SetSourceKind(1);
-        m_ScannedSource = tagScannedSource::Volume(*volume);
-    }
-    m_ListedPartition = nullptr;
-    ResetAdvancedSettings();
-    std::vector<CString> names;
-    ListPluginFormats(g_AppDir, &names);
-    m_ScanEngine->SetFormatNames(std::move(names));
-    m_TypePage->Show();
 }
 
 // --- the results page ------------------------------------------------------------------------

@@ -4,8 +4,6 @@
 
 #include "app/win32/WindowImplBaseShw.h"
 #include "disk/PartitionEntry.h"
-#include "disk/PhysicalDiskList.h"
-#include "disk/VolumeList.h"
 #include "dui/markup/DialogBuilder.h"
 #include "engine/deepscan/AdvScanSettings.h"
 #include "engine/deepscan/DeepScanHit.h"
@@ -22,7 +20,9 @@
 #include "ui/TypeListPage.h"
 #include "ui/results/ResultsPage.h"
 #include "ui/results/ThumbLayout.h"
+#include "ui/SourcePages.h"
 #include "ui/win32/MainResultsHost.h"
+#include "ui/win32/MainSourcesHost.h"
 #include "ui/win32/MainTypeListHost.h"
 #include "ui/win32/PictureExWnd.h"
 #include "ui/win32/ThumbnailWorker.h"
@@ -129,25 +129,18 @@ private:
     void EnterMode(int mode);
     void SelectModeTab(int mode);
     void GoHome();
-    void UpdateRemovableEmptyState();
-    void RescanRemovable();
 
     // The source lists.
     DuiLib::CListUI* FindList(const char16_t* name);
     DuiLib::CControlUI* BuildRow(int builder, const char16_t* layout);
-    bool AddVolumeRow(const VolumeInfo& volume, const char16_t* listName);
-    bool AddDiskRow(const PhysicalDiskInfo& disk, const char16_t* listName);
     bool AddLostPartitionRow(const PartitionEntry& partition);
-    void FillVolumeLists();
-    void FillDeepScanSources();
-    /// The volume the selected row of a list stands for, by the root its row keeps; null when the
-    /// list has no selection or the volume has gone.
-    const VolumeInfo* SelectedVolume(const char16_t* listName, int* selection);
+    /// The volume and disk pages and their host, made with the frame.
+    void CreateSourcePages();
+    /// The deep scan's source is set: the advanced settings' defaults, the formats, the type page.
+    void ShowDeepScanTypes();
 
     // The next buttons.
-    void OnNextVolumePage(const char16_t* listName);
     void OnNextLostPartition();
-    void OnNextDeepSource();
     void OnNextFoundPartition();
     void ShowFoundPartitionsPage();
     void StartLostPartitionListing(const PartitionEntry* partition);
@@ -283,11 +276,9 @@ private:
 
     std::unique_ptr<CTypePluginRegistry> m_TypePlugins;
     std::map<CString, int> m_MediaExtensions;
-    CVolumeList m_Volumes;
-    CPhysicalDiskList m_Disks;
-    /// The root of the volume last chosen on a volume list; a root, not a record, so that a refresh of
-    /// the lists never leaves it dangling.
-    CString m_CurrentRoot;
+    /// The volume and disk pages: the volume and drive records, their rows and the chosen volume.
+    std::unique_ptr<CMainSourcesHost> m_SourcesHost;
+    std::unique_ptr<CSourcePages> m_Sources;
     std::shared_ptr<CWindowScanOwner> m_Owner;
     std::unique_ptr<CPartitionScanControl> m_PartitionScanner;
     std::unique_ptr<CScanDiskDlg> m_ScanEngine;
@@ -302,8 +293,8 @@ private:
     std::unique_ptr<CRawFile> m_PreviewSource;
     CPictureExWnd m_BusyAnimation;
     DuiLib::CListUI* m_ListFile = nullptr;
-    DuiLib::CDialogBuilder m_RowBuilders[7];
-    bool m_RowBuilderLoaded[7] = {};
+    DuiLib::CDialogBuilder m_RowBuilders[3];
+    bool m_RowBuilderLoaded[3] = {};
     bool m_Initialised = false;
     DuiLib::CTabLayoutUI* m_TabMain = nullptr;
     bool m_Closing = false;

@@ -43,9 +43,9 @@ bool CMainFrame::PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit,
         OpenPreviewSource();
         window->SetHitSource(m_PreviewSource.get(), hit, mode, kind, extension, m_ScanEngine->GetSourceKind() != 0);
     } else if (file) {
-        const VolumeInfo* info = FindVolumeByRoot(m_Volumes, m_CurrentRoot);
+        const VolumeInfo* info = m_Sources->CurrentVolume();
         if (!info && file->GetDriveLetter())
-            info = m_Volumes.FindVolumeByLetter(file->GetDriveLetter());
+            info = m_Sources->Volumes().FindVolumeByLetter(file->GetDriveLetter());
         if (info) {
             volume.m_RootPath = info->m_Root;
             volume.m_FileSystemName = info->m_FileSystem;

@@ -126,7 +126,7 @@ bool CMainFrame::CheckRecoverDestination(const CString& destination) {
     CString root = destination.Left(3);
     int disk = -1;
     if (const VolumeInfo* volume = destination.GetLength() >= 2 && destination.GetAt(1) == u':'
-                                       ? m_Volumes.FindVolumeByLetter(destination.GetAt(0))
+                                       ? m_Sources->Volumes().FindVolumeByLetter(destination.GetAt(0))
                                        : nullptr)
         if (volume->m_HasDeviceNumber)
             disk = static_cast<int>(volume->m_Device.m_DeviceNumber);
@@ -202,7 +202,7 @@ void CMainFrame::RestoreCheckedFiles() {
         }
     } else {
         job.m_Request.m_KeepStructure = keep;
-        if (const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, m_CurrentRoot)) {
+        if (const VolumeInfo* volume = m_Sources->CurrentVolume()) {
             job.m_Request.m_Volume.m_RootPath = volume->m_Root;
             job.m_Request.m_Volume.m_FileSystemName = volume->m_FileSystem;
         }
@@ -217,7 +217,7 @@ void CMainFrame::RestoreCheckedFiles() {
             // volumes are copied, so the list may change while the worker runs.
             std::vector<tagScanVolume> volumes;
             for (char16_t letter = u'A'; letter <= u'Z'; ++letter)
-                if (const VolumeInfo* volume = m_Volumes.FindVolumeByLetter(letter))
+                if (const VolumeInfo* volume = m_Sources->Volumes().FindVolumeByLetter(letter))
                     volumes.push_back(tagScanVolume{volume->m_Root, volume->m_FileSystem});
             job.m_Request.m_FindVolume = [volumes](char16_t letter) -> const tagScanVolume* {
                 for (const tagScanVolume& volume : volumes)

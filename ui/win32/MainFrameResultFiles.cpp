@@ -106,7 +106,7 @@ void CMainFrame::SaveScanResult() {
     int destinationDisk = -1;
     std::vector<VolumeInfo> onDisk;
     if (m_ScannedSource.m_DiskNumber >= 0 &&
-        m_Volumes.GetFixedVolumesOfDisk(m_ScannedSource.m_DiskNumber, &onDisk))
+        m_Sources->Volumes().GetFixedVolumesOfDisk(m_ScannedSource.m_DiskNumber, &onDisk))
         for (const VolumeInfo& volume : onDisk)
             if (IsOnScannedDrive(path, volume.m_Root))
                 destinationDisk = m_ScannedSource.m_DiskNumber;
@@ -146,9 +146,9 @@ void CMainFrame::SaveScanResult() {
         source.m_SourceKind = kResultSourceDrive;
         source.m_DiskNumber = m_ScanEngine->GetDiskNumber();
         device = MakeDriveDevicePath(source.m_DiskNumber);
-    } else if (!m_CurrentRoot.IsEmpty()) {
+    } else if (!m_Sources->CurrentRoot().IsEmpty()) {
         source.m_SourceKind = kResultSourceVolume;
-        source.m_DriveLetter = m_CurrentRoot.GetAt(0);
+        source.m_DriveLetter = m_Sources->CurrentRoot().GetAt(0);
         device = MakeVolumeDevicePath(source.m_DriveLetter);
     }
     if (device.IsEmpty() || MeasureSourceSize(device, &source.m_Size) != 0) {
@@ -207,28 +207,28 @@ void CMainFrame::OnLoadedResult(WPARAM wParam) {
         entry->m_SectorCount = saved.m_SectorCount;
         entry->m_HiddenSectors = saved.m_HiddenSectors;
         m_PartitionScanner->Reset(false);
-        m_PartitionScanner->SetDisk(saved.m_DiskNumber, m_Disks.FindByDriveNumber(saved.m_DiskNumber));
+        m_PartitionScanner->SetDisk(saved.m_DiskNumber, m_Sources->Disks().FindByDriveNumber(saved.m_DiskNumber));
         m_LostPartitions.push_back(std::move(entry));
         m_ListedPartition = m_LostPartitions.back().get();
-        m_CurrentRoot.Empty();
+        m_Sources->SetCurrentRoot(CString());
         m_ScannedSource = tagScannedSource::LostPartition(saved.m_DiskNumber);
     } else if (mode == kRecoverModeDeepScan && source.m_SourceKind == kResultSourceDrive) {
         m_ScanEngine->SetSourceKind(2);
         m_ScanEngine->SetDiskNumber(source.m_DiskNumber);
-        m_CurrentRoot.Empty();
+        m_Sources->SetCurrentRoot(CString());
         m_ScannedSource = tagScannedSource::PhysicalDrive(source.m_DiskNumber);
     } else {
         if (mode == kRecoverModeDeepScan)
             m_ScanEngine->SetSourceKind(1);
-        m_CurrentRoot = FormatText(u"%c:\\", source.m_DriveLetter);
-        if (const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, m_CurrentRoot)) {
+        m_Sources->SetCurrentRoot(FormatText(u"%c:\\", source.m_DriveLetter));
+        if (const VolumeInfo* volume = m_Sources->CurrentVolume()) {
             const tagScanVolume scanVolume{volume->m_Root, volume->m_FileSystem};
             m_ScanEngine->SetVolume(&scanVolume);
             m_ScannedSource = tagScannedSource::Volume(*volume);
         } else {
             m_ScannedSource = tagScannedSource{};
             m_ScannedSource.m_Kind = EScannedKind::kVolume;
-            m_ScannedSource.m_Root = m_CurrentRoot;
+            m_ScannedSource.m_Root = m_Sources->CurrentRoot();
         }
     }
     // The opened source stays for previews and recovery until the results are cleared.
@@ -248,7 +248,7 @@ bool CMainFrame::ChooseImageFile() {
     m_ScanEngine->SetImagePath(path);
     m_ScanEngine->SetSourceKind(0);
     m_ScannedSource = tagScannedSource::ImageFile();
-    m_CurrentRoot.Empty();
+    m_Sources->SetCurrentRoot(CString());
     m_ListedPartition = nullptr;
     ResetAdvancedSettings();
     return true;
@@ -298,12 +298,12 @@ void CMainFrame::OpenAdvancedSettings() {
     }
     uint64_t size = 0;
     if (m_ScanEngine->GetSourceKind() == 1) {
-        if (const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, m_CurrentRoot))
+        if (const VolumeInfo* volume = m_Sources->CurrentVolume())
             size = volume->m_Length;
         // Where the system does not tell a volume's size, the device's own length stands for it.
-        if (size == 0 && !m_CurrentRoot.IsEmpty())
-            (void)MeasureSourceSize(MakeVolumeDevicePath(m_CurrentRoot.GetAt(0)), &size);
-    } else if (const PhysicalDiskInfo* disk = m_Disks.FindByDriveNumber(m_ScanEngine->GetDiskNumber())) {
+        if (size == 0 && !m_Sources->CurrentRoot().IsEmpty())
+            (void)MeasureSourceSize(MakeVolumeDevicePath(m_Sources->CurrentRoot().GetAt(0)), &size);
+    } else if (const PhysicalDiskInfo* disk = m_Sources->Disks().FindByDriveNumber(m_ScanEngine->GetDiskNumber())) {
         size = disk->m_SizeBytes;
     }
     auto dialog = std::make_unique<CAdvSettingDlg>(size, &m_AdvSettings);

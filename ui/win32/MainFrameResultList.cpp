@@ -172,7 +172,7 @@ tagThumbSources CMainFrame::ThumbSources() const {
         sources.m_HitSourceIsDisk = m_ScanEngine->GetSourceKind() != 0;
         return sources;
     }
-    if (const VolumeInfo* info = FindVolumeByRoot(m_Volumes, m_CurrentRoot)) {
+    if (const VolumeInfo* info = m_Sources->CurrentVolume()) {
         sources.m_Volume = ScanVolumeOf(*info);
         sources.m_HasVolume = true;
     }
