@@ -9,10 +9,12 @@
 namespace {
 
 /// The reply's text through one transport; false when that transport failed before an answer.
-bool FetchThrough(IHttpTransport* transport, const tagHttpUrl& url, uint32_t timeoutMs, std::string* text) {
+bool FetchThrough(IHttpTransport* transport, const tagHttpUrl& url, const tagTextTransports& transports,
+                  std::string* text) {
     if (!transport)
         return false;
-    std::unique_ptr<IHttpStream> stream = transport->Open(url, timeoutMs);
+    std::unique_ptr<IHttpStream> stream =
+        transport->Open(url, tagHttpLimits::FromNow(transports.timeoutMs, transports.deadlineMs));
     if (!stream)
         return false;
     std::string body;
@@ -42,9 +44,9 @@ CString FetchTextReply(const CString& url, bool utf8, const tagTextTransports& t
     if (!SplitHttpUrl(url, &parts) || !IsPermittedAddress(parts))
         return CString();
     std::string text;
-    bool answered = !parts.secure && FetchThrough(transports.socket, parts, transports.timeoutMs, &text);
+    bool answered = !parts.secure && FetchThrough(transports.socket, parts, transports, &text);
     if (!answered)
-        answered = FetchThrough(transports.fallback, parts, transports.timeoutMs, &text);
+        answered = FetchThrough(transports.fallback, parts, transports, &text);
     if (!answered)
         return CString();
     return utf8 ? CString::FromUtf8(text) : AnsiToWide(text);

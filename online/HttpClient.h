@@ -6,6 +6,8 @@
 
 /// How long each wait of a short request may take.
 constexpr uint32_t kTextRequestTimeoutMs = 20000;
+/// How long a short request may take in all, through each transport.
+constexpr uint32_t kTextRequestDeadlineMs = 30000;
 /// Longest text reply read; a longer one is cut.
 constexpr size_t kMaxTextReplyBytes = 65536;
 
@@ -15,6 +17,7 @@ struct tagTextTransports {
     IHttpTransport* socket = nullptr;
     IHttpTransport* fallback = nullptr;
     uint32_t timeoutMs = kTextRequestTimeoutMs;
+    uint32_t deadlineMs = kTextRequestDeadlineMs; ///< the whole request, through one transport
 };
 
 /// The reply text of url: empty unless the address is permitted (https, or http to this machine)

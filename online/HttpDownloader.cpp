@@ -1,4 +1,5 @@
-// The downloader: status 200 and a declared length or nothing, a bounded body, a move at the end.
+// The downloader: status 200 and a declared length or nothing, a bounded body within one deadline, a
+// move at the end.
 #include "online/HttpDownloader.h"
 
 #include "platform/FileOps.h"
@@ -34,14 +35,18 @@ int32_t CHttpDownloader::Download(const CString& url, const CString& target, uin
 
 int CHttpDownloader::Request(const tagHttpUrl& url, const CString& filePath, uint64_t maxBytes) {
     int result = 1;
-    std::unique_ptr<IHttpStream> stream = m_Transport->Open(url, kDownloadTimeoutMs);
+    const tagHttpLimits limits = tagHttpLimits::FromNow(m_WaitMs, m_DeadlineMs);
+    std::unique_ptr<IHttpStream> stream = m_Transport->Open(url, limits);
     if (stream) {
         if (m_CallBack)
             m_CallBack->OnStatus(stream->Status());
         uint64_t length = 0;
-        if (stream->Status() == 200 && stream->ContentLength(&length) && length <= maxBytes) {
+        // An empty body is never a file to put in place: a reply of length 0 counts as a failure.
+        if (stream->Status() == 200 && stream->ContentLength(&length) && length > 0 && length <= maxBytes) {
             if (m_CallBack)
                 m_CallBack->OnStart(url.path, length);
+            // The body may take the time its length needs on a slow line, and no longer.
+            stream->SetDeadline(limits.deadlineMs + length * 1000 / kMinDownloadBytesPerSecond);
             result = ReceiveToFile(*stream, filePath, length) ? 0 : 1;
         }
     }

@@ -56,6 +56,8 @@ public:
         return true;
     }
 
+    void SetDeadline(uint64_t deadlineMs) override { m_Socket->SetDeadline(deadlineMs); }
+
 private:
     std::unique_ptr<CTcpSocket> m_Socket;
     tagHttpReplyHead m_Head;
@@ -66,11 +68,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<IHttpStream> CSocketHttpTransport::Open(const tagHttpUrl& url, uint32_t timeoutMs) {
+std::unique_ptr<IHttpStream> CSocketHttpTransport::Open(const tagHttpUrl& url, const tagHttpLimits& limits) {
     if (url.secure)
         return nullptr;
     auto socket = std::make_unique<CTcpSocket>();
-    if (!socket->Connect(url.host, url.port, timeoutMs))
+    socket->SetDeadline(limits.deadlineMs);
+    if (!socket->Connect(url.host, url.port, limits.waitMs))
         return nullptr;
     const std::string request = BuildGetRequest(url);
     if (!socket->SendAll(request.data(), request.size()))

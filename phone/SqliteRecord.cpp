@@ -1,14 +1,46 @@
-// Varints, serial types and integers of the SQLite record format.
+// The file header, varints and serial types of the SQLite file format.
 #include "phone/SqliteRecord.h"
 
 #include "phone/PhoneRow.h"
 
-int ReadSqliteVarint(const uint8_t* p, size_t size, uint64_t* value) {
+namespace {
+
+constexpr size_t kPageSizeOffset = 16;      // u16 BE; 1 stands for 65536
+constexpr size_t kReservedOffset = 20;      // u8: bytes at the end of every page that are not cells
+constexpr size_t kLeafFractionOffset = 23;  // u8: the leaf payload fraction, 32 in every database
+constexpr size_t kChangeCounterOffset = 24; // u32 BE
+constexpr size_t kPageCountOffset = 28;     // u32 BE, valid when the change counter matches below
+constexpr size_t kEncodingOffset = 56;      // u32 BE
+constexpr size_t kValidForOffset = 92;      // u32 BE: the change counter the page count belongs to
+constexpr uint32_t kMinUsableSize = 480;    // the least usable page size the format allows
+
+} // namespace
+
+bool ReadSqliteHeader(CByteSpan header, tagSqliteHeader* out) {
+    uint16_t pageSize16 = 0;
+    uint8_t reserved = 0, leafFraction = 0;
+    uint32_t changes = 0, pages = 0, encoding = 0, validFor = 0;
+    if (!header.Has(0, kSqliteHeaderBytes) || !header.U16BE(kPageSizeOffset, &pageSize16) ||
+        !header.U8(kReservedOffset, &reserved) || !header.U8(kLeafFractionOffset, &leafFraction) ||
+        !header.U32BE(kChangeCounterOffset, &changes) || !header.U32BE(kPageCountOffset, &pages) ||
+        !header.U32BE(kEncodingOffset, &encoding) || !header.U32BE(kValidForOffset, &validFor))
+        return false;
+    const uint32_t pageSize = pageSize16 == 1 ? 65536 : pageSize16;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || leafFraction == 0 || pageSize - reserved < kMinUsableSize)
+        return false;
+    out->pageSize = pageSize;
+    out->usableSize = pageSize - reserved;
+    out->textEncoding = encoding;
+    out->declaredPages = changes == validFor ? pages : 0;
+    return true;
+}
+
+int ReadSqliteVarint(CByteSpan bytes, size_t offset, uint64_t* value) {
     uint64_t v = 0;
-    for (int i = 0; i < 9; ++i) {
-        if (static_cast<size_t>(i) >= size)
+    for (size_t i = 0; i < 9; ++i) {
+        uint8_t b = 0;
+        if (offset > SIZE_MAX - i || !bytes.U8(offset + i, &b))
             return -1;
-        const uint8_t b = p[i];
         if (i == 8) {
             // The ninth byte gives all its eight bits; the reader refuses one with the high bit set.
             v = (v << 8) | b;
@@ -20,7 +52,7 @@ int ReadSqliteVarint(const uint8_t* p, size_t size, uint64_t* value) {
         v = (v << 7) | (b & 0x7F);
         if (!(b & 0x80)) {
             *value = v;
-            return i + 1;
+            return static_cast<int>(i + 1);
         }
     }
     return 10;
@@ -53,11 +85,4 @@ void DecodeSerialType(uint64_t serialType, int32_t* kind, uint64_t* length) {
         *kind = kValueText;
         *length = (serialType - 13) / 2;
     }
-}
-
-int64_t ReadBigEndianSigned(const uint8_t* p, size_t bytes) {
-    uint64_t v = (p[0] & 0x80) ? ~uint64_t(0) : 0;
-    for (size_t i = 0; i < bytes; ++i)
-        v = (v << 8) | p[i];
-    return static_cast<int64_t>(v);
 }

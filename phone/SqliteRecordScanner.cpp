@@ -19,13 +19,6 @@
 
 namespace {
 
-constexpr size_t kFileHeaderBytes = 100;
-constexpr size_t kPageSizeOffset = 16;     // u16 BE; 1 stands for 65536
-constexpr size_t kReservedOffset = 20;     // u8: bytes at the end of every page that are not cells
-constexpr size_t kLeafFractionOffset = 23; // u8: the leaf payload fraction, 32 in every database
-constexpr size_t kEncodingOffset = 56;     // u32 BE: 1 UTF-8, 2 UTF-16le, 3 UTF-16be
-constexpr uint32_t kMinUsableSize = 480;   // the least usable page size the format allows
-
 constexpr uint32_t kLeafHeaderBytes = 8;
 constexpr uint32_t kInteriorHeaderBytes = 12;
 constexpr size_t kCellCountOffset = 3;  // u16 BE
@@ -68,6 +61,8 @@ void CSqliteRecordScanner::Reset(bool keepRows) {
     m_TextEncoding = 0;
     m_CellLimit = 0;
     m_FileSize = 0;
+    m_DeclaredPageCount = 0;
+    m_Incomplete = false;
     m_LoadedPage = 0;
     m_Page.clear();
     m_Overflow.clear();
@@ -80,30 +75,30 @@ void CSqliteRecordScanner::Reset(bool keepRows) {
 int CSqliteRecordScanner::Open(const CString& path) {
     m_File.Close();
     m_LoadedPage = 0;
+    m_DeclaredPageCount = 0;
+    m_Incomplete = false;
     if (m_File.Open(path) != 0)
         return 0;
-    uint8_t header[kFileHeaderBytes];
+    uint8_t bytes[kSqliteHeaderBytes];
     uint32_t done = 0;
-    if (m_File.ReadAt(0, header, sizeof(header), &done) != 0 || done != sizeof(header))
+    if (m_File.ReadAt(0, bytes, sizeof(bytes), &done) != 0 || done != sizeof(bytes))
         return 1; // no pages: the walks find nothing
-    uint32_t pageSize = ReadBE16(header + kPageSizeOffset);
-    if (pageSize == 1)
-        pageSize = 65536;
-    const uint8_t leafFraction = header[kLeafFractionOffset];
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 || leafFraction == 0)
-        return 0;
-    const uint32_t reserved = header[kReservedOffset];
-    if (pageSize - reserved < kMinUsableSize)
+    tagSqliteHeader header;
+    if (!ReadSqliteHeader(CByteSpan(bytes, done), &header))
         return 0;
     uint64_t fileSize = 0;
     if (m_File.GetSize(&fileSize) != 0)
         return 0;
     m_FileSize = fileSize;
-    m_PageSize = pageSize;
-    m_UsableSize = pageSize - reserved;
-    m_TextEncoding = ReadBE32(header + kEncodingOffset);
-    const uint64_t pages = fileSize / pageSize;
+    m_PageSize = header.pageSize;
+    m_UsableSize = header.usableSize;
+    m_TextEncoding = header.textEncoding;
+    const uint64_t pages = fileSize / m_PageSize;
     m_PageCount = pages > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(pages);
+    // A copy cut short (the header counts more pages than the file holds, or its last page is
+    // partial) is read as far as it goes; the caller says that the copy is incomplete.
+    m_DeclaredPageCount = header.declaredPages;
+    m_Incomplete = header.declaredPages > m_PageCount || fileSize % m_PageSize != 0;
     // A cell takes its 2-byte pointer and at least 4 bytes, so no page holds more than this.
     m_CellLimit = (m_UsableSize - kLeafHeaderBytes) / 6;
     return 1;
@@ -114,25 +109,25 @@ void CSqliteRecordScanner::CloseFile() {
     m_LoadedPage = 0;
 }
 
-const uint8_t* CSqliteRecordScanner::LoadPage(uint32_t page) {
+CByteSpan CSqliteRecordScanner::LoadPage(uint32_t page) {
     if (!m_File.IsOpen() || page == 0 || page > m_PageCount || m_PageSize == 0)
-        return nullptr;
+        return CByteSpan();
     if (m_LoadedPage == page)
-        return m_Page.data();
+        return CByteSpan(m_Page.data(), m_UsableSize);
     m_Page.resize(m_PageSize);
     uint32_t done = 0;
     const uint64_t offset = static_cast<uint64_t>(page - 1) * m_PageSize;
     if (m_File.ReadAt(offset, m_Page.data(), m_PageSize, &done) != 0 || done != m_PageSize) {
         m_LoadedPage = 0;
-        return nullptr;
+        return CByteSpan();
     }
     m_LoadedPage = page;
-    return m_Page.data();
+    return CByteSpan(m_Page.data(), m_UsableSize);
 }
 
 uint8_t CSqliteRecordScanner::GetPageType(uint32_t page) {
-    const uint8_t* data = LoadPage(page);
-    return data ? data[0] : 0;
+    uint8_t type = 0;
+    return LoadPage(page).U8(0, &type) ? type : 0;
 }
 
 int32_t CSqliteRecordScanner::ColumnCountOfReader() const {
@@ -184,25 +179,29 @@ int CSqliteRecordScanner::VisitChild(uint32_t page, int depth) {
 }
 
 int CSqliteRecordScanner::WalkInteriorAt(uint32_t page, int depth) {
-    const uint8_t* data = LoadPage(page);
-    if (!data || !IsInteriorType(data[0]))
+    const CByteSpan data = LoadPage(page);
+    uint8_t type = 0;
+    uint16_t count = 0;
+    uint32_t rightChild = 0;
+    if (!data.U8(0, &type) || !IsInteriorType(type) || !data.U16BE(kCellCountOffset, &count) ||
+        !data.U32BE(kRightChildOffset, &rightChild))
         return 0;
-    const uint32_t count = ReadBE16(data + kCellCountOffset);
-    const uint32_t rightChild = ReadBE32(data + kRightChildOffset);
-    if (count > m_CellLimit || kInteriorHeaderBytes + 2 * count > m_UsableSize)
+    if (count > m_CellLimit || kInteriorHeaderBytes + 2u * count > m_UsableSize)
         return 0;
     std::vector<uint32_t> children;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t cell = ReadBE16(data + kInteriorHeaderBytes + 2 * i);
-        if (cell < kInteriorHeaderBytes || cell + 4 > m_UsableSize)
+        uint16_t cell = 0;
+        uint32_t child = 0;
+        if (!data.U16BE(kInteriorHeaderBytes + 2 * i, &cell) || cell < kInteriorHeaderBytes ||
+            !data.U32BE(cell, &child))
             continue; // a cell that cannot be reached
         uint64_t key = 0;
-        const int used = ReadSqliteVarint(data + cell + 4, m_UsableSize - cell - 4, &key);
+        const int used = ReadSqliteVarint(data, cell + 4u, &key);
         if (used < 1 || used > 9) {
             children.clear(); // the page is not what it claims: visit none of its cells
             break;
         }
-        children.push_back(ReadBE32(data + cell));
+        children.push_back(child);
     }
     for (uint32_t child : children) {
         if (IsCancelled())
@@ -215,19 +214,21 @@ int CSqliteRecordScanner::WalkInteriorAt(uint32_t page, int depth) {
 }
 
 int CSqliteRecordScanner::ReadLeaf(uint32_t page) {
-    const uint8_t* data = LoadPage(page);
-    if (!data)
-        return 0;
-    const uint32_t count = ReadBE16(data + kCellCountOffset);
-    if (count > m_CellLimit)
+    const CByteSpan data = LoadPage(page);
+    uint16_t count = 0;
+    if (!data.U16BE(kCellCountOffset, &count) || count > m_CellLimit)
         return 0;
     if (count == 0)
         return 1;
-    if (kLeafHeaderBytes + 2 * count > m_UsableSize)
+    if (kLeafHeaderBytes + 2u * count > m_UsableSize)
         return 0;
     std::vector<uint32_t> cells(count);
-    for (uint32_t i = 0; i < count; ++i)
-        cells[i] = ReadBE16(data + kLeafHeaderBytes + 2 * i);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t cell = 0;
+        if (!data.U16BE(kLeafHeaderBytes + 2 * i, &cell))
+            return 0;
+        cells[i] = cell;
+    }
     for (uint32_t cell : cells) {
         if (IsCancelled())
             break;
@@ -236,9 +237,10 @@ int CSqliteRecordScanner::ReadLeaf(uint32_t page) {
     return 1;
 }
 
-bool CSqliteRecordScanner::GatherPayload(const uint8_t* local, uint32_t localBytes, uint32_t firstOverflow,
-                                         uint64_t payloadBytes, std::vector<uint8_t>* payload) {
-    payload->assign(local, local + localBytes);
+bool CSqliteRecordScanner::GatherPayload(CByteSpan local, uint32_t firstOverflow, uint64_t payloadBytes,
+                                         std::vector<uint8_t>* payload) {
+    payload->assign(local.Data(), local.Data() + local.Size());
+    const uint64_t localBytes = local.Size();
     if (payloadBytes <= localBytes)
         return true;
     // Each overflow page holds a 4-byte link and usable - 4 bytes of the payload; the chain cannot
@@ -254,27 +256,32 @@ bool CSqliteRecordScanner::GatherPayload(const uint8_t* local, uint32_t localByt
         const uint64_t offset = static_cast<uint64_t>(next - 1) * m_PageSize;
         if (m_File.ReadAt(offset, m_Overflow.data(), m_PageSize, &done) != 0 || done != m_PageSize)
             break;
-        const uint64_t want = std::min<uint64_t>(perPage, payloadBytes - payload->size());
-        payload->insert(payload->end(), m_Overflow.begin() + 4, m_Overflow.begin() + 4 + static_cast<ptrdiff_t>(want));
-        next = ReadBE32(m_Overflow.data());
+        const CByteSpan overflow(m_Overflow.data(), m_UsableSize);
+        const CByteSpan part = overflow.Sub(4, static_cast<size_t>(std::min<uint64_t>(perPage, payloadBytes - payload->size())));
+        if (!overflow.U32BE(0, &next) || part.Empty())
+            break;
+        payload->insert(payload->end(), part.Data(), part.Data() + part.Size());
     }
     return true;
 }
 
-CString CSqliteRecordScanner::DecodeText(const uint8_t* bytes, size_t size) const {
+CString CSqliteRecordScanner::DecodeText(CByteSpan bytes) const {
     if (m_TextEncoding == 2 || m_TextEncoding == 3) {
         std::u16string text;
-        text.reserve(size / 2);
-        for (size_t i = 0; i + 1 < size; i += 2)
-            text.push_back(m_TextEncoding == 2 ? static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8)
-                                               : static_cast<char16_t>(bytes[i] << 8 | bytes[i + 1]));
+        text.reserve(bytes.Size() / 2);
+        for (size_t i = 0; i + 1 < bytes.Size(); i += 2) {
+            uint16_t unit = 0;
+            if (!(m_TextEncoding == 2 ? bytes.U16(i, &unit) : bytes.U16BE(i, &unit)))
+                break;
+            text.push_back(static_cast<char16_t>(unit));
+        }
         return CString(std::move(text));
     }
-    return CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    return CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()));
 }
 
-bool CSqliteRecordScanner::DecodeContents(const uint8_t* bytes, size_t size, int32_t firstColumn,
-                                          PhoneRowRecord* row) const {
+bool CSqliteRecordScanner::DecodeContents(CByteSpan bytes, int32_t firstColumn, PhoneRowRecord* row) const {
+    const size_t size = bytes.Size();
     size_t pos = 0;
     for (int32_t c = 0; c < row->m_ColumnCount; ++c) {
         PhoneColumnValue& value = row->m_Columns[static_cast<size_t>(c)];
@@ -290,11 +297,10 @@ bool CSqliteRecordScanner::DecodeContents(const uint8_t* bytes, size_t size, int
         const size_t left = pos <= size ? size - pos : 0;
         if (kind == kValueText) {
             const size_t take = static_cast<size_t>(std::min<uint64_t>(length, left));
-            value.m_Text = DecodeText(bytes + pos, take);
+            value.m_Text = DecodeText(bytes.Sub(pos, take));
         } else if (kind >= kValueInt8 && kind <= kValueInt64) {
-            if (length > left)
+            if (length > left || !bytes.SVarBE(pos, static_cast<size_t>(length), &value.m_Value))
                 return false;
-            value.m_Value = ReadBigEndianSigned(bytes + pos, static_cast<size_t>(length));
         } else if (kind == kValueOne) {
             value.m_Value = 1;
         }
@@ -308,16 +314,16 @@ int CSqliteRecordScanner::ReadCell(uint32_t page, uint32_t offset) {
     const int32_t n = ColumnCountOfReader();
     if (n <= 0)
         return 0;
-    const uint8_t* data = LoadPage(page);
-    if (!data || offset < kLeafHeaderBytes || offset >= m_UsableSize)
+    const CByteSpan data = LoadPage(page);
+    if (data.Empty() || offset < kLeafHeaderBytes || offset >= m_UsableSize)
         return 0;
-    const uint8_t* cell = data + offset;
-    const size_t avail = m_UsableSize - offset;
+    const CByteSpan cell = data.From(offset);
+    const size_t avail = cell.Size();
     uint64_t payloadBytes = 0, rowid = 0;
-    const int a = ReadSqliteVarint(cell, avail, &payloadBytes);
+    const int a = ReadSqliteVarint(cell, 0, &payloadBytes);
     if (a < 1 || a > 9)
         return 0;
-    const int b = ReadSqliteVarint(cell + a, avail - static_cast<size_t>(a), &rowid);
+    const int b = ReadSqliteVarint(cell, static_cast<size_t>(a), &rowid);
     if (b < 1 || b > 9)
         return 0;
     const size_t head = static_cast<size_t>(a + b);
@@ -335,14 +341,17 @@ int CSqliteRecordScanner::ReadCell(uint32_t page, uint32_t offset) {
     const bool overflows = localBytes < payloadBytes;
     if (head + localBytes + (overflows ? 4 : 0) > avail)
         return 0;
-    const uint32_t firstOverflow = overflows ? ReadBE32(cell + head + localBytes) : 0;
+    uint32_t firstOverflow = 0;
+    if (overflows && !cell.U32BE(head + static_cast<size_t>(localBytes), &firstOverflow))
+        return 0;
     std::vector<uint8_t> payload;
-    if (!GatherPayload(cell + head, static_cast<uint32_t>(localBytes), firstOverflow, payloadBytes, &payload))
+    if (!GatherPayload(cell.Sub(head, static_cast<size_t>(localBytes)), firstOverflow, payloadBytes, &payload))
         return 0;
 
     // The record: its header size, one serial type per column, then the contents.
+    const CByteSpan record(payload.data(), payload.size());
     uint64_t headerBytes = 0;
-    const int h = ReadSqliteVarint(payload.data(), payload.size(), &headerBytes);
+    const int h = ReadSqliteVarint(record, 0, &headerBytes);
     if (h < 1 || h > 9 || headerBytes > payload.size() || headerBytes < static_cast<uint64_t>(h))
         return 0;
     m_ColumnKinds.assign(static_cast<size_t>(n), kValueLost);
@@ -351,7 +360,7 @@ int CSqliteRecordScanner::ReadCell(uint32_t page, uint32_t offset) {
     uint64_t contentBytes = 0;
     for (int32_t c = 0; c < n; ++c) {
         uint64_t serialType = 0;
-        const int used = ReadSqliteVarint(payload.data() + pos, static_cast<size_t>(headerBytes) - pos, &serialType);
+        const int used = ReadSqliteVarint(record.Sub(0, static_cast<size_t>(headerBytes)), pos, &serialType);
         if (used < 1 || used > 9)
             return 0;
         pos += static_cast<size_t>(used);
@@ -365,8 +374,7 @@ int CSqliteRecordScanner::ReadCell(uint32_t page, uint32_t offset) {
         return 0; // the record does not describe exactly the table's columns
 
     auto row = std::make_unique<PhoneRowRecord>(n);
-    const size_t have = payload.size() - static_cast<size_t>(headerBytes);
-    if (!DecodeContents(payload.data() + headerBytes, have, 0, row.get()))
+    if (!DecodeContents(record.From(static_cast<size_t>(headerBytes)), 0, row.get()))
         return 0;
 
     int32_t deletedColumn = ColumnIndex(u"mark_deleted");
@@ -473,10 +481,12 @@ int CSqliteRecordScanner::TryFreeCell(uint32_t page, uint32_t offset, int skip, 
         return kFreeCellNextByte;
     if (static_cast<uint64_t>(offset) + static_cast<uint64_t>(n) + 3 > m_UsableSize)
         return kFreeCellPageEnd;
-    const uint8_t* data = LoadPage(page);
-    if (!data)
+    const CByteSpan data = LoadPage(page);
+    uint16_t size = 0;
+    if (data.Empty())
         return kFreeCellStop;
-    const uint32_t size = ReadBE16(data + offset + 2);
+    if (!data.U16BE(offset + 2, &size))
+        return kFreeCellPageEnd;
     if (size == 0)
         return kFreeCellNextByte;
     if (offset + size > m_UsableSize || size < static_cast<uint32_t>(n) + 3)
@@ -487,7 +497,7 @@ int CSqliteRecordScanner::TryFreeCell(uint32_t page, uint32_t offset, int skip, 
     size_t pos = offset + static_cast<size_t>(used);
     for (int32_t c = 1; c < n; ++c) {
         uint64_t serialType = 0;
-        const int bytes = ReadSqliteVarint(data + pos, m_UsableSize - pos, &serialType);
+        const int bytes = ReadSqliteVarint(data, pos, &serialType);
         if (bytes < 1 || bytes > 9)
             return kFreeCellNextSkip;
         if (serialType == 10 || serialType == 11)
@@ -554,8 +564,8 @@ int CSqliteRecordScanner::RecoverFreeSpace(uint32_t firstPage) {
             break;
         const uint32_t page = static_cast<uint32_t>(candidate.m_FileOffset / m_PageSize) + 1;
         const uint32_t offset = static_cast<uint32_t>(candidate.m_FileOffset % m_PageSize);
-        const uint8_t* data = LoadPage(page);
-        if (!data)
+        const CByteSpan data = LoadPage(page);
+        if (data.Empty())
             return 0;
         const uint32_t end = offset + static_cast<uint32_t>(candidate.m_Size);
         if (end > m_UsableSize)
@@ -567,7 +577,7 @@ int CSqliteRecordScanner::RecoverFreeSpace(uint32_t firstPage) {
         bool valid = first >= 0 && pos <= end;
         for (int32_t c = first; valid && c < n; ++c) {
             uint64_t serialType = 0;
-            const int bytes = ReadSqliteVarint(data + pos, end - pos, &serialType);
+            const int bytes = ReadSqliteVarint(data.Sub(0, end), pos, &serialType);
             if (bytes < 1 || bytes > 9) {
                 valid = false;
                 break;
@@ -584,7 +594,7 @@ int CSqliteRecordScanner::RecoverFreeSpace(uint32_t firstPage) {
         for (int32_t c = first; c < n; ++c)
             contentBytes += m_ColumnLengths[static_cast<size_t>(c)] > 0xFFFF ? 0x10000 : m_ColumnLengths[static_cast<size_t>(c)];
         // The contents must lie inside the freed cell, as they did when the scan took it.
-        if (contentBytes <= end - pos && DecodeContents(data + pos, end - pos, first, row.get()) &&
+        if (contentBytes <= end - pos && DecodeContents(data.Sub(pos, end - pos), first, row.get()) &&
             ValidateRow(std::move(row)))
             ++accepted;
         else

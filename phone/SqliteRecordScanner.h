@@ -5,6 +5,7 @@
 #include "phone/PhoneOwner.h"
 #include "phone/PhoneRow.h"
 #include "phone/SqliteSchemaReader.h"
+#include "platform/ByteSpan.h"
 #include "platform/RawFile.h"
 
 #include <cstdint>
@@ -92,23 +93,27 @@ public:
     PhoneRowList& GetRows() { return m_Rows; }
     PhoneRowRecord* GetRowAt(size_t index) const { return m_Rows.At(index); }
     uint32_t GetPageCount() const { return m_PageCount; }
+    /// Whether the open copy is cut short: its header counts more pages than the file holds, or
+    /// its last page is partial. Its rows are read from the pages that are there.
+    bool IsIncompleteCopy() const { return m_Incomplete; }
+    /// The page count the header gives (0 when the header does not give a valid one).
+    uint32_t GetDeclaredPageCount() const { return m_DeclaredPageCount; }
     uint32_t GetPageSize() const { return m_PageSize; }
     const std::vector<FreeCellCandidate>& GetCandidates() const { return m_Candidates; }
 
 private:
-    /// The bytes of a page (usable part), read into the page buffer; null when it cannot be read.
-    const uint8_t* LoadPage(uint32_t page);
+    /// The bytes of a page (usable part), read into the page buffer; empty when it cannot be read.
+    CByteSpan LoadPage(uint32_t page);
     int VisitChild(uint32_t page, int depth);
     int WalkInteriorAt(uint32_t page, int depth);
-    /// The whole payload of a cell whose local part starts at local (length localBytes) on its page:
-    /// the local part and its overflow chain. Returns the bytes read (fewer than payloadBytes when
-    /// the chain breaks); false when nothing sensible can be read.
-    bool GatherPayload(const uint8_t* local, uint32_t localBytes, uint32_t firstOverflow, uint64_t payloadBytes,
-                       std::vector<uint8_t>* payload);
+    /// The whole payload of a cell whose local part (on its page) is local: the local part and its
+    /// overflow chain. Returns the bytes read (fewer than payloadBytes when the chain breaks); false
+    /// when nothing sensible can be read.
+    bool GatherPayload(CByteSpan local, uint32_t firstOverflow, uint64_t payloadBytes, std::vector<uint8_t>* payload);
     /// Decodes column contents in column order from bytes; texts are cut at the end of the bytes,
     /// any other column that does not fit fails. false also for a BLOB column.
-    bool DecodeContents(const uint8_t* bytes, size_t size, int32_t firstColumn, PhoneRowRecord* row) const;
-    CString DecodeText(const uint8_t* bytes, size_t size) const;
+    bool DecodeContents(CByteSpan bytes, int32_t firstColumn, PhoneRowRecord* row) const;
+    CString DecodeText(CByteSpan bytes) const;
     int32_t ColumnIndex(const char16_t* name) const;
     const CString* DeclaredType(int32_t column) const;
     const CString* ColumnName(int32_t column) const;
@@ -122,6 +127,8 @@ private:
     PhoneRowList m_Rows;
     int32_t m_RowsCounted = 0;
     uint32_t m_PageCount = 0;
+    uint32_t m_DeclaredPageCount = 0;
+    bool m_Incomplete = false;
     std::vector<FreeCellCandidate> m_Candidates;
     std::set<uint64_t> m_CandidateOffsets;
     std::vector<int32_t> m_ColumnKinds;

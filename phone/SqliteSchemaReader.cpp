@@ -1,6 +1,8 @@
 // The schema questions, asked of the SQLite library on a read-only, immutable open.
 #include "phone/SqliteSchemaReader.h"
 
+#include "phone/SqliteRecord.h"
+#include "platform/RawFile.h"
 #include "platform/System.h"
 
 #include <sqlite3.h>
@@ -37,6 +39,18 @@ std::string MakeImmutableUri(const CString& path) {
     return uri;
 }
 
+/// Whether the file is shorter than the page count its header declares: a copy cut short.
+bool IsCutShort(const CString& path) {
+    CRawFile file;
+    uint8_t header[kSqliteHeaderBytes];
+    uint32_t done = 0;
+    uint64_t size = 0;
+    if (file.Open(path) != 0 || file.ReadAt(0, header, sizeof(header), &done) != 0 || file.GetSize(&size) != 0)
+        return false;
+    tagSqliteHeader parsed;
+    return ReadSqliteHeader(CByteSpan(header, done), &parsed) && parsed.declaredPages > size / parsed.pageSize;
+}
+
 /// One open database, closed with the object.
 class CDatabase {
 public:
@@ -53,7 +67,14 @@ public:
         // A copy from a phone is untrusted: no schema-defined function or view may run code, and
         // the defensive mode refuses anything that could change the file.
         sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        if (IsCutShort(path)) {
+            // A copy cut short: the library refuses a file shorter than its header says, unless the
+            // schema may be read as it stands, when it takes the pages that are there. The
+            // connection is read-only and the file immutable, so nothing can be written either way.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+        } else {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        }
         m_Db = db;
     }
     ~CDatabase() { sqlite3_close(m_Db); }

@@ -1,4 +1,4 @@
-// CByteSpan and CByteCursor: bounded little-endian reads of on-disk and in-file records.
+// CByteSpan and CByteCursor: bounded little- and big-endian reads of on-disk and in-file records.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +63,40 @@ public:
     [[nodiscard]] bool SVar(size_t offset, size_t length, int64_t* out) const {
         uint64_t v = 0;
         if (!UVar(offset, length, &v))
+            return false;
+        if (length < 8 && (v & (uint64_t{1} << (length * 8 - 1))))
+            v |= ~uint64_t{0} << (length * 8);
+        *out = static_cast<int64_t>(v);
+        return true;
+    }
+    /// Big-endian reads, for the formats that store their numbers that way.
+    [[nodiscard]] bool U16BE(size_t offset, uint16_t* out) const {
+        if (!Has(offset, 2))
+            return false;
+        *out = static_cast<uint16_t>((m_Data[offset] << 8) | m_Data[offset + 1]);
+        return true;
+    }
+    [[nodiscard]] bool U32BE(size_t offset, uint32_t* out) const {
+        uint64_t v = 0;
+        if (!UVarBE(offset, 4, &v))
+            return false;
+        *out = static_cast<uint32_t>(v);
+        return true;
+    }
+    /// Reads length bytes (1 to 8) as an unsigned big-endian number.
+    [[nodiscard]] bool UVarBE(size_t offset, size_t length, uint64_t* out) const {
+        if (length == 0 || length > 8 || !Has(offset, length))
+            return false;
+        uint64_t v = 0;
+        for (size_t i = 0; i < length; ++i)
+            v = (v << 8) | m_Data[offset + i];
+        *out = v;
+        return true;
+    }
+    /// Reads length bytes (1 to 8) as a signed big-endian number (sign-extended).
+    [[nodiscard]] bool SVarBE(size_t offset, size_t length, int64_t* out) const {
+        uint64_t v = 0;
+        if (!UVarBE(offset, length, &v))
             return false;
         if (length < 8 && (v & (uint64_t{1} << (length * 8 - 1))))
             v |= ~uint64_t{0} << (length * 8);

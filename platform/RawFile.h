@@ -19,7 +19,8 @@ public:
     CRawFile& operator=(CRawFile&& other) noexcept;
 
     /// Opens the path read-only; returns a Win32 error code (0 on success). Device names listed in
-    /// the device map are opened as the image files they stand for.
+    /// the device map are opened as the image files they stand for. Only regular files and devices
+    /// open: a folder gives kErrorAccessDenied, a FIFO, pipe or terminal kErrorNotSupported.
     [[nodiscard]] uint32_t Open(const CString& path);
     void Close();
     bool IsOpen() const { return m_Handle != kInvalid; }

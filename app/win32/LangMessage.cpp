@@ -14,7 +14,9 @@ int ShowMessageDlg(HWND owner, const CString& text, const CString& caption, UINT
     std::unique_ptr<CMessageDlg> dialog(new (std::nothrow) CMessageDlg(text, caption, flags, html, 0));
     if (!dialog)
         return 0;
-    dialog->Create(owner, u"", kDialogStyle, 0, 0, 0, 0, 0);
+    // Created hidden and shown by ShowModal once centred: a box visible from its creation would
+    // stand at the screen's corner until then, where a click meant for it lands elsewhere.
+    dialog->Create(owner, u"", kDialogStyle & ~WS_VISIBLE, 0, 0, 0, 0, 0);
     dialog->CenterWindow();
     dialog->ShowModal();
     return dialog->GetResult();

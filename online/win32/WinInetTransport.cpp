@@ -1,5 +1,8 @@
-// WinINet requests: one session per request, bounded time-outs, certificate checks left on.
+// WinINet requests: one session per request, bounded time-outs, one deadline for the whole request,
+// certificate checks left on.
 #include "online/win32/WinInetTransport.h"
+
+#include "platform/Thread.h"
 
 #include <windows.h>
 #include <wininet.h>
@@ -7,6 +10,17 @@
 #include <cwchar>
 
 namespace {
+
+/// The longest the next wait may take: waitMs, cut to what is left before the deadline; 0 when
+/// the deadline has passed.
+DWORD WaitBudget(const tagHttpLimits& limits) {
+    if (limits.deadlineMs == 0)
+        return limits.waitMs;
+    const uint64_t now = GetTickCountMs();
+    if (now >= limits.deadlineMs)
+        return 0;
+    return limits.deadlineMs - now < limits.waitMs ? static_cast<DWORD>(limits.deadlineMs - now) : limits.waitMs;
+}
 
 /// Closes an internet handle.
 struct CInternetHandle {
@@ -27,9 +41,9 @@ struct CInternetHandle {
 class CWinInetStream : public IHttpStream {
 public:
     CWinInetStream(CInternetHandle session, CInternetHandle connection, CInternetHandle request, int status,
-                   bool hasLength, uint64_t length)
+                   bool hasLength, uint64_t length, const tagHttpLimits& limits)
         : m_Session(std::move(session)), m_Connection(std::move(connection)), m_Request(std::move(request)),
-          m_Status(status), m_HasLength(hasLength), m_Length(length) {}
+          m_Status(status), m_HasLength(hasLength), m_Length(length), m_Limits(limits) {}
 
     int Status() const override { return m_Status; }
     bool ContentLength(uint64_t* length) const override {
@@ -39,18 +53,26 @@ public:
         return true;
     }
     bool Read(uint8_t* data, size_t capacity, size_t* got) override {
+        // Each read waits at most what is left of the request; a server that keeps sending a byte
+        // now and then is cut at the deadline.
+        DWORD timeout = WaitBudget(m_Limits);
+        if (timeout == 0)
+            return false;
+        ::InternetSetOptionW(m_Request.handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
         DWORD n = 0;
         if (!::InternetReadFile(m_Request.handle, data, static_cast<DWORD>(capacity > 65536 ? 65536 : capacity), &n))
             return false;
         *got = n;
         return true;
     }
+    void SetDeadline(uint64_t deadlineMs) override { m_Limits.deadlineMs = deadlineMs; }
 
 private:
     CInternetHandle m_Session, m_Connection, m_Request;
     int m_Status;
     bool m_HasLength;
     uint64_t m_Length;
+    tagHttpLimits m_Limits;
 };
 
 bool ReadLength(HINTERNET request, uint64_t* length) {
@@ -71,11 +93,14 @@ bool ReadLength(HINTERNET request, uint64_t* length) {
     return true;
 }
 
-std::unique_ptr<IHttpStream> OpenWith(DWORD access, const wchar_t* agent, const tagHttpUrl& url, uint32_t timeoutMs) {
+std::unique_ptr<IHttpStream> OpenWith(DWORD access, const wchar_t* agent, const tagHttpUrl& url,
+                                      const tagHttpLimits& limits) {
+    DWORD timeout = WaitBudget(limits);
+    if (timeout == 0)
+        return nullptr;
     CInternetHandle session(::InternetOpenW(agent, access, nullptr, nullptr, 0));
     if (!session.handle)
         return nullptr;
-    DWORD timeout = timeoutMs;
     for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
         ::InternetSetOptionW(session.handle, option, &timeout, sizeof(timeout));
     CInternetHandle connection(::InternetConnectW(session.handle, url.host.W(), url.port, nullptr, nullptr,
@@ -97,15 +122,32 @@ std::unique_ptr<IHttpStream> OpenWith(DWORD access, const wchar_t* agent, const 
     uint64_t length = 0;
     const bool hasLength = ReadLength(request.handle, &length);
     return std::make_unique<CWinInetStream>(std::move(session), std::move(connection), std::move(request),
-                                            static_cast<int>(status), hasLength, length);
+                                            static_cast<int>(status), hasLength, length, limits);
+}
+
+/// OpenWith on a thread of its own, waited for until the deadline: WinINet reads the head inside
+/// one call, whose time-out only bounds each piece, so a head sent a line at a time is cut here. A
+/// thread that outlives the deadline closes its handles when the server lets it go.
+std::unique_ptr<IHttpStream> OpenWithin(DWORD access, const wchar_t* agent, const tagHttpUrl& url,
+                                        const tagHttpLimits& limits) {
+    if (limits.deadlineMs == 0)
+        return OpenWith(access, agent, url, limits);
+    auto opened = std::make_shared<std::unique_ptr<IHttpStream>>();
+    CThread worker;
+    if (!worker.Start([opened, access, agent, url, limits] { *opened = OpenWith(access, agent, url, limits); }))
+        return nullptr;
+    const uint64_t now = GetTickCountMs();
+    if (!worker.Wait(now >= limits.deadlineMs ? 0 : static_cast<int64_t>(limits.deadlineMs - now)))
+        return nullptr;
+    return std::move(*opened);
 }
 
 } // namespace
 
-std::unique_ptr<IHttpStream> CWinInetTransport::Open(const tagHttpUrl& url, uint32_t timeoutMs) {
+std::unique_ptr<IHttpStream> CWinInetTransport::Open(const tagHttpUrl& url, const tagHttpLimits& limits) {
     if (!IsPermittedAddress(url))
         return nullptr;
-    if (auto stream = OpenWith(INTERNET_OPEN_TYPE_PRECONFIG, m_Agent, url, timeoutMs))
+    if (auto stream = OpenWithin(INTERNET_OPEN_TYPE_PRECONFIG, m_Agent, url, limits))
         return stream;
-    return OpenWith(INTERNET_OPEN_TYPE_DIRECT, m_Agent, url, timeoutMs);
+    return OpenWithin(INTERNET_OPEN_TYPE_DIRECT, m_Agent, url, limits);
 }

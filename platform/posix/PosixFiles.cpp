@@ -83,14 +83,18 @@ CRawFile& CRawFile::operator=(CRawFile&& other) noexcept {
 uint32_t CRawFile::Open(const CString& path) {
     Close();
     const std::string native = NativePath(ResolveDevicePath(path));
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO would otherwise block the open until a writer comes, and its
+    // reads for ever. Only a regular file or a block device is a source.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return ErrnoToWin32(errno);
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        const bool folder = S_ISDIR(st.st_mode);
         ::close(fd);
-        return kErrorAccessDenied;
+        return folder ? kErrorAccessDenied : kErrorNotSupported;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_Handle = fd;
     return kErrorSuccess;
 }

@@ -61,7 +61,7 @@ bool CTcpSocket::Connect(const CString& host, uint16_t port, uint32_t timeoutMs)
     m_TimeoutMs = timeoutMs;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        if (errno != EINPROGRESS || !WaitFor(fd, POLLOUT, timeoutMs)) {
+        if (errno != EINPROGRESS || !WaitFor(fd, POLLOUT, WaitBudget(timeoutMs))) {
             Close();
             return false;
         }
@@ -78,7 +78,7 @@ bool CTcpSocket::Connect(const CString& host, uint16_t port, uint32_t timeoutMs)
 bool CTcpSocket::SendAll(const void* data, size_t length) {
     const auto* bytes = static_cast<const char*>(data);
     while (length > 0) {
-        if (m_Socket == kInvalid || !WaitFor(static_cast<int>(m_Socket), POLLOUT, m_TimeoutMs))
+        if (m_Socket == kInvalid || PastDeadline() || !WaitFor(static_cast<int>(m_Socket), POLLOUT, WaitBudget(m_TimeoutMs)))
             return false;
         const ssize_t n = ::send(static_cast<int>(m_Socket), bytes, length, MSG_NOSIGNAL);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -93,7 +93,7 @@ bool CTcpSocket::SendAll(const void* data, size_t length) {
 
 bool CTcpSocket::Receive(void* data, size_t capacity, size_t* received) {
     for (;;) {
-        if (m_Socket == kInvalid || !WaitFor(static_cast<int>(m_Socket), POLLIN, m_TimeoutMs))
+        if (m_Socket == kInvalid || PastDeadline() || !WaitFor(static_cast<int>(m_Socket), POLLIN, WaitBudget(m_TimeoutMs)))
             return false;
         const ssize_t n = ::recv(static_cast<int>(m_Socket), data, capacity, 0);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))

@@ -37,6 +37,12 @@ uint32_t CRawFile::Open(const CString& path) {
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return ::GetLastError();
+    // Only a file, a volume or a drive is a source: a pipe (or a FIFO under Wine) would hold every
+    // read until a writer sends something.
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        return kErrorNotSupported;
+    }
     m_Handle = reinterpret_cast<intptr_t>(h);
     return kErrorSuccess;
 }

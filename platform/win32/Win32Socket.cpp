@@ -71,7 +71,7 @@ bool CTcpSocket::Connect(const CString& host, uint16_t port, uint32_t timeoutMs)
     u_long nonBlocking = 1;
     ::ioctlsocket(s, FIONBIO, &nonBlocking);
     if (::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        if (::WSAGetLastError() != WSAEWOULDBLOCK || !WaitFor(s, true, timeoutMs)) {
+        if (::WSAGetLastError() != WSAEWOULDBLOCK || !WaitFor(s, true, WaitBudget(timeoutMs))) {
             Close();
             return false;
         }
@@ -89,7 +89,7 @@ bool CTcpSocket::SendAll(const void* data, size_t length) {
     const auto* bytes = static_cast<const char*>(data);
     while (length > 0) {
         const SOCKET s = static_cast<SOCKET>(m_Socket);
-        if (m_Socket == kInvalid || !WaitFor(s, true, m_TimeoutMs))
+        if (m_Socket == kInvalid || PastDeadline() || !WaitFor(s, true, WaitBudget(m_TimeoutMs)))
             return false;
         const int n = ::send(s, bytes, static_cast<int>(length > 65536 ? 65536 : length), 0);
         if (n == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK)
@@ -105,7 +105,7 @@ bool CTcpSocket::SendAll(const void* data, size_t length) {
 bool CTcpSocket::Receive(void* data, size_t capacity, size_t* received) {
     for (;;) {
         const SOCKET s = static_cast<SOCKET>(m_Socket);
-        if (m_Socket == kInvalid || !WaitFor(s, false, m_TimeoutMs))
+        if (m_Socket == kInvalid || PastDeadline() || !WaitFor(s, false, WaitBudget(m_TimeoutMs)))
             return false;
         const int n = ::recv(s, static_cast<char*>(data), static_cast<int>(capacity > 65536 ? 65536 : capacity), 0);
         if (n == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK)

@@ -47,6 +47,23 @@ live	2	incoming	13800000001	Alice	2023-11-14 22:13:20	1m15s
 rows 2, deleted 1'
 [ "$out" = "$expected" ] || fail "phonedb calls printed something else"
 
+# A copy cut to half its size: the rows of the pages that are there, after a line that says so.
+{
+  echo "PRAGMA page_size=1024;"
+  echo "CREATE TABLE sms (_id INTEGER PRIMARY KEY, thread_id INTEGER, address TEXT, date INTEGER, type INTEGER, body TEXT);"
+  for i in $(seq 100 179); do
+    echo "INSERT INTO sms VALUES ($i, 1, '13900000$i', 17000000${i}000, 1, 'message $i with a body of some length to fill the pages');"
+  done
+} | sqlite3 "$work/long.db"
+head -c $(( $(stat -c %s "$work/long.db") / 2 )) "$work/long.db" >"$work/half.db"
+out="$("$phonedb" sms "$work/half.db")" || fail "phonedb refused the copy cut short"
+echo "$out" | head -3
+pages=$(( $(stat -c %s "$work/long.db") / 1024 ))
+[ "$(echo "$out" | head -1)" = "#incomplete copy: $((pages / 2)) of $pages pages, the rows of the pages that are there" ] ||
+  fail "phonedb did not say that the copy is incomplete"
+listed=$(echo "$out" | grep -c '^live	')
+[ "$listed" -gt 10 ] && [ "$listed" -lt 80 ] || fail "phonedb listed $listed rows of the half copy"
+
 if "$phonedb" contacts "$work/mmssms.db" 2>"$work/err"; then fail "a database without the table was read"; fi
 grep -q 'cannot scan the table "data"' "$work/err" || fail "no reason given for the missing table"
 echo "phonedb: ok"

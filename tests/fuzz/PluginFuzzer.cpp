@@ -28,8 +28,11 @@ void CheckResult(const tagCarveResult& r, uint64_t sourceSize, bool image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const tagFormatPlugin& format = DRAVOLIN_FUZZ_FORMAT;
-    // Behind the signature, so that every input reaches the header check and the walk.
-    std::vector<uint8_t> bytes(format.m_Signature, format.m_Signature + format.m_SignatureLength);
+    // Behind the signature, so that every input reaches the header check and the walk; a real file
+    // of the format (the seeds) already starts with it and is taken as it stands.
+    std::vector<uint8_t> bytes;
+    if (size < format.m_SignatureLength || std::memcmp(data, format.m_Signature, format.m_SignatureLength) != 0)
+        bytes.assign(format.m_Signature, format.m_Signature + format.m_SignatureLength);
     bytes.insert(bytes.end(), data, data + size);
 
     uint8_t head[kPluginHeadBytes] = {};

@@ -7,7 +7,8 @@ settings ("ok" for none): 404, nobraces, split, nolength, zerolength, half, slow
 ver=VERSION (what newversionex.htm offers), patch=VERSION (what patchversion.htm offers),
 patchfile=NAME, setupfile=NAME (files of FILESDIR served as the patch and as every setup),
 feedback=TEXT (the feedback reply, "501" by default), slowstep=SECONDS (the pause between the
-eight pieces of a slow body, 0.1 by default).
+eight pieces of a slow body, 0.1 by default), trickle (the head sent one header line every 0.2 s,
+150 lines in all, before a good reply: each wait is short, the whole reply takes 30 s).
 
 Every request is one line of the log, tab-separated, each field escaped (\\t \\n \\r \\\\ \\0):
 endpoint, the query's keys in order joined by ",", the Host header, the User-Agent, the raw query,
@@ -105,6 +106,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        if "trickle" in opts:
+            try:
+                self.wfile.write(head.encode())
+                for i in range(150):
+                    self.wfile.write(f"X-Pad-{i}: x\r\n".encode())
+                    self.wfile.flush()
+                    time.sleep(0.2)
+            except OSError:
+                self.close_connection = True
+                return
+            head = ""
         if "zerolength" in opts:
             body = b""
         if "nolength" not in opts:

@@ -210,6 +210,18 @@ int CStandInService::Hits(const std::string& session, const std::string& endpoin
 }
 
 std::string CStandInService::NewSession(const char* name) {
+    // Under Wine one service serves every test program at once, and a repeated run of a test meets
+    // the log of its earlier run: a name is this process's id and start time, then a counter.
+    static const std::string process = [] {
+#ifndef _WIN32
+        const unsigned long id = static_cast<unsigned long>(::getpid());
+#else
+        const unsigned long id = ::GetCurrentProcessId();
+#endif
+        const auto start = std::chrono::system_clock::now().time_since_epoch();
+        return std::to_string(id) + "-" +
+               std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(start).count());
+    }();
     static std::atomic<int> counter{0};
-    return std::string(name) + "-" + std::to_string(++counter);
+    return std::string(name) + "-" + process + "-" + std::to_string(++counter);
 }

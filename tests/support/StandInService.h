@@ -30,7 +30,7 @@ public:
     std::vector<tagStandInRequest> Requests(const std::string& session) const;
     /// How many requests of the session went to endpoint.
     int Hits(const std::string& session, const std::string& endpoint) const;
-    /// A session name no other test uses.
+    /// A session name no other test uses, in this program or in any other beside it or before it.
     static std::string NewSession(const char* name);
 
 private:

@@ -85,6 +85,10 @@ int main(int argc, char** argv) {
                      CString(TableOfDatabaseKind(host.m_Kind)).ToUtf8().c_str(), argv[2], error);
         return 1;
     }
+    // A copy cut short is read as far as it goes; the list says so before its rows.
+    if (scanner.IsIncompleteCopy())
+        std::printf("#incomplete copy: %u of %u pages, the rows of the pages that are there\n", scanner.GetPageCount(),
+                    scanner.GetDeclaredPageCount());
     std::string header = "#state";
     for (const CString& h : ResultHeaders(host.m_Kind))
         header += "\t" + h.ToUtf8();

@@ -160,7 +160,9 @@ void CMainFrame::RestoreCheckedFiles() {
     if (count >= 2) {
         const CString text = FormatLangText(GetLangText(u"RecoverFileHint"), static_cast<int32_t>(count));
         CMessageDlg question(text, CString(), MB_YESNO, false, kQuestionColor);
-        question.Create(m_hWnd, u"", kDialogStyle, 0, 0, 0, 0, 0);
+        // Created hidden and shown by ShowModal once centred: a box visible from its creation would
+        // stand at the screen's corner until then, where a click meant for it lands elsewhere.
+        question.Create(m_hWnd, u"", kDialogStyle & ~WS_VISIBLE, 0, 0, 0, 0, 0);
         if (deep) {
             question.ShowRemainPathCheck(true);
             question.SetRemainPathCheckText(u"RecoverFileInType");
@@ -241,7 +243,9 @@ void CMainFrame::RestoreCheckedFiles() {
     tagRecoverDialogResult result;
     {
         CRecoverProcessDlg dialog(std::move(job));
-        dialog.Create(m_hWnd, u"", kDialogStyle, 0, 0, 0, 0, 0);
+        // Created hidden and shown by ShowModal once centred: a box visible from its creation would
+        // stand at the screen's corner until then, where a click meant for it lands elsewhere.
+        dialog.Create(m_hWnd, u"", kDialogStyle & ~WS_VISIBLE, 0, 0, 0, 0, 0);
         dialog.CenterWindow();
         dialog.ShowModal();
         result = dialog.GetResult();

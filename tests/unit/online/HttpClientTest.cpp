@@ -24,7 +24,7 @@ tagTextTransports SocketOnly() {
 class CCountingTransport : public IHttpTransport {
 public:
     int opened = 0;
-    std::unique_ptr<IHttpStream> Open(const tagHttpUrl&, uint32_t) override {
+    std::unique_ptr<IHttpStream> Open(const tagHttpUrl&, const tagHttpLimits&) override {
         ++opened;
         return nullptr;
     }
@@ -63,10 +63,13 @@ std::vector<uint8_t> Blob(size_t size) {
 
 TEST(HttpClient, ReturnsTheFirstObjectOrTheWholeBodyAndAsksOnce) {
     DRAVOLIN_REQUIRE_STANDIN(service);
+    // A head sent a line at a time gets a short deadline here: each of its waits is far shorter
+    // than the time-out, its good reply comes only after 30 s, and the request ends at the deadline.
     const struct {
         const char* options;
         const char* endpoint;
         const char16_t* reply;
+        uint32_t deadlineMs = kTextRequestDeadlineMs;
     } cases[] = {
         {"ok", "/online.php", u"{\"result\":1}"},
         {"nobraces", "/online.php", u"ok"},
@@ -79,17 +82,20 @@ TEST(HttpClient, ReturnsTheFirstObjectOrTheWholeBodyAndAsksOnce) {
         {"half", "/update/patchversion.htm", u""},
         {"redirect", "/online.php", u""},
         {"chunked", "/online.php", u""},
+        {"trickle", "/online.php", u"", 1500},
     };
     for (const auto& c : cases) {
         const std::string session = CStandInService::NewSession("text");
         CCountingTransport fallback;
         tagTextTransports transports = SocketOnly();
         transports.fallback = &fallback;
+        transports.deadlineMs = c.deadlineMs;
         const CString url = service->Base(session, c.options) + CString::FromUtf8(c.endpoint) + u"?a=1";
         EXPECT_EQ(FetchTextReply(url, false, transports), CString(c.reply)) << c.options;
         // Every answer, even an error page, is one request; only a failed transport asks the fallback.
         EXPECT_EQ(service->Requests(session).size(), 1u) << c.options;
-        EXPECT_EQ(fallback.opened, std::string(c.options) == "chunked" || std::string(c.options) == "half" ? 1 : 0)
+        const std::string options = c.options;
+        EXPECT_EQ(fallback.opened, options == "chunked" || options == "half" || options == "trickle" ? 1 : 0)
             << c.options;
     }
 }
@@ -140,13 +146,15 @@ TEST(HttpDownloader, PutsTheFileInPlaceOnlyWhenComplete) {
         EXPECT_EQ(callback.finished, 1);
         EXPECT_FALSE(FileExists(target + u".upd"));
     }
-    // Each failure leaves the old file as it was and no temporary file.
+    // Each failure leaves the old file as it was and no temporary file: an empty reply is not a
+    // file, and a head sent a line at a time is cut at the (short) deadline.
     const struct {
         const char* options;
         const char* endpoint;
         uint64_t cap;
         int cancelAfter;
         std::vector<int> statuses;
+        uint32_t deadlineMs = kDownloadDeadlineMs;
     } failures[] = {
         {"404", "/blob/100", 1 << 20, -1, {404, 500}},
         {"half", "/blob/20000", 1 << 20, -1, {200, 500}},
@@ -155,11 +163,14 @@ TEST(HttpDownloader, PutsTheFileInPlaceOnlyWhenComplete) {
         {"ok", "/blob/20000", 19999, -1, {200, 500}},
         {"ok", "/blob/20000", 1 << 20, 0, {200, 500}},
         {"chunked", "/blob/100", 1 << 20, -1, {500}},
+        {"zerolength", "/blob/100", 1 << 20, -1, {200, 500}},
+        {"trickle", "/blob/100", 1 << 20, -1, {500}, 1500},
     };
     for (const auto& f : failures) {
         CRecordingCallBack callback;
         callback.cancelAfter = f.cancelAfter;
         CHttpDownloader downloader(&callback, socket);
+        downloader.SetTimeLimits(kDownloadTimeoutMs, f.deadlineMs);
         const std::string session = CStandInService::NewSession("fail");
         EXPECT_EQ(downloader.Download(service->Base(session, f.options) + CString::FromUtf8(f.endpoint), target, f.cap),
                   kDownloadFailed)
@@ -170,12 +181,4 @@ TEST(HttpDownloader, PutsTheFileInPlaceOnlyWhenComplete) {
         EXPECT_EQ(callback.finished, 0);
         EXPECT_EQ(service->Hits(session, "/moved/blob/100"), 0) << "a redirect was followed";
     }
-    // An empty body of Content-Length 0 completes at once and replaces the old file.
-    CRecordingCallBack callback;
-    CHttpDownloader downloader(&callback, socket);
-    const std::string session = CStandInService::NewSession("empty");
-    ASSERT_EQ(downloader.Download(service->Base(session, "zerolength") + u"/blob/100", target, 1 << 20), 0);
-    EXPECT_TRUE(ReadBytes(target).empty());
-    EXPECT_TRUE(FileExists(target));
-    EXPECT_EQ(callback.finished, 1);
 }

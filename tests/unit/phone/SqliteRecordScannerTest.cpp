@@ -146,6 +146,43 @@ TEST(SqliteRecordScanner, WalksAnInteriorRootAndRecoversFreedCellsWithLargeRowid
     EXPECT_GE(recovered, 5);
 }
 
+TEST(SqliteRecordScanner, ListsTheRowsOfTheRemainingPagesOfACopyCutShort) {
+    CTempFolder temp;
+    const CString db = temp.Join(u"mmssms.db");
+    std::vector<tagFixtureSms> messages = ManyMessages(90, 150);
+    for (int i : {5, 6, 70})
+        messages[static_cast<size_t>(i)].deleted = true;
+    ASSERT_TRUE(MakeSmsDatabase(db, messages, 1024));
+    CScanRun whole(kDatabaseSms);
+    ASSERT_TRUE(ScanLikeTask(&whole.scanner, &whole.host, db));
+    EXPECT_FALSE(whole.scanner.IsIncompleteCopy());
+    const uint32_t pages = whole.scanner.GetPageCount();
+    EXPECT_EQ(whole.scanner.GetDeclaredPageCount(), pages);
+    std::set<std::string> all;
+    for (const tagSeenSms& s : SeenSms(whole))
+        all.insert(s.address);
+
+    // Copies cut at half the pages, and inside a page: the schema's page and the first leaves are
+    // there, so the rows of those pages are listed and the copy is said to be incomplete.
+    const std::vector<uint8_t> bytes = ReadBytes(db);
+    for (const size_t cut : {size_t(pages / 2) * 1024, size_t(pages / 2) * 1024 + 300}) {
+        const CString half = temp.Join(u"half.db");
+        ASSERT_TRUE(WriteBytes(half, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(cut))));
+        CScanRun run(kDatabaseSms);
+        ASSERT_TRUE(ScanLikeTask(&run.scanner, &run.host, half)) << cut;
+        EXPECT_TRUE(run.scanner.IsIncompleteCopy()) << cut;
+        EXPECT_EQ(run.scanner.GetDeclaredPageCount(), pages) << cut;
+        EXPECT_EQ(run.scanner.GetPageCount(), pages / 2) << cut;
+        size_t listed = 0;
+        for (const tagSeenSms& s : SeenSms(run)) {
+            EXPECT_EQ(all.count(s.address), 1u) << s.address;
+            ++listed;
+        }
+        EXPECT_GE(listed, all.size() / 4) << cut;
+        EXPECT_LT(listed, all.size()) << cut;
+    }
+}
+
 TEST(SqliteRecordScanner, FollowsAnOverflowChainToTheWholeBody) {
     CTempFolder temp;
     const CString db = temp.Join(u"mmssms.db");
@@ -387,7 +424,9 @@ TEST(SqliteRecordScanner, SurvivesLoopsAndLengthsThatCannotBe) {
         std::vector<uint8_t> copy = bytes;
         copy[rootAt + 8] = copy[rootAt + 9] = copy[rootAt + 10] = 0;
         copy[rootAt + 11] = static_cast<uint8_t>(root);
-        const size_t cell = rootAt + ReadBE16(&copy[rootAt + 12]);
+        uint16_t first = 0;
+        ASSERT_TRUE(CByteSpan(copy.data(), copy.size()).U16BE(rootAt + 12, &first));
+        const size_t cell = rootAt + first;
         copy[cell] = copy[cell + 1] = copy[cell + 2] = 0;
         copy[cell + 3] = static_cast<uint8_t>(root);
         scanCopy(copy);
@@ -407,7 +446,9 @@ TEST(SqliteRecordScanner, SurvivesLoopsAndLengthsThatCannotBe) {
         for (size_t page = 0; page + 1024 <= copy.size(); page += 1024) {
             if (copy[page] != 13)
                 continue;
-            const size_t cell = page + ReadBE16(&copy[page + 8]);
+            uint16_t first = 0;
+            ASSERT_TRUE(CByteSpan(copy.data(), copy.size()).U16BE(page + 8, &first));
+            const size_t cell = page + first;
             // payload size (2 bytes), rowid (1 byte), header size, then the first serial types
             for (size_t i = cell + 4; i < cell + 12; ++i)
                 copy[i] = 0xFF;

@@ -42,6 +42,42 @@ public:
 };
 const auto* const g_Trust = ::testing::AddGlobalTestEnvironment(new CTrustTestAuthority);
 
+/// Gives this test program a current user's registry of its own: every test program of the build
+/// shares one Wine prefix, and the update check's values and the machine identifier under the
+/// current user would otherwise be written and deleted by the tests that run beside it.
+class CPrivateUserRegistry : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_Name = L"Software\\DravolinTests\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(::GetTickCount64());
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, m_Name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &m_Key, nullptr) != ERROR_SUCCESS) {
+            m_Key = nullptr;
+            return;
+        }
+        ASSERT_EQ(::RegOverridePredefKey(HKEY_CURRENT_USER, m_Key), ERROR_SUCCESS);
+        // What the program writes under the current user now lands in this key.
+        const DWORD one = 1;
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kProductKey, L"probe", REG_DWORD, &one, sizeof(one)),
+                  ERROR_SUCCESS);
+        DWORD value = 0, size = sizeof(value);
+        ASSERT_EQ(::RegGetValueW(m_Key, kProductKey, L"probe", RRF_RT_REG_DWORD, nullptr, &value, &size),
+                  ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        if (!m_Key)
+            return;
+        ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        ::RegCloseKey(m_Key);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, m_Name.c_str());
+    }
+
+private:
+    std::wstring m_Name;
+    HKEY m_Key = nullptr;
+};
+const auto* const g_Registry = ::testing::AddGlobalTestEnvironment(new CPrivateUserRegistry);
+
 void PinTestPublisher() {
     const std::vector<uint8_t> der = ReadBytes(Artefact("publisher.der"));
     ASSERT_FALSE(der.empty()) << "the signed test artefacts were not made";
@@ -103,8 +139,11 @@ TEST(OnlineWin, WinInetKeepsTheAddressesPortAndFollowsNoRedirect) {
     const CString notes = FetchTextReply(service->Base(session) + u"/update/newversionex.htm", true, transports);
     EXPECT_NE(notes.Find(u"\u65B0\u7248\u672C"), -1) << notes.ToUtf8();
     EXPECT_TRUE(FetchTextReply(service->Base(session, "redirect") + u"/online.php", false, transports).IsEmpty());
+    // A head sent a line at a time (its good reply comes after 30 s) is cut at the deadline.
+    transports.deadlineMs = 1500;
+    EXPECT_TRUE(FetchTextReply(service->Base(session, "trickle") + u"/online.php", false, transports).IsEmpty());
     const std::vector<tagStandInRequest> requests = service->Requests(session);
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0].host, "127.0.0.1:" + std::to_string(service->Port()));
     EXPECT_EQ(requests[0].userAgent, "MyDownLoad");
     EXPECT_EQ(service->Hits(session, "/moved/online.php"), 0);
@@ -121,15 +160,18 @@ TEST(OnlineWin, DownloadsThroughWinInetAndKeepsNothingOfAFailure) {
               0);
     EXPECT_EQ(ReadBytes(target).size(), 50000u);
     EXPECT_EQ(done.statuses, std::vector<int>{200});
-    ASSERT_TRUE(DeleteFileAt(target) == 0);
-    for (const char* options : {"404", "half", "ok"}) {
+    // Every failure leaves the earlier file as it was: an empty reply is not a file, and a head
+    // sent a line at a time is cut at the (short) deadline.
+    const std::vector<uint8_t> earlier = ReadBytes(target);
+    for (const char* options : {"404", "half", "ok", "zerolength", "trickle"}) {
         CCancellingCallBack callback;
         callback.cancelAt = std::string(options) == "ok" ? 0 : -1;
-        EXPECT_EQ(CHttpDownloader(&callback, GetSystemDownloadTransport())
-                      .Download(service->Base(session, options) + u"/blob/50000", target, kMaxInstallerBytes),
+        CHttpDownloader downloader(&callback, GetSystemDownloadTransport());
+        downloader.SetTimeLimits(kDownloadTimeoutMs, std::string(options) == "trickle" ? 1500 : kDownloadDeadlineMs);
+        EXPECT_EQ(downloader.Download(service->Base(session, options) + u"/blob/50000", target, kMaxInstallerBytes),
                   kDownloadFailed)
             << options;
-        EXPECT_FALSE(FileExists(target)) << options;
+        EXPECT_EQ(ReadBytes(target), earlier) << options;
         EXPECT_FALSE(FileExists(target + u".upd")) << options;
         ASSERT_FALSE(callback.statuses.empty());
         EXPECT_EQ(callback.statuses.back(), 500);

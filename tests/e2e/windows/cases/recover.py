@@ -44,11 +44,15 @@ def _dialogs(d, size):
 
 
 def _wait_dialog(d, size, what, timeout=60):
+    """The dialog once two looks in a row agree on its place: a box seen between its creation and
+    its centring would be answered at the wrong place, a click on whatever lies there."""
     deadline = time.time() + timeout
+    last = None
     while time.time() < deadline:
         found = _dialogs(d, size)
-        if found:
+        if found and last and found[0]["rect"] == last["rect"]:
             return found[0]
+        last = found[0] if found else None
         time.sleep(0.2)
     raise Failure(f"{what} did not appear within {timeout} s")
 
@@ -113,6 +117,10 @@ def _check_caption(d, box, step):
 
 def _answer(d, box, button):
     _wait_drawn(d, box, f"box-{button}")
+    # The box must still be where it was drawn: the click goes to that place.
+    now = [w for w in _dialogs(d, [box["rect"][2] - box["rect"][0], box["rect"][3] - box["rect"][1]])
+           if w["rect"] == box["rect"]]
+    check(bool(now), f"the box moved or went before its {button} was clicked: {box['rect']}")
     d.click(*centre(box["rect"], MessageBoxLayout(d.source).floats[button]))
 
 
