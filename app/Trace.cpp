@@ -30,6 +30,10 @@ void TraceDebugText(const char16_t* text) {
         DebugOutput(CString(text));
 }
 
+bool IsTraceWanted() {
+    return g_TraceListener.load(std::memory_order_acquire) != nullptr || IsDebugOutputWanted();
+}
+
 void SetTraceListener(void (*listener)(const char16_t* text)) {
     g_TraceListener.store(listener, std::memory_order_release);
 }

@@ -13,8 +13,14 @@ void SetTraceListener(void (*listener)(const char16_t* text));
 /// Appends a finished text as one log line (see AppendLogLine).
 void AppendLogText(const char16_t* text);
 
+/// Whether a trace goes anywhere (a listener, or a debugger output that is read).
+bool IsTraceWanted();
+
 /// Sends one formatted text (at most 511 characters) to the debugger output. No newline is added.
+/// Nothing is formatted when no one reads it: the window reader traces every move.
 template <class... A> void TraceDebug(const char16_t* format, const A&... args) {
+    if (!IsTraceWanted())
+        return;
     char16_t buffer[512];
     FormatTextTo(buffer, 512, format, args...);
     TraceDebugText(buffer);

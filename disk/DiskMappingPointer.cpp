@@ -10,6 +10,7 @@
 #include "app/Trace.h"
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -117,11 +118,31 @@ void CDiskMappingPointer::ReadWindow() {
     ReadWindowTail(0);
 }
 
+bool CDiskMappingPointer::IsView() const {
+    // The reader's own memory holds both halves with their margins; a current buffer anywhere else
+    // lies in another reader's window (SetPosSharing), which this reader must never write.
+    const uint64_t all = 2 * (m_WindowSize + m_MarginSize);
+    return m_CurrentBuffer != nullptr && m_Memory != nullptr &&
+           (m_CurrentBuffer < m_Memory || m_CurrentBuffer >= m_Memory + all);
+}
+
+void CDiskMappingPointer::DetachView() {
+    if (!IsView())
+        return;
+    // Nothing of the other reader's window is kept: the next move reads.
+    m_CurrentBuffer = m_Memory;
+    m_ValidBytes = 0;
+    m_CurrentPos = m_WindowSize;
+    m_PosCopy = m_CurrentPos;
+}
+
 void CDiskMappingPointer::ReadWindowTail(uint64_t kept) {
     if (!HasMemory()) {
         m_LastError = kErrorNotEnoughMemory;
         return;
     }
+    if (IsView())
+        m_CurrentBuffer = m_Memory; // a read never goes into another reader's window
     const uint64_t capacity = m_WindowSize + m_MarginSize;
     const uint64_t from = m_Base + kept;
     uint64_t length = capacity - kept;
@@ -162,16 +183,31 @@ int CDiskMappingPointer::SetPosSharing(uint64_t offset, const uint8_t* shared, u
     const uint64_t aligned = offset / m_SectorSize * m_SectorSize;
     // Re-read unless the new position stays in the first half of the window (so half a window of
     // look-ahead follows it) and the window holds what the source gave.
+    // A move past what a view holds reads (a view holds a whole window; the check keeps it so).
     const bool reread = aligned < m_Base || aligned + m_SectorSize > m_Base + m_WindowSize / 2 ||
-                        m_CurrentPos >= m_WindowSize / 2 || m_LastError != 0;
+                        m_CurrentPos >= m_WindowSize / 2 || m_LastError != 0 ||
+                        (IsView() && aligned + m_SectorSize > m_Base + m_ValidBytes);
     if (reread) {
         const uint64_t capacity = m_WindowSize + m_MarginSize;
         if (shared && sharedBase % m_SectorSize == 0 && aligned >= sharedBase && aligned - sharedBase < sharedBytes) {
-            // Whole sectors from the shared window (only the source's end makes its count uneven),
-            // then the rest from the source.
             uint64_t kept = sharedBytes - (aligned - sharedBase);
-            if (kept > capacity)
-                kept = capacity;
+            if (kept >= capacity) {
+                // The shared window holds all this one would: it is looked at where it lies, not
+                // copied. A move out of its first half reads into this reader's own memory.
+                m_CurrentBuffer = const_cast<uint8_t*>(shared + (aligned - sharedBase));
+                m_Base = aligned;
+                m_CurrentPos = offset - aligned;
+                m_ValidBytes = capacity;
+                m_LastError = 0;
+                m_PosCopy = m_CurrentPos;
+                return 1;
+            }
+            // Near the shared window's end a view would hold less than a window, and a walk that
+            // reads on would re-read at every candidate there: the reader takes whole sectors from
+            // the shared window (only the source's end makes their count uneven) into its own
+            // memory and reads the rest, so the candidates after this one find their bytes held.
+            if (IsView())
+                m_CurrentBuffer = m_Memory;
             std::memcpy(m_CurrentBuffer, shared + (aligned - sharedBase), static_cast<size_t>(kept));
             m_Base = aligned;
             m_CurrentPos = offset - aligned;
@@ -185,7 +221,14 @@ int CDiskMappingPointer::SetPosSharing(uint64_t offset, const uint8_t* shared, u
         // on and reads only the rest: walking a file then reads each byte once, not twice.
         if (m_LastError == 0 && m_ValidBytes == capacity && aligned > m_Base && aligned - m_Base < capacity) {
             const uint64_t kept = capacity - (aligned - m_Base);
-            std::memmove(m_CurrentBuffer, m_CurrentBuffer + (aligned - m_Base), static_cast<size_t>(kept));
+            if (IsView()) {
+                // The bytes come from the other reader's window into this one's own memory.
+                const uint8_t* from = m_CurrentBuffer + (aligned - m_Base);
+                m_CurrentBuffer = m_Memory;
+                std::memcpy(m_CurrentBuffer, from, static_cast<size_t>(kept));
+            } else {
+                std::memmove(m_CurrentBuffer, m_CurrentBuffer + (aligned - m_Base), static_cast<size_t>(kept));
+            }
             m_Base = aligned;
             m_CurrentPos = offset - aligned;
             ReadWindowTail(kept);
@@ -244,6 +287,69 @@ void CDiskMappingPointer::ReadNextWindow() {
     m_CurrentBuffer = m_BufferSelector ? m_FirstBuffer + m_WindowSize + m_MarginSize : m_FirstBuffer;
     m_Base += m_WindowSize;
     ReadWindow();
+    m_BufferSelector = m_BufferSelector ? 0 : 1;
+}
+
+size_t CDiskMappingPointer::BeginNextWindow(uint64_t pieceBytes, tagWindowRead* read) {
+    *read = tagWindowRead();
+    if (!HasMemory())
+        return 0;
+    m_CurrentBuffer = m_BufferSelector ? m_FirstBuffer + m_WindowSize + m_MarginSize : m_FirstBuffer;
+    m_Base += m_WindowSize;
+    const uint64_t capacity = m_WindowSize + m_MarginSize;
+    // The same length ReadWindowTail reads: up to the end of the source, in whole sectors.
+    uint64_t length = capacity;
+    if (m_TotalSize != 0 && m_Base < m_TotalSize) {
+        const uint64_t left = (m_TotalSize - m_Base + m_SectorSize - 1) / m_SectorSize * m_SectorSize;
+        if (left < length)
+            length = left;
+    }
+    const uint64_t piece = pieceBytes < m_SectorSize ? m_SectorSize : pieceBytes / m_SectorSize * m_SectorSize;
+    read->m_From = m_Base;
+    read->m_Buffer = m_CurrentBuffer;
+    read->m_Length = length;
+    read->m_PieceBytes = piece;
+    const size_t pieces = static_cast<size_t>((length + piece - 1) / piece);
+    read->m_Done.assign(pieces > 0 ? pieces : 1, 0);
+    read->m_Errors.assign(read->m_Done.size(), 0);
+    return read->m_Done.size();
+}
+
+void CDiskMappingPointer::ReadWindowPiece(tagWindowRead* read, size_t index) const {
+    if (index >= read->m_Done.size())
+        return;
+    const uint64_t at = index * read->m_PieceBytes;
+    const uint64_t length = at < read->m_Length ? std::min(read->m_PieceBytes, read->m_Length - at) : 0;
+    uint32_t done = 0;
+    const uint32_t error = m_Handle ? m_Handle->ReadAt(read->m_From + at, read->m_Buffer + at,
+                                                       static_cast<uint32_t>(length), &done)
+                                    : kErrorInvalidHandle;
+    read->m_Done[index] = done > length ? length : done;
+    read->m_Errors[index] = error;
+}
+
+void CDiskMappingPointer::EndNextWindow(const tagWindowRead& read) {
+    if (!HasMemory())
+        return;
+    // What came from the source is the pieces up to the first short or failed one, as one read
+    // would have delivered; the rest is zeroed.
+    uint64_t valid = 0;
+    uint32_t error = 0;
+    for (size_t i = 0; i < read.m_Done.size(); ++i) {
+        const uint64_t at = i * read.m_PieceBytes;
+        const uint64_t length = at < read.m_Length ? std::min(read.m_PieceBytes, read.m_Length - at) : 0;
+        valid = at + read.m_Done[i];
+        error = read.m_Errors[i];
+        if (error != 0 || read.m_Done[i] < length)
+            break;
+    }
+    const uint64_t capacity = m_WindowSize + m_MarginSize;
+    if (valid > capacity)
+        valid = capacity;
+    if (valid < capacity)
+        std::memset(m_CurrentBuffer + valid, 0, static_cast<size_t>(capacity - valid));
+    m_ValidBytes = valid;
+    m_LastError = error;
     m_BufferSelector = m_BufferSelector ? 0 : 1;
 }
 

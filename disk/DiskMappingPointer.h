@@ -5,8 +5,19 @@
 #include "platform/String.h"
 
 #include <cstdint>
+#include <vector>
 
 struct IStream; // COM's stream, for the Windows-only CreateWindowStream
+
+/// One ReadNextWindow done in pieces (BeginNextWindow): where they go and what each delivered.
+struct tagWindowRead {
+    uint64_t m_From = 0;
+    uint8_t* m_Buffer = nullptr;
+    uint64_t m_Length = 0;
+    uint64_t m_PieceBytes = 0;
+    std::vector<uint64_t> m_Done;
+    std::vector<uint32_t> m_Errors;
+};
 
 /// Reads a source through a large window in memory so that matchers and carvers can look at raw
 /// bytes through a plain pointer. All access is read-only.
@@ -38,7 +49,9 @@ struct IStream; // COM's stream, for the Windows-only CreateWindowStream
 /// true from the start and GetCurrentPointer() is null; callers treat it like a failed read.
 ///
 /// Sharing. One thread moves the reader; during the walk one matcher thread reads the half that
-/// SetMark captured. Format plug-ins are handed a pointer to the program's reader and call these
+/// SetMark captured. The engine's analysis readers may be views into the walked half (see
+/// SetPosSharing): every move that reads checks for a view and reads into the reader's own memory
+/// instead, which is why plug-ins must be built from this same code. Format plug-ins are handed a pointer to the program's reader and call these
 /// methods from their own copy of this code, so the members below keep their order and types: a
 /// change here is a change of the plug-in interface.
 class CDiskMappingPointer {
@@ -69,11 +82,16 @@ public:
     /// true. Re-reads the window only when the offset leaves its first half.
     int SetPos(uint64_t offset);
     /// SetPos for the engine's own second readers over the same source: a window that must be
-    /// re-read first takes what shared holds (sharedBytes bytes that came from the source at the
-    /// absolute, sector-aligned offset sharedBase, such as the window another reader walks), and
-    /// reads only the rest, so the source's bytes are read once. The state afterwards is the one
-    /// SetPos leaves. Not for plug-ins: it is no part of their interface.
+    /// re-read takes what shared holds (sharedBytes bytes that came from the source at the
+    /// absolute, sector-aligned offset sharedBase, such as the window another reader walks), so
+    /// the source's bytes are read once. Where shared holds the whole window from the new base,
+    /// the reader becomes a view: its pointer points into shared, nothing is copied, and the first
+    /// move that leaves it reads into the reader's own memory; shared must then stay unchanged
+    /// until DetachView. Otherwise what shared holds is copied and only the rest read. The
+    /// position afterwards is the one SetPos leaves. Not for plug-ins: no part of their interface.
     int SetPosSharing(uint64_t offset, const uint8_t* shared, uint64_t sharedBase, uint64_t sharedBytes);
+    /// Ends a view made by SetPosSharing before the memory it looks at changes; the next move reads.
+    void DetachView();
     /// SetPos(GetCurrentOffset() + delta).
     int SeekRelative(int64_t delta);
     /// Remembers base, position and position copy.
@@ -97,6 +115,13 @@ public:
     /// Moves the base on by W and reads that window into the other half; the position inside the
     /// window does not change.
     void ReadNextWindow();
+    /// ReadNextWindow in pieces of about pieceBytes that several threads may read at once (a
+    /// copy from the page cache runs at one processor's speed): moves on as ReadNextWindow does and
+    /// returns the number of pieces; ReadWindowPiece reads one (each index once, from any thread);
+    /// EndNextWindow, after all, leaves the state ReadNextWindow leaves. For the engine's walk only.
+    size_t BeginNextWindow(uint64_t pieceBytes, tagWindowRead* read);
+    void ReadWindowPiece(tagWindowRead* read, size_t index) const;
+    void EndNextWindow(const tagWindowRead& read);
     /// Ends the walk; the current window is then in the first half again.
     void EndWindowWalk();
 
@@ -133,6 +158,8 @@ private:
     /// Reads the window after its first kept bytes, which already hold the source's bytes there.
     void ReadWindowTail(uint64_t kept);
     bool HasMemory() const { return m_Memory != nullptr; }
+    /// Whether the current buffer lies in another reader's memory (a view, see SetPosSharing).
+    bool IsView() const;
 
     // The layout plug-ins share; see the class comment.
     uint64_t m_Limit = 0;               ///< the caller's end offset, a multiple of the sector size; 0 none

@@ -8,6 +8,9 @@
 /// Sends a text to the debugger output (OutputDebugStringW). Natively it goes to standard error
 /// only when DRAVOLIN_TRACE is set in the environment, so tests stay quiet.
 void DebugOutput(const CString& text);
+/// Whether DebugOutput goes anywhere: always on Windows (any listener may read the debugger
+/// output); natively only when DRAVOLIN_TRACE is set.
+bool IsDebugOutputWanted();
 /// Full path of the running program's file.
 CString GetProgramPath();
 /// The current user's application-data folder, or empty when the system does not give it.

@@ -29,6 +29,9 @@ constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflate = 8;
 constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint32_t kUnknown32 = 0xFFFFFFFF;
+/// The decoded bytes of a streamed entry's deflate data that are checked before its descriptor is
+/// looked for: its first blocks.
+constexpr uint64_t kCheckedDeflateBytes = 64 * 1024;
 constexpr uint16_t kUnknown16 = 0xFFFF;
 
 bool IsKnownMethod(uint16_t method) {
@@ -281,13 +284,33 @@ EWalk WalkLocalEntries(CSourceCursor& cursor, uint64_t* pos, std::vector<uint64_
             // descriptor whose size matches.
             bool found = false;
             if (method == kMethodDeflate) {
+                // The first blocks tell deflate data from other bytes; the end is then where the
+                // descriptor that counts the data lies, which is where decoding would end (the
+                // descriptor's size must equal the distance, which bytes inside the data match
+                // only by a chance of 2^-32). Only where no descriptor is found is the whole
+                // stream decoded.
+                tagInflateLimits limits;
+                limits.m_Crc = false;
+                limits.m_MaxOutput = kCheckedDeflateBytes;
                 tagInflateResult inflated;
-                got = InflateRaw(cursor, dataStart, &inflated);
+                got = InflateRaw(cursor, dataStart, &inflated, limits);
                 if (got != EFetch::kOk)
                     return FromFetch(got);
                 if (!inflated.m_Valid)
                     return EWalk::kRejected;
-                got = DescriptorAfter(cursor, dataStart, inflated.m_End, zip64Entry, &next, &found);
+                if (!inflated.m_Ended) {
+                    got = FindDescriptorEnd(cursor, dataStart, zip64Entry, &next, &found);
+                    if (got == EFetch::kOk && !found) {
+                        limits.m_MaxOutput = 0;
+                        got = InflateRaw(cursor, dataStart, &inflated, limits);
+                        if (got != EFetch::kOk)
+                            return FromFetch(got);
+                        if (!inflated.m_Valid)
+                            return EWalk::kRejected;
+                    }
+                }
+                if (got == EFetch::kOk && inflated.m_Ended)
+                    got = DescriptorAfter(cursor, dataStart, inflated.m_End, zip64Entry, &next, &found);
             } else {
                 got = FindDescriptorEnd(cursor, dataStart, zip64Entry, &next, &found);
             }

@@ -23,8 +23,10 @@ namespace {
 
 constexpr uint32_t kSector = 512;
 constexpr uint32_t kFilesPerFolder = 2500;
-/// Threads of a run at most: writing files stops scaling long before the processors run out.
-constexpr unsigned kMaxCarveThreads = 12;
+/// Threads of a run at most: writing files stops scaling long before the processors run out, and
+/// threads creating small files in one folder mostly wait for that folder's lock (half a million
+/// files of 2 KiB took a third more processor time with twelve threads than with four, no sooner).
+constexpr unsigned kMaxCarveThreads = 4;
 /// Hits whose names are decided before the threads write them; bounds the memory of a run.
 constexpr size_t kJobsPerBatch = 2048;
 /// The free space is asked once and then counted down by what each hit may take on the

@@ -5,6 +5,7 @@
 #include "app/Trace.h"
 #include "disk/DiskMappingPointer.h"
 #include "engine/deepscan/CarveNames.h"
+#include "engine/deepscan/ScanWorkers.h"
 #include "engine/scan/ScanContext.h"
 #include "engine/deepscan/TypePluginRegistry.h"
 #include "platform/Errors.h"
@@ -27,8 +28,9 @@ const tagSignatureOffset g_SignatureOffsetTable[] = {
 namespace {
 
 constexpr uint64_t kProgressEverySteps = 40;
-/// Candidates a worker takes at a time.
-constexpr size_t kAnalysisBatch = 8;
+/// Candidates a worker takes at a time, at least: views of the walked window make a candidate's
+/// start cost nothing, so small runs keep the workers even.
+constexpr size_t kAnalysisBatch = 1;
 /// Runs each worker takes of a window's candidates, at least.
 constexpr size_t kBatchesPerWorker = 8;
 /// The window of each worker's reader: small, since a worker moving to its next run of candidates
@@ -36,9 +38,10 @@ constexpr size_t kBatchesPerWorker = 8;
 /// never straddle its end.
 constexpr uint64_t kAnalysisWindow = (2u << 20) + (64u << 10);
 constexpr unsigned kMaxAnalysisWorkers = 16;
-/// Steps one matching thread takes at least (a 31 MiB window of 512-byte steps has 64,000).
+/// The pieces in which the next window is read side by side.
+constexpr uint64_t kReadPieceBytes = 4u << 20;
+/// Steps one matching job takes at least (a 31 MiB window of 512-byte steps has 64,000).
 constexpr uint64_t kMatchRangeSteps = 4096;
-constexpr unsigned kMaxMatchThreads = 8;
 
 std::string FormatNameOf(const tagTypePlugin& plugin) {
     char name[kFormatNameBytes + 1] = {};
@@ -230,12 +233,46 @@ bool CSuperScanEngine::AcceptAnalysed(std::unique_ptr<tagDeepScanHit> candidate,
     const std::string name = FormatHitName(m_HitCount + 1, extension);
     std::memset(candidate->m_Name, 0, sizeof(candidate->m_Name));
     std::memcpy(candidate->m_Name, name.data(), name.size() < sizeof(candidate->m_Name) ? name.size() : sizeof(candidate->m_Name) - 1);
+    // The walk skips over a whole file; an incomplete one has no end of its own to skip to, and
+    // the next hit is what ends it.
     if (acceptedEnd)
         *acceptedEnd = static_cast<uint64_t>(candidate->m_WindowBase + candidate->m_Offset) +
-                       static_cast<uint64_t>(candidate->m_Size > 0 ? candidate->m_Size : 0);
-    m_ScanEngine->AddDeepScanHit(std::move(candidate));
+                       static_cast<uint64_t>(candidate->m_Size > 0 && candidate->m_Status != kRawStatusIncomplete
+                                                 ? candidate->m_Size
+                                                 : 0);
     ++m_HitCount;
+    DeliverHit(std::move(candidate));
     return true;
+}
+
+void CSuperScanEngine::DeliverHit(std::unique_ptr<tagDeepScanHit> hit) {
+    // An incomplete hit says only that its file runs past the end of the source: a header whose
+    // sizes are damaged says so of every byte after it. It is held until the next hit, where it
+    // ends, so that the carved files of a source full of such headers add up to about the source
+    // and not to its square.
+    const uint64_t start = static_cast<uint64_t>(hit->m_WindowBase + hit->m_Offset);
+    if (m_PendingHit) {
+        const uint64_t pendingStart = static_cast<uint64_t>(m_PendingHit->m_WindowBase + m_PendingHit->m_Offset);
+        if (start > pendingStart && start - pendingStart < static_cast<uint64_t>(m_PendingHit->m_Size))
+            m_PendingHit->m_Size = static_cast<int64_t>(start - pendingStart);
+        m_ScanEngine->AddDeepScanHit(std::move(m_PendingHit));
+    }
+    if (hit->m_Status == kRawStatusIncomplete && hit->m_Size > 0)
+        m_PendingHit = std::move(hit);
+    else
+        m_ScanEngine->AddDeepScanHit(std::move(hit));
+}
+
+void CSuperScanEngine::FlushPendingHit() {
+    if (!m_PendingHit)
+        return;
+    // No hit followed: the file ends at the end of the source, or at the largest size a hit may
+    // have.
+    if (m_MaxSize != 0 && static_cast<uint64_t>(m_PendingHit->m_Size) > m_MaxSize)
+        m_PendingHit->m_Size = static_cast<int64_t>(m_MaxSize);
+    if (m_ScanEngine)
+        m_ScanEngine->AddDeepScanHit(std::move(m_PendingHit));
+    m_PendingHit.reset();
 }
 
 void CSuperScanEngine::ReportProgress(uint64_t done, double total) {
@@ -276,29 +313,18 @@ void CSuperScanEngine::FindWindowCandidates(uint64_t windowSize, uint64_t end) {
     };
     // Matching is independent per position, so the window is cut into ranges matched side by side
     // and their candidates joined in order.
-    const size_t ranges = std::min<uint64_t>(m_MatchThreads, std::max<uint64_t>(1, positions / kMatchRangeSteps));
+    const unsigned threads = m_Workers ? m_Workers->GetCount() : 1;
+    const size_t ranges = std::min<uint64_t>(threads, std::max<uint64_t>(1, positions / kMatchRangeSteps));
     if (ranges <= 1) {
         matchRange(0, positions, &m_Analysed);
         return;
     }
     std::vector<std::vector<tagAnalysedCandidate>> found(ranges);
-    std::vector<CThread> threads(ranges - 1);
-    std::vector<bool> started(ranges - 1, false);
     const uint64_t share = (positions + ranges - 1) / ranges;
-    for (size_t i = 1; i < ranges; ++i) {
+    m_Workers->ForEach(ranges, [&](unsigned, size_t i) {
         const uint64_t first = std::min<uint64_t>(positions, i * share);
-        const uint64_t last = std::min<uint64_t>(positions, first + share);
-        auto* out = &found[i];
-        started[i - 1] = threads[i - 1].Start([&matchRange, first, last, out] { matchRange(first, last, out); });
-    }
-    matchRange(0, std::min<uint64_t>(positions, share), &found[0]);
-    for (size_t i = 1; i < ranges; ++i) {
-        if (started[i - 1])
-            (void)threads[i - 1].Wait(-1);
-        else // a thread that cannot start leaves its range to this one
-            matchRange(std::min<uint64_t>(positions, i * share), std::min<uint64_t>(positions, i * share + share),
-                       &found[i]);
-    }
+        matchRange(first, std::min<uint64_t>(positions, first + share), &found[i]);
+    });
     size_t total = 0;
     for (const auto& part : found)
         total += part.size();
@@ -308,41 +334,27 @@ void CSuperScanEngine::FindWindowCandidates(uint64_t windowSize, uint64_t end) {
 }
 
 void CSuperScanEngine::AnalyseWindowAhead() {
-    if (m_AnalysisReaders.empty() || m_Analysed.empty())
+    if (m_AnalysisReaders.empty() || m_Analysed.empty() || m_Workers == nullptr)
         return;
-    // Workers take short runs of neighbouring candidates, so a reader's window often already holds
-    // the next one's bytes, yet a run of slow candidates (compressed streams) does not hold up
-    // the window while the other workers wait.
-    std::atomic<size_t> next{0};
-    const size_t share = (m_Analysed.size() + m_AnalysisReaders.size() - 1) / m_AnalysisReaders.size();
+    // Workers take short runs of neighbouring candidates, so that a run of slow candidates
+    // (compressed streams) does not hold up the window while the other workers wait.
+    const size_t readers = m_AnalysisReaders.size();
+    const size_t share = (m_Analysed.size() + readers - 1) / readers;
     const size_t batch = share / kBatchesPerWorker < kAnalysisBatch ? kAnalysisBatch : share / kBatchesPerWorker;
-    auto work = [this, &next, batch](CDiskMappingPointer* reader) {
-        for (;;) {
-            if (!m_Running.load() || m_ScanEngine->IsStopped())
-                return;
-            const size_t first = next.fetch_add(batch);
-            if (first >= m_Analysed.size())
-                return;
-            const size_t last = first + batch < m_Analysed.size() ? first + batch : m_Analysed.size();
-            for (size_t i = first; i < last; ++i) {
-                tagAnalysedCandidate& candidate = m_Analysed[i];
-                candidate.m_Called = AnalyseCandidate(reader, m_Plugins[static_cast<size_t>(candidate.m_PluginIndex)],
-                                                      candidate.m_Start, &candidate.m_Answer, &candidate.m_Info);
-                candidate.m_Done = true;
-            }
-        }
-    };
     const size_t batches = (m_Analysed.size() + batch - 1) / batch;
-    const size_t workers = batches < m_AnalysisReaders.size() ? batches : m_AnalysisReaders.size();
-    std::vector<CThread> threads(workers > 0 ? workers - 1 : 0);
-    for (size_t i = 0; i < threads.size(); ++i) {
-        CDiskMappingPointer* reader = m_AnalysisReaders[i + 1].get();
-        // A worker that cannot start leaves its share to the others, or to the walk.
-        (void)threads[i].Start([&work, reader] { work(reader); });
-    }
-    work(m_AnalysisReaders[0].get());
-    for (CThread& thread : threads)
-        (void)thread.Wait(-1);
+    m_Workers->ForEach(batches, [this, batch, readers](unsigned worker, size_t index) {
+        if (!m_Running.load() || m_ScanEngine->IsStopped() || worker >= readers)
+            return; // left to the walk, which analyses what no worker did
+        CDiskMappingPointer* reader = m_AnalysisReaders[worker].get();
+        const size_t first = index * batch;
+        const size_t last = first + batch < m_Analysed.size() ? first + batch : m_Analysed.size();
+        for (size_t i = first; i < last; ++i) {
+            tagAnalysedCandidate& candidate = m_Analysed[i];
+            candidate.m_Called = AnalyseCandidate(reader, m_Plugins[static_cast<size_t>(candidate.m_PluginIndex)],
+                                                  candidate.m_Start, &candidate.m_Answer, &candidate.m_Info);
+            candidate.m_Done = true;
+        }
+    });
 }
 
 void CSuperScanEngine::MatchWindow() {
@@ -422,6 +434,11 @@ void CSuperScanEngine::MatchWindow() {
     }
     if (pos > windowSize)
         m_CarryOver = pos - windowSize;
+    // The readers may look into this window's half, which the read after the next one refills.
+    for (auto& reader : m_AnalysisReaders)
+        reader->DetachView();
+    if (m_HitReader)
+        m_HitReader->DetachView();
 }
 
 int CSuperScanEngine::Run(int mode) {
@@ -442,12 +459,15 @@ int CSuperScanEngine::Run(int mode) {
         m_HitReader = hitReader.get();
         m_AnalysisReaders.clear();
         const unsigned processors = std::thread::hardware_concurrency();
-        m_MatchThreads = processors > 1 && !g_DebugMode ? std::min(processors, kMaxMatchThreads) : 1;
-        // With "/debug" each candidate is analysed by the walk itself, so the scan log and the trace
-        // name the one being analysed when a plug-in fails.
-        if (hitReader && processors > 1 && !g_DebugMode && m_ScanLogPath.IsEmpty()) {
-            const unsigned workers = processors < kMaxAnalysisWorkers ? processors : kMaxAnalysisWorkers;
-            for (unsigned i = 0; i < workers; ++i) {
+        // One set of threads for the whole run: they match and analyse each window and read the
+        // next one meanwhile. With "/debug" each candidate is analysed by the walk itself, so the
+        // scan log and the trace name the one being analysed when a plug-in fails.
+        const bool ahead = processors > 1 && !g_DebugMode && m_ScanLogPath.IsEmpty();
+        const unsigned threads = ahead ? std::min(processors, kMaxAnalysisWorkers) : 1;
+        CScanWorkers workers(threads > 1 ? threads - 1 : (processors > 1 ? 1 : 0));
+        m_Workers = &workers;
+        if (hitReader && ahead) {
+            for (unsigned i = 0; i < workers.GetCount(); ++i) {
                 auto reader = std::make_unique<CDiskMappingPointer>(m_Reader->GetSecondHandle(), 0, m_SourceIsDisk,
                                                                     kAnalysisWindow, 512, 0);
                 // A reader without memory would reject every candidate; the walk does without it.
@@ -476,18 +496,21 @@ int CSuperScanEngine::Run(int mode) {
             m_WindowStart = m_WindowData - used;
             m_WindowStartBase = m_Reader->GetBase();
             m_WindowValid = m_Reader->GetReadError() == 0 ? m_Reader->GetValidBytes() : 0;
-            CThread matcher;
-            const bool started = matcher.Start([this] { MatchWindow(); });
-            m_Reader->ReadNextWindow();
-            if (started)
-                matcher.Wait(-1);
-            else
-                MatchWindow(); // no thread: the window is still in memory, the half just read is the other
+            // The next window is read into the other half while this one is matched, in pieces
+            // read side by side: one thread copies from the page cache at a fraction of the
+            // memory's speed, and the read is what the walk waits for.
+            tagWindowRead next;
+            const size_t pieces = m_Reader->BeginNextWindow(kReadPieceBytes, &next);
+            workers.PostEach(pieces, [this, &next](unsigned, size_t index) { m_Reader->ReadWindowPiece(&next, index); });
+            MatchWindow();
+            workers.Wait();
+            m_Reader->EndNextWindow(next);
             if (m_Reader->GetReadError() == kErrorFileInvalid)
                 break;
         }
         m_Reader->EndWindowWalk();
         m_Running.store(0);
+        FlushPendingHit();
         m_ScanEngine->PostProgress(m_HitCount, m_HitCount,
                                    m_ScanEngine->FormatScanningText(static_cast<uint64_t>(m_HitCount)), false, true);
         m_HitReader = nullptr;
@@ -495,6 +518,7 @@ int CSuperScanEngine::Run(int mode) {
         m_WindowValid = 0;
         m_AnalysisReaders.clear();
         m_Analysed.clear();
+        m_Workers = nullptr;
     }
     if (!m_ScanLogPath.IsEmpty())
         (void)DeleteFileAt(m_ScanLogPath);

@@ -15,6 +15,7 @@
 
 class CDiskMappingPointer;
 class CScanContext;
+class CScanWorkers;
 class CTypePluginRegistry;
 
 /// One row of the signature offset table: a hit whose extension begins with m_Text (compared over
@@ -29,16 +30,16 @@ struct tagSignatureOffset {
 /// The table: an ISO image is recognised by its volume descriptor, 32 KiB after its first byte.
 extern const tagSignatureOffset g_SignatureOffsetTable[];
 
-/// Walks the source reader window by window. A matcher thread per window asks, at every step, the
-/// trie of the simple plug-ins' signatures and then the other plug-ins' matchers whether a format
-/// starts there; the owning plug-in then analyses the candidate through a second reader, and an
-/// accepted candidate becomes a hit handed to the owner. The next window is read while the
-/// matcher works on the current one.
+/// Walks the source reader window by window. At every step the trie of the simple plug-ins'
+/// signatures and then the other plug-ins' matchers are asked whether a format starts there; the
+/// owning plug-in then analyses the candidate through a second reader, and an accepted candidate
+/// becomes a hit handed to the owner. The next window is read while the current one is matched.
 ///
 /// Analysing candidates is most of the work, and a plug-in's answer depends only on the source's
 /// bytes, so before the walk of a window worker threads analyse every candidate of it ahead, each
-/// through a reader of its own; the walk then takes those answers in order and keeps its own rules
-/// (which candidates it reaches, what it skips), so the hits are the ones a single thread finds.
+/// through a reader of its own that looks into the walked window; the walk then takes those
+/// answers in order and keeps its own rules (which candidates it reaches, what it skips), so the
+/// hits are the ones a single thread finds. The threads are started once per run.
 class CSuperScanEngine {
 public:
     /// Default step and size filter; scan (borrowed) gives the pause event, the stop flag, the
@@ -101,6 +102,10 @@ private:
     /// Has the workers analyse the window's candidates.
     void AnalyseWindowAhead();
     void MatchWindow();
+    /// Hands a hit to the owner; an incomplete one waits for the next hit, which ends it.
+    void DeliverHit(std::unique_ptr<tagDeepScanHit> hit);
+    /// Hands over the incomplete hit no other followed, cut at the largest size a hit may have.
+    void FlushPendingHit();
     void ReportProgress(uint64_t done, double total);
     void WriteScanLog(const CString& formatName, uint64_t offset);
 
@@ -128,11 +133,12 @@ private:
     bool m_SourceIsDisk = false;
     CByteTrie m_Trie;
     std::vector<std::pair<int32_t, PFN_FileMatcher>> m_Matchers;
+    std::unique_ptr<tagDeepScanHit> m_PendingHit; ///< the last hit, incomplete, until the next one ends it
     CString m_ScanLogPath; ///< empty unless "/debug" asked for the scan log
     /// One reader per analysis worker (small windows over the second handle); none when the
     /// machine has a single processor or the scan log must name each candidate as it is analysed.
     std::vector<std::unique_ptr<CDiskMappingPointer>> m_AnalysisReaders;
     std::vector<tagAnalysedCandidate> m_Analysed; ///< the current window's candidates, in order
     size_t m_NextAnalysed = 0;                    ///< the first one the walk has not passed yet
-    unsigned m_MatchThreads = 1;                  ///< threads that match a window side by side
+    CScanWorkers* m_Workers = nullptr;            ///< the run's threads, while it runs
 };

@@ -633,6 +633,20 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
         return true;
     };
 
+    // Whether a pass before pass (or this pass, below its current lba) already probed at: a probe
+    // finds nothing new where one probed before (what it found is taken, what it did not find is
+    // not there), so the passes that share positions (every 2048th sector lies on the 256 steps
+    // too) read each of them once.
+    auto probedBefore = [&](uint64_t at, size_t pass, uint64_t current) {
+        for (size_t q = 0; q <= pass && q < passes.size(); ++q) {
+            const uint64_t first = passes[q].first;
+            const uint64_t step = passes[q].second;
+            if (at >= first && (at - first) % step == 0 && (q < pass || at < current))
+                return true;
+        }
+        return false;
+    };
+
     // The drive is opened once for the whole search, not once per probe.
     const uint32_t openError = OpenDrive();
     if (openError == kErrorSharingViolation)
@@ -643,7 +657,7 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
         const uint64_t probes = sectors / step;
         uint64_t done = 0;
         for (uint64_t lba = passes[pass].first; !m_Stop.load() && lba < sectors; lba += step) {
-            if (!probe(lba)) {
+            if (!probedBefore(lba, pass, lba) && !followed.count(lba) && !probe(lba)) {
                 askSharingBox();
                 ended = true;
                 break;
@@ -651,7 +665,7 @@ void CPartitionScanControl::DeepScanDisk(const std::vector<VolumeInfo>& volumes,
             while (!follow.empty() && !m_Stop.load() && !ended) {
                 const uint64_t next = follow.back();
                 follow.pop_back();
-                if (!probe(next)) {
+                if (!probedBefore(next, pass, lba + 1) && !probe(next)) {
                     askSharingBox();
                     ended = true;
                 }

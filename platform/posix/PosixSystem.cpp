@@ -13,9 +13,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-void DebugOutput(const CString& text) {
+bool IsDebugOutputWanted() {
     static const bool enabled = std::getenv("DRAVOLIN_TRACE") != nullptr;
-    if (enabled)
+    return enabled;
+}
+
+void DebugOutput(const CString& text) {
+    if (IsDebugOutputWanted())
         std::fputs(text.ToUtf8().c_str(), stderr);
 }
 

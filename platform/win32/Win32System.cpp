@@ -9,6 +9,8 @@
 
 void DebugOutput(const CString& text) { ::OutputDebugStringW(text.W()); }
 
+bool IsDebugOutputWanted() { return true; }
+
 CString GetProgramPath() {
     wchar_t buf[MAX_PATH + 1] = {};
     const DWORD n = ::GetModuleFileNameW(nullptr, buf, MAX_PATH);

@@ -191,3 +191,62 @@ TEST(DeepScanEndToEnd, AStepTheSettingsNeverOfferScansWithTheDefaultStep) {
     }
     SetEngineLangTextSource(nullptr);
 }
+
+// A source full of ZIP local headers whose sizes say 0xFFFFFFFF and whose ZIP64 fields say 2^63:
+// every one runs past the end of the source, so each ends where the next hit begins, and the
+// carved files add up to the source, not to its square.
+TEST(DeepScanEndToEnd, HitsThatRunPastTheEndStopAtTheNextHit) {
+    constexpr size_t kSource = 4u << 20;
+    constexpr size_t kEvery = 4096;
+    std::vector<uint8_t> image = NoiseBytes(kSource, 31);
+    for (size_t at = 0; at < kSource; at += kEvery) {
+        uint8_t* h = image.data() + at;
+        std::memset(h, 0, 30);
+        const uint8_t local[] = {'P', 'K', 3, 4, 45, 0};
+        std::memcpy(h, local, sizeof(local));
+        h[8] = 8;                          // deflate
+        std::memset(h + 18, 0xFF, 8);      // compressed and uncompressed sizes unknown here
+        h[26] = 5;                         // name length
+        h[28] = 20;                        // extra length: the ZIP64 field
+        std::memcpy(h + 30, "a.txt", 5);
+        uint8_t* extra = h + 35;
+        std::memset(extra, 0, 20);
+        extra[0] = 1;                      // ZIP64 extended information
+        extra[2] = 16;
+        extra[11] = 0x80;                  // uncompressed 2^63
+        extra[19] = 0x80;                  // compressed 2^63
+    }
+    CTempFolder folder;
+    const CString path = folder.Join(u"zip64.img");
+    ASSERT_TRUE(WriteBytes(path, image));
+    SetEngineLangTextSource([](const CString&) { return CString(); });
+    CTypePluginRegistry registry(BuildPath(""));
+    auto owner = std::make_shared<CHitOwner>();
+    ASSERT_TRUE(RunDeepScanOnImage(path, registry, {u"FILE_TYPE_ZIP"}, tagAdvScanSettings{}, owner));
+    SetEngineLangTextSource(nullptr);
+    const auto hits = owner->TakeDeepScanHits();
+    ASSERT_EQ(hits.size(), kSource / kEvery);
+    uint64_t total = 0;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const uint64_t start = static_cast<uint64_t>(hits[i]->m_WindowBase + hits[i]->m_Offset);
+        EXPECT_EQ(start, i * kEvery);
+        EXPECT_EQ(hits[i]->m_Size, static_cast<int64_t>(kEvery)) << "hit " << i;
+        total += static_cast<uint64_t>(hits[i]->m_Size);
+    }
+    EXPECT_EQ(total, kSource);
+    // The carve writes what the hits say, and no more.
+    CRawFile source;
+    ASSERT_EQ(source.Open(path), 0u);
+    std::vector<const tagDeepScanHit*> list;
+    for (const auto& h : hits)
+        list.push_back(h.get());
+    CHitCarver carver(&source, nullptr);
+    const tagCarveStats stats = carver.CarveAll(list, folder.Join(u"out"));
+    EXPECT_EQ(stats.m_Written, hits.size());
+    std::vector<tagFolderEntry> entries;
+    ASSERT_EQ(ListFolder(JoinPath(folder.Join(u"out"), u"Quelvar"), u"*", &entries), 0u);
+    uint64_t written = 0;
+    for (const tagFolderEntry& e : entries)
+        written += ReadBytes(JoinPath(JoinPath(folder.Join(u"out"), u"Quelvar"), e.name)).size();
+    EXPECT_EQ(written, kSource);
+}

@@ -352,3 +352,79 @@ TEST(DiskMappingPointer, SharingAWindowLeavesWhatSetPosLeavesAndReadsOnlyPastIt)
             << std::hex << offset;
     }
 }
+
+TEST(DiskMappingPointer, AViewOfASharedWindowReadsPastItsEndIntoItsOwnMemoryAndNeverWritesIt) {
+    // The engine's analysis readers look into the walked window where it lies; the plug-ins then
+    // move them with plain SetPos. Every move must give the source's bytes, whether the view holds
+    // them, ends before them (a window that ends before the reader's own would) or lies behind,
+    // and the walked window must stay as it was.
+    CTempFolder folder;
+    const uint64_t size = 8 * kW + 777;
+    const CString path = MakePatternFile(folder, u"src.bin", size);
+    CRawFile file;
+    ASSERT_EQ(0u, file.Open(path));
+    CDiskMappingPointer walked(&file, 0, false, 2 * kW - 1, 512, 0);
+    ASSERT_EQ(1, walked.SetPos(kW));
+    const uint8_t* shared = walked.GetCurrentPointer() - walked.GetPosInWindow();
+    const uint64_t sharedBase = walked.GetBase();
+    const uint64_t sharedBytes = walked.GetValidBytes();
+    const std::vector<uint8_t> before(shared, shared + sharedBytes);
+    struct {
+        uint64_t start;
+        std::vector<uint64_t> moves;
+    } cases[] = {
+        {kW + 100, {kW + 200, kW + kW / 4, kW + kW / 2 + 9, 5 * kW}},         // a whole view, then out of it
+        {sharedBase + sharedBytes - 700, {sharedBase + sharedBytes - 100, sharedBase + sharedBytes + 3}}, // a short view
+        {sharedBase + sharedBytes - 1, {kW + 1, sharedBase + sharedBytes + kW}}, // one byte, then back
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        CDiskMappingPointer view(&file, 0, false, kW / 4, 512, 0);
+        ASSERT_EQ(1, view.SetPosSharing(c.start, shared, sharedBase, sharedBytes));
+        for (const uint64_t at : c.moves) {
+            SCOPED_TRACE(at);
+            ASSERT_EQ(1, view.SetPos(at));
+            ASSERT_EQ(0u, view.GetReadError());
+            const uint64_t held = std::min<uint64_t>(view.GetValidBytes(), view.GetWindowSize() + view.GetMarginSize());
+            ASSERT_GT(held, view.GetPosInWindow());
+            EXPECT_TRUE(BytesMatch(view.GetCurrentPointer(), at, held - view.GetPosInWindow(), size));
+        }
+        view.DetachView();
+        ASSERT_EQ(1, view.SetPos(c.start));
+        EXPECT_TRUE(BytesMatch(view.GetCurrentPointer(), c.start, 512, size));
+    }
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), shared)) << "a view wrote into the shared window";
+}
+
+TEST(DiskMappingPointer, AWindowReadInPiecesIsTheWindowReadNextWindowReads) {
+    // Pieces of uneven fit, a source that ends inside a window and a sector, and windows past it.
+    CTempFolder folder;
+    const uint64_t size = 3 * kW + 777;
+    const CString path = MakePatternFile(folder, u"src.bin", size);
+    CRawFile file;
+    ASSERT_EQ(0u, file.Open(path));
+    for (const uint64_t piece : {uint64_t{512}, uint64_t{3000}, kW / 3, 4 * kW}) {
+        SCOPED_TRACE(piece);
+        CDiskMappingPointer whole(&file, 0, false, 0xFFFF, 512, 0);
+        CDiskMappingPointer pieces(&file, 0, false, 0xFFFF, 512, 0);
+        whole.BeginWindowWalk();
+        pieces.BeginWindowWalk();
+        for (int window = 0; window < 5; ++window) {
+            SCOPED_TRACE(window);
+            whole.ReadNextWindow();
+            tagWindowRead read;
+            const size_t count = pieces.BeginNextWindow(piece, &read);
+            ASSERT_GE(count, 1u);
+            for (size_t i = count; i-- > 0;) // any order, as threads would
+                pieces.ReadWindowPiece(&read, i);
+            pieces.EndNextWindow(read);
+            EXPECT_EQ(whole.GetBase(), pieces.GetBase());
+            EXPECT_EQ(whole.GetValidBytes(), pieces.GetValidBytes());
+            EXPECT_EQ(whole.GetReadError(), pieces.GetReadError());
+            const uint64_t held = whole.GetWindowSize() + whole.GetMarginSize();
+            EXPECT_TRUE(std::equal(whole.GetCurrentPointer() - whole.GetPosInWindow(),
+                                   whole.GetCurrentPointer() - whole.GetPosInWindow() + held,
+                                   pieces.GetCurrentPointer() - pieces.GetPosInWindow()));
+        }
+    }
+}
