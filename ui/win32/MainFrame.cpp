@@ -165,6 +165,7 @@ CControlUI* CMainFrame::CreateControl(const char16_t* className) {
 LRESULT CMainFrame::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     // The owner exists before the layout is built, so that every engine object has its window.
     m_Owner = MakeScanOwner(m_hWnd);
+    CreateHomePage();
     m_PartitionScanner = std::make_unique<CPartitionScanControl>(m_Owner.get());
     m_ScanEngine = std::make_unique<CScanDiskDlg>(m_Owner);
     m_ScanEngine->SetTypePlugins(m_TypePlugins.get());
@@ -371,6 +372,17 @@ void CMainFrame::OnWindowInit() {
     SelectPage(kPageHome);
 }
 
+void CMainFrame::CreateHomePage() {
+    CMainHomeHost::tagParts parts;
+    parts.m_Manager = &m_PaintManager;
+    parts.m_Window = m_hWnd;
+    parts.m_SelectPage = [this](int page) { SelectPage(page); };
+    parts.m_UpdateRemovable = [this] { m_Sources->UpdateRemovableEmptyState(); };
+    parts.m_StartRecycleScan = [this] { StartRecycleBinScan(); };
+    m_HomeHost = std::make_unique<CMainHomeHost>(std::move(parts));
+    m_Home = std::make_unique<CHomePage>(m_HomeHost.get());
+}
+
 void CMainFrame::CreateSourcePages() {
     CMainSourcesHost::tagParts parts;
     parts.m_Manager = &m_PaintManager;
@@ -439,33 +451,7 @@ void CMainFrame::CreateResultsPage() {
 void CMainFrame::ApplyOemUiOverrides() {
     m_ListFile = FindList(u"listFile");
     m_TabMain = dynamic_cast<CTabLayoutUI*>(FindControl(u"tabMain"));
-    if (g_OemConfig.URecoverIsFirst) {
-        CControlUI* deleted = FindControl(u"RecoverFileButton");
-        CControlUI* formatted = FindControl(u"FormatHDButton");
-        CControlUI* removable = FindControl(u"RecoverUButton");
-        if (deleted && formatted && removable) {
-            // Each button is the face of a card; the cards sit in one row, whose order is their place.
-            CControlUI* cards[3] = {deleted->GetParent(), formatted->GetParent(), removable->GetParent()};
-            CContainerUI* row = cards[0] ? dynamic_cast<CContainerUI*>(cards[0]->GetParent()) : nullptr;
-            if (row && cards[1] && cards[2] && cards[1]->GetParent() == row && cards[2]->GetParent() == row) {
-                // All three places are read before any card moves.
-                tagHomeButtonRects places{};
-                places.m_Deleted[0] = row->GetItemIndex(cards[0]);
-                places.m_Formatted[0] = row->GetItemIndex(cards[1]);
-                places.m_Removable[0] = row->GetItemIndex(cards[2]);
-                const tagHomeButtonRects moved = SwapHomeButtonsForRemovableFirst(places);
-                std::pair<int, CControlUI*> order[3] = {{moved.m_Deleted[0], cards[0]},
-                                                        {moved.m_Formatted[0], cards[1]},
-                                                        {moved.m_Removable[0], cards[2]}};
-                std::sort(std::begin(order), std::end(order),
-                          [](const auto& a, const auto& b) { return a.first < b.first; });
-                for (const auto& [index, card] : order)
-                    row->SetItemIndex(card, index);
-            }
-        }
-    }
-    if (!g_OemConfig.TitleLogo.IsEmpty())
-        SetControlBkImage(u"TitleLogo", g_OemConfig.TitleLogo);
+    m_Home->ApplyOemOverrides(g_OemConfig.URecoverIsFirst, g_OemConfig.TitleLogo);
 }
 
 void CMainFrame::StyleListScrollBars() {
@@ -532,32 +518,6 @@ void CMainFrame::FireNotify(const char16_t* controlName, const char16_t* type) {
         m_PaintManager.SendNotify(control, type);
 }
 
-void CMainFrame::GoHome() {
-    SelectPage(kPageHome);
-}
-
-void CMainFrame::EnterMode(int mode) {
-    const tagModeTab* tab = FindModeTab(mode);
-    if (!tab)
-        return;
-    g_RecoverMode = mode;
-    SelectPage(tab->m_Page);
-    if (mode == kRecoverModeRemovable)
-        m_Sources->UpdateRemovableEmptyState();
-    PostMessageW(WM_SELECT_MODE_TAB, static_cast<WPARAM>(mode), 0);
-}
-
-void CMainFrame::SelectModeTab(int mode) {
-    const tagModeTab* tab = FindModeTab(mode);
-    if (!tab)
-        return;
-    CControlUI* strip = FindControl(tab->m_Strip);
-    if (!strip)
-        return;
-    if (auto* option = dynamic_cast<COptionUI*>(m_PaintManager.FindSubControlByName(strip, tab->m_Option)))
-        option->Selected(true, false);
-}
-
 void CMainFrame::OnItemActivate(tagNotifyUI& msg) {
     CControlUI* body = msg.sender->GetParent();
     CControlUI* listControl = body ? body->GetParent() : nullptr;
@@ -583,19 +543,19 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
         {EMainCommand::kMaximise, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_MAXIMIZE); }},
         {EMainCommand::kMinimise, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_MINIMIZE); }},
         {EMainCommand::kRestore, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_RESTORE); }},
-        {EMainCommand::kModeDeleted, [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeDeleted); }},
+        {EMainCommand::kModeDeleted, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeDeleted); }},
         {EMainCommand::kModeRemovable,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeRemovable); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeRemovable); }},
         {EMainCommand::kModeFormatted,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeFormatted); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeFormatted); }},
         {EMainCommand::kModeLostPartition,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeLostPartition); }},
-        {EMainCommand::kModeDeep, [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeDeepScan); }},
-        {EMainCommand::kGoHome, [](CMainFrame& f, tagNotifyUI&) { f.GoHome(); }},
-        {EMainCommand::kPageHome, [](CMainFrame& f, tagNotifyUI&) { f.GoHome(); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeLostPartition); }},
+        {EMainCommand::kModeDeep, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeDeepScan); }},
+        {EMainCommand::kGoHome, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->GoHome(); }},
+        {EMainCommand::kPageHome, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->GoHome(); }},
         {EMainCommand::kPartitionRecvPage,
          [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPagePartitionRecv); }},
-        {EMainCommand::kModeRecycle, [](CMainFrame& f, tagNotifyUI&) { f.StartRecycleBinScan(); }},
+        {EMainCommand::kModeRecycle, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->OnModeRecycle(); }},
         {EMainCommand::kRescanRemovable, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->RescanRemovable(); }},
         {EMainCommand::kNextFoundPartition, [](CMainFrame& f, tagNotifyUI&) { f.OnNextFoundPartition(); }},
         {EMainCommand::kDiskListPage, [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPageDiskList); }},
@@ -626,15 +586,15 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
         {EMainCommand::kFilterTime,
          [](CMainFrame& f, tagNotifyUI&) { f.OnFilterOption(EFilterKind::kDate); }},
         {EMainCommand::kTabDeleted,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeDeleted); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterModeFromStrip(kRecoverModeDeleted); }},
         {EMainCommand::kTabRemovable,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeRemovable); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterModeFromStrip(kRecoverModeRemovable); }},
         {EMainCommand::kTabFormatted,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeFormatted); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterModeFromStrip(kRecoverModeFormatted); }},
         {EMainCommand::kTabLostPartition,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeLostPartition); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterModeFromStrip(kRecoverModeLostPartition); }},
         {EMainCommand::kTabDeep,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeDeepScan); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterModeFromStrip(kRecoverModeDeepScan); }},
         {EMainCommand::kPreview, [](CMainFrame& f, tagNotifyUI&) { f.PreviewCurrentItem(); }},
         {EMainCommand::kMainMenu, [](CMainFrame& f, tagNotifyUI& msg) { f.ShowMainMenu(msg.sender); }},
         {EMainCommand::kCheckUpdate, [](CMainFrame& f, tagNotifyUI&) { f.CheckForUpdateNow(); }},
@@ -675,13 +635,7 @@ void CMainFrame::SendSysCommand(WPARAM command) {
     ::SendMessageW(m_hWnd, WM_SYSCOMMAND, command, 0);
 }
 
-void CMainFrame::EnterModeFromStrip(int mode) {
-    GoHome();
-    EnterMode(mode);
-}
-
 void CMainFrame::StartRecycleBinScan() {
-    g_RecoverMode = kRecoverModeRecycleBin;
     m_Sources->SetCurrentRoot(CString());
     m_ScannedSource = tagScannedSource{};
     m_ScannedSource.m_Kind = EScannedKind::kRecycleBins;
@@ -942,7 +896,7 @@ const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) 
                  f.m_Results->OnSetCheckAll(checked != 0);
          }},
         {WM_SELECT_MODE_TAB,
-         [](CMainFrame& f, WPARAM mode, LPARAM) { f.SelectModeTab(static_cast<int>(mode)); }},
+         [](CMainFrame& f, WPARAM mode, LPARAM) { f.m_Home->SelectModeTab(static_cast<int>(mode)); }},
         // The daily check found a newer version.
         {WM_NEW_VERSION, [](CMainFrame& f, WPARAM, LPARAM) { ShowUpdateDialog(f.m_hWnd); }},
         {WM_PARTSEARCH_RESULT, [](CMainFrame& f, WPARAM, LPARAM) { f.ShowFoundPartitionsPage(); }},

@@ -14,6 +14,7 @@
 #include "engine/deepscan/TypePluginRegistry.h"
 #include "engine/win32/WindowScanOwner.h"
 #include "platform/RawFile.h"
+#include "ui/HomePage.h"
 #include "ui/MainPages.h"
 #include "ui/results/ResultSort.h"
 #include "ui/PhonePages.h"
@@ -21,6 +22,7 @@
 #include "ui/results/ResultsPage.h"
 #include "ui/results/ThumbLayout.h"
 #include "ui/SourcePages.h"
+#include "ui/win32/MainHomeHost.h"
 #include "ui/win32/MainResultsHost.h"
 #include "ui/win32/MainSourcesHost.h"
 #include "ui/win32/MainTypeListHost.h"
@@ -104,8 +106,7 @@ private:
     static const tagClickHandler* ClickHandlers(size_t* count);
     void OnClick(DuiLib::tagNotifyUI& msg);
     void SendSysCommand(WPARAM command);
-    /// A mode strip's tab: the home page's state first, then the mode.
-    void EnterModeFromStrip(int mode);
+    /// Mode 4's scan: the recycle bins, on the results page.
     void StartRecycleBinScan();
     void OnPrevTypeList();
     void OnNextLostDiskList();
@@ -126,14 +127,13 @@ private:
     void OnItemActivate(DuiLib::tagNotifyUI& msg);
     void SelectPage(int index, const char16_t* tabName = u"tabMain");
     void FireNotify(const char16_t* controlName, const char16_t* type);
-    void EnterMode(int mode);
-    void SelectModeTab(int mode);
-    void GoHome();
 
     // The source lists.
     DuiLib::CListUI* FindList(const char16_t* name);
     DuiLib::CControlUI* BuildRow(int builder, const char16_t* layout);
     bool AddLostPartitionRow(const PartitionEntry& partition);
+    /// The home page and its host, made with the window.
+    void CreateHomePage();
     /// The volume and disk pages and their host, made with the frame.
     void CreateSourcePages();
     /// The deep scan's source is set: the advanced settings' defaults, the formats, the type page.
@@ -276,6 +276,9 @@ private:
 
     std::unique_ptr<CTypePluginRegistry> m_TypePlugins;
     std::map<CString, int> m_MediaExtensions;
+    /// The home page and the mode strips.
+    std::unique_ptr<CMainHomeHost> m_HomeHost;
+    std::unique_ptr<CHomePage> m_Home;
     /// The volume and disk pages: the volume and drive records, their rows and the chosen volume.
     std::unique_ptr<CMainSourcesHost> m_SourcesHost;
     std::unique_ptr<CSourcePages> m_Sources;

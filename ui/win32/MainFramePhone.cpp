@@ -117,7 +117,7 @@ bool CMainFrame::OnPhoneClick(const CString& name) {
         {EPhoneCommand::kHome,
          [](CMainFrame& f, EPhoneCommand) {
              f.m_Phone->OnCancel();
-             f.GoHome();
+             f.m_Home->GoHome();
          }},
         {EPhoneCommand::kReconnect, [](CMainFrame& f, EPhoneCommand) { f.m_Phone->OnConnect(); }},
         {EPhoneCommand::kCancel, [](CMainFrame& f, EPhoneCommand) { f.m_Phone->OnCancel(); }},
