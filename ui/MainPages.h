@@ -6,6 +6,7 @@
 #include "disk/PhysicalDiskInfo.h"
 #include "disk/VolumeInfo.h"
 #include "disk/VolumeList.h"
+#include "engine/resultfile/SavedPartition.h"
 #include "platform/String.h"
 
 #include <cstdint>
@@ -177,3 +178,9 @@ EDestinationVerdict JudgeDestination(const tagScannedSource& source, const CStri
 
 /// A layout's text that names a language key ("@Key"): true with the key.
 bool LangKeyOfLayoutText(const CString& text, CString* key);
+
+/// The listed lost partition as a scan-result file stores it.
+tagSavedPartition SavedPartitionOf(const PartitionEntry& partition);
+/// The partition a loaded result lists again: its drive, sector size, type, table style and
+/// extent (what the listing and the recovery read).
+PartitionEntry PartitionOfSaved(const tagSavedPartition& saved);

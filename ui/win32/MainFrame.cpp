@@ -55,8 +55,6 @@ constexpr int kBusyHeight = 114;
 // The close question's text colour.
 constexpr uint32_t kCloseQuestionColor = 0xFF2244BB;
 
-// Row builders, by item layout (the volume and drive rows are the source pages' own).
-enum ERowBuilder { kRowLostPartition = 2 };
 
 struct tagMediaExtension {
     const char16_t* m_Extension;
@@ -94,13 +92,6 @@ tagScanVolume ToScanVolume(const VolumeInfo& volume) {
     v.m_RootPath = volume.m_Root;
     v.m_FileSystemName = volume.m_FileSystem;
     return v;
-}
-
-void SetSubText(CControlUI* row, const char16_t* name, const CString& text) {
-    if (!row || !row->GetManager())
-        return;
-    if (CControlUI* control = row->GetManager()->FindSubControlByName(row, name))
-        control->SetText(text);
 }
 
 } // namespace
@@ -155,7 +146,7 @@ int CMainFrame::GetMediaKind(const CString& extension) const {
 }
 
 int CMainFrame::GetFileSystemCode() const {
-    return ::GetFileSystemCode(g_RecoverMode.load(), m_Sources->CurrentVolume(), m_ListedPartition);
+    return ::GetFileSystemCode(g_RecoverMode.load(), m_Sources->CurrentVolume(), m_LostPage->ListedPartition());
 }
 
 CControlUI* CMainFrame::CreateControl(const char16_t* className) {
@@ -166,6 +157,8 @@ LRESULT CMainFrame::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& h
     // The owner exists before the layout is built, so that every engine object has its window.
     m_Owner = MakeScanOwner(m_hWnd);
     CreateHomePage();
+    CreateLostPartitionPage();
+    CreatePhonePages();
     m_PartitionScanner = std::make_unique<CPartitionScanControl>(m_Owner.get());
     m_ScanEngine = std::make_unique<CScanDiskDlg>(m_Owner);
     m_ScanEngine->SetTypePlugins(m_TypePlugins.get());
@@ -261,7 +254,8 @@ void CMainFrame::StopWorkers() {
     }
     if (m_PartitionScanner)
         m_PartitionScanner->Stop();
-    StopPhonePages();
+    if (m_Phone)
+        m_Phone->Stop();
     if (m_Owner)
         m_Owner->Detach();
 }
@@ -345,31 +339,36 @@ void CMainFrame::OnWindowInit() {
         });
     m_Sources->Enumerate();
     m_Sources->FillLists();
-    for (int i = 0; i < m_Sources->Disks().GetCount(); ++i) {
-        const PhysicalDiskInfo* disk = m_Sources->Disks().GetAt(i);
-        m_PartitionScanner->Reset(false);
-        m_PartitionScanner->SetDisk(disk->m_DriveNumber, disk);
-        std::vector<VolumeInfo> volumes;
-        // A drive without a mounted fixed volume is not searched.
-        if (!m_Sources->Volumes().GetFixedVolumesOfDisk(disk->m_DriveNumber, &volumes) || volumes.empty())
-            continue;
-        // The scanner's found list holds every drive's partitions so far; this drive's are the new ones.
-        const size_t known = m_PartitionScanner->GetFoundPartitions().size();
-        if (m_PartitionScanner->QuickParsePartition(volumes, MainVolumeApi()) != 1)
-            continue;
-        const std::vector<PartitionEntry> found = m_PartitionScanner->GetFoundPartitions();
-        for (size_t i = known; i < found.size(); ++i) {
-            auto entry = std::make_unique<PartitionEntry>(found[i]);
-            entry->m_DiskNumber = disk->m_DriveNumber;
-            m_LostPartitions.push_back(std::move(entry));
-            AddLostPartitionRow(*m_LostPartitions.back());
-        }
-    }
+    m_LostPage->SearchAtStart(m_Sources->Disks(), m_Sources->Volumes());
     ApplyOemUiOverrides();
     StyleListScrollBars();
     m_Sources->UpdateRemovableEmptyState();
     CreateResultsPage();
     SelectPage(kPageHome);
+}
+
+void CMainFrame::CreateLostPartitionPage() {
+    CMainLostPartitionHost::tagParts parts;
+    parts.m_Manager = &m_PaintManager;
+    parts.m_Scanner = m_PartitionScanner.get();
+    parts.m_VolumeApi = &MainVolumeApi();
+    parts.m_SelectPage = [this](int page) { SelectPage(page); };
+    parts.m_ShowInfo = [this](const char16_t* key) { ShowMessage(key, MB_ICONINFORMATION); };
+    parts.m_StartListing = [this](const PartitionEntry& partition) {
+        // The listing reads the partition's own disk, and saves that disk's record with its results.
+        m_PartitionScanner->SetDisk(partition.m_DiskNumber, m_Sources->Disks().FindByDriveNumber(partition.m_DiskNumber));
+        m_ScannedSource = tagScannedSource::LostPartition(partition.m_DiskNumber);
+        EnterResultsPage();
+        if (m_PartitionScanner->StartListPartition(partition))
+            m_ScanRunning = true;
+    };
+    parts.m_StartFoundListing = [this](const PartitionEntry& partition) {
+        if (m_PartitionScanner->StartListPartition(partition))
+            m_ScanRunning = true;
+        SelectPage(kPageScan);
+    };
+    m_LostHost = std::make_unique<CMainLostPartitionHost>(std::move(parts));
+    m_LostPage = std::make_unique<CLostPartitionPage>(m_LostHost.get());
 }
 
 void CMainFrame::CreateHomePage() {
@@ -395,7 +394,7 @@ void CMainFrame::CreateSourcePages() {
     };
     parts.m_StartVolumeScan = [this](const VolumeInfo& volume) {
         m_ScannedSource = tagScannedSource::Volume(volume);
-        m_ListedPartition = nullptr;
+        m_LostPage->ClearListed();
         EnterResultsPage();
         if (m_ScanEngine->StartScan(CString(), true))
             m_ScanRunning = true;
@@ -418,7 +417,7 @@ void CMainFrame::CreateSourcePages() {
 }
 
 void CMainFrame::ShowDeepScanTypes() {
-    m_ListedPartition = nullptr;
+    m_LostPage->ClearListed();
     ResetAdvancedSettings();
     std::vector<CString> names;
     ListPluginFormats(g_AppDir, &names);
@@ -467,43 +466,6 @@ void CMainFrame::StyleListScrollBars() {
 
 CListUI* CMainFrame::FindList(const char16_t* name) {
     return dynamic_cast<CListUI*>(FindControl(name));
-}
-
-CControlUI* CMainFrame::BuildRow(int builder, const char16_t* layout) {
-    CDialogBuilder& b = m_RowBuilders[builder];
-    CControlUI* row = nullptr;
-    if (!m_RowBuilderLoaded[builder]) {
-        row = b.Create(layout, nullptr, &m_PaintManager);
-        m_RowBuilderLoaded[builder] = row != nullptr;
-        if (!row)
-            TraceDebug(u"row layout: %s\n", b.GetLastError());
-        return row;
-    }
-    return b.Create(nullptr, &m_PaintManager);
-}
-
-bool CMainFrame::AddLostPartitionRow(const PartitionEntry& partition) {
-    CListUI* list = FindList(u"listLostDisk");
-    if (!list)
-        return false;
-    CControlUI* row = BuildRow(kRowLostPartition, u"find_partition_item.xml");
-    if (!row)
-        return false;
-    SetSubText(row, u"diskName", LostPartitionRowName(partition, g_LangTextCache.DefDiskName));
-    size_t index = m_LostPartitions.size();
-    for (size_t i = 0; i < m_LostPartitions.size(); ++i)
-        if (m_LostPartitions[i].get() == &partition)
-            index = i;
-    row->SetTag(index);
-    if (!list->Add(row)) {
-        delete row;
-        return false;
-    }
-    // The list stands in place of the empty state once it has a row.
-    list->SetVisible(true);
-    ShowWindow(u"LostPartitionHint", false);
-    ShowWindow(u"LostPartitionHintTop", true);
-    return true;
 }
 
 // --- navigation ------------------------------------------------------------------------------
@@ -557,7 +519,7 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
          [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPagePartitionRecv); }},
         {EMainCommand::kModeRecycle, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->OnModeRecycle(); }},
         {EMainCommand::kRescanRemovable, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->RescanRemovable(); }},
-        {EMainCommand::kNextFoundPartition, [](CMainFrame& f, tagNotifyUI&) { f.OnNextFoundPartition(); }},
+        {EMainCommand::kNextFoundPartition, [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNextFoundPartition(); }},
         {EMainCommand::kDiskListPage, [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPageDiskList); }},
         {EMainCommand::kPrevTypeList, [](CMainFrame& f, tagNotifyUI&) { f.OnPrevTypeList(); }},
         {EMainCommand::kNextDiskList, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listDisk"); }},
@@ -565,8 +527,8 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
          [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listAllDisk"); }},
         {EMainCommand::kNextRemovable,
          [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listRemoveableDisk"); }},
-        {EMainCommand::kNextLostDiskList, [](CMainFrame& f, tagNotifyUI&) { f.OnNextLostDiskList(); }},
-        {EMainCommand::kNextLostPartition, [](CMainFrame& f, tagNotifyUI&) { f.OnNextLostPartition(); }},
+        {EMainCommand::kNextLostDiskList, [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNextLostDiskList(); }},
+        {EMainCommand::kNextLostPartition, [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNext(); }},
         {EMainCommand::kNextDeepSource, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextDeepSource(); }},
         {EMainCommand::kLeaveResults, [](CMainFrame& f, tagNotifyUI&) { f.OnLeaveResults(); }},
         {EMainCommand::kPause,
@@ -601,7 +563,7 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
         {EMainCommand::kOpenSite, [](CMainFrame& f, tagNotifyUI&) { f.OpenSite(); }},
         {EMainCommand::kOpenChat, [](CMainFrame& f, tagNotifyUI&) { f.OpenChat(); }},
         {EMainCommand::kNone,
-         [](CMainFrame& f, tagNotifyUI& msg) { (void)f.OnPhoneClick(msg.sender->GetName()); }},
+         [](CMainFrame& f, tagNotifyUI& msg) { (void)f.m_Phone->OnClick(msg.sender->GetName()); }},
         {EMainCommand::kRestoreFiles, [](CMainFrame& f, tagNotifyUI&) { f.RestoreCheckedFiles(); }},
         {EMainCommand::kViewOption, [](CMainFrame& f, tagNotifyUI& msg) { f.OnViewOption(msg.sender); }},
         {EMainCommand::kPartitionWizard, [](CMainFrame& f, tagNotifyUI&) { f.OpenPartitionWizard(); }},
@@ -648,12 +610,6 @@ void CMainFrame::OnPrevTypeList() {
     m_TypePage->Clear();
     SelectPage(kPageSuperRecv);
     m_ScanEngine->SetSourceKind(1);
-}
-
-void CMainFrame::OnNextLostDiskList() {
-    CListUI* list = FindList(u"listLostDisk");
-    if (!list || list->GetCurSel() < 0)
-        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnLeaveResults() {
@@ -721,8 +677,8 @@ void CMainFrame::PreviewCurrentItem() {
         if (info)
             volume = ToScanVolume(*info);
         tagPreviewPartition partition;
-        if (mode == kRecoverModeLostPartition && m_ListedPartition) {
-            const PartitionEntry& p = *m_ListedPartition;
+        if (mode == kRecoverModeLostPartition && m_LostPage->ListedPartition()) {
+            const PartitionEntry& p = *m_LostPage->ListedPartition();
             partition.m_Volume.m_Drive = p.m_DiskNumber;
             partition.m_Volume.m_StartOffset = p.VolumeByteOffset().value_or(0);
             partition.m_Kind = GetFileSystemCode();
@@ -738,56 +694,6 @@ void CMainFrame::PreviewCurrentItem() {
 }
 
 // --- the next buttons ------------------------------------------------------------------------
-
-void CMainFrame::OnNextLostPartition() {
-    CListUI* list = FindList(u"listLostDisk");
-    const int selection = list ? list->GetCurSel() : -1;
-    if (selection < 0) {
-        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
-        return;
-    }
-    CControlUI* row = list->GetItemAt(selection);
-    const uintptr_t index = row ? row->GetTag() : m_LostPartitions.size();
-    if (index < m_LostPartitions.size())
-        StartLostPartitionListing(m_LostPartitions[index].get());
-}
-
-void CMainFrame::StartLostPartitionListing(const PartitionEntry* partition) {
-    if (!partition)
-        return;
-    // The listing reads the partition's own disk, and saves that disk's record with its results.
-    m_PartitionScanner->SetDisk(partition->m_DiskNumber, m_Sources->Disks().FindByDriveNumber(partition->m_DiskNumber));
-    m_ListedPartition = partition;
-    m_ScannedSource = tagScannedSource::LostPartition(partition->m_DiskNumber);
-    EnterResultsPage();
-    if (m_PartitionScanner->StartListPartition(*partition))
-        m_ScanRunning = true;
-}
-
-void CMainFrame::OnNextFoundPartition() {
-    CListUI* list = FindList(u"listFindPart");
-    const int selection = list ? list->GetCurSel() : -1;
-    if (selection < 0) {
-        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
-        return;
-    }
-    const std::vector<PartitionEntry> found = m_PartitionScanner->GetFoundPartitions();
-    if (static_cast<size_t>(selection) < found.size()) {
-        if (m_PartitionScanner->StartListPartition(found[static_cast<size_t>(selection)]))
-            m_ScanRunning = true;
-        SelectPage(kPageScan);
-    }
-}
-
-void CMainFrame::ShowFoundPartitionsPage() {
-    SelectPage(kPageFindLostPart);
-    const std::vector<PartitionEntry> found = m_PartitionScanner->GetFoundPartitions();
-    const bool none = found.empty();
-    ShowWindow(u"LostPartList", !none);
-    ShowWindow(u"NotLostPart", none);
-    ShowWindow(u"btnNext_ScanLostPart", !none);
-    ShowWindow(u"btnNext_DeepScan", false);
-}
 
 // --- the results page ------------------------------------------------------------------------
 
@@ -845,7 +751,7 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
     }
     if (GetTestHooks().IsOpenPhoneMessage(message)) {
         handled = TRUE;
-        OpenPhonePages();
+        m_Phone->Open();
         return 1;
     }
     if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && SetResultListCursor()) {
@@ -874,11 +780,11 @@ const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) 
         {WM_SCAN_FINISHED,
          [](CMainFrame& f, WPARAM, LPARAM fromFile) {
              f.OnScanFinished(fromFile != 0);
-             f.OnPhoneScanFinished();
+             f.m_Phone->OnScanFinished();
          }},
         {WM_PHONE_NOTIFY,
-         [](CMainFrame& f, WPARAM code, LPARAM value) { f.OnPhoneNotifyMessage(code, value); }},
-        {WM_PHONE_UI_WORK, [](CMainFrame& f, WPARAM, LPARAM) { f.OnPhoneUiWork(); }},
+         [](CMainFrame& f, WPARAM code, LPARAM value) { f.m_Phone->OnNotify(code, value); }},
+        {WM_PHONE_UI_WORK, [](CMainFrame& f, WPARAM, LPARAM) { f.m_Phone->RunQueuedWork(); }},
         // A double click on a found file previews it once the click's own handling is done.
         {WM_PREVIEW_CURRENT, [](CMainFrame& f, WPARAM, LPARAM) { f.PreviewCurrentItem(); }},
         {WM_SCAN_PROGRESS,
@@ -899,10 +805,10 @@ const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) 
          [](CMainFrame& f, WPARAM mode, LPARAM) { f.m_Home->SelectModeTab(static_cast<int>(mode)); }},
         // The daily check found a newer version.
         {WM_NEW_VERSION, [](CMainFrame& f, WPARAM, LPARAM) { ShowUpdateDialog(f.m_hWnd); }},
-        {WM_PARTSEARCH_RESULT, [](CMainFrame& f, WPARAM, LPARAM) { f.ShowFoundPartitionsPage(); }},
+        {WM_PARTSEARCH_RESULT, [](CMainFrame& f, WPARAM, LPARAM) { f.m_LostPage->ShowFoundPartitions(); }},
         {WM_SCAN_LOST_PARTITION,
          [](CMainFrame& f, WPARAM entry, LPARAM) {
-             f.OnWizardPartitionChosen(reinterpret_cast<const PartitionEntry*>(entry));
+             f.m_LostPage->OnWizardPartitionChosen(reinterpret_cast<const PartitionEntry*>(entry));
          }},
         {WM_SET_VIEW_MODE,
          [](CMainFrame& f, WPARAM mode, LPARAM) { f.OnSetViewMode(static_cast<int>(mode)); }},
@@ -914,14 +820,6 @@ const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) 
     };
     *count = sizeof(kHandlers) / sizeof(kHandlers[0]);
     return kHandlers;
-}
-
-void CMainFrame::OnWizardPartitionChosen(const PartitionEntry* chosen) {
-    // The wizard's record stays the wizard's: the window lists a copy of its own.
-    if (!chosen)
-        return;
-    m_LostPartitions.push_back(std::make_unique<PartitionEntry>(*chosen));
-    StartLostPartitionListing(m_LostPartitions.back().get());
 }
 
 void CMainFrame::OnFilterWidth(int width) {
@@ -965,7 +863,7 @@ void CMainFrame::WriteTestDump() {
                                                static_cast<int>(box.y), node->GetLabel(), node->m_Key));
             }
         }
-    AppendPhoneDump(&extra);
+    m_Phone->AppendDump(&extra);
     AppendResultListDump(&extra);
     AppendResultFileDump(&extra);
     GetTestHooks().WriteDump(m_PaintManager, m_hWnd, extra);

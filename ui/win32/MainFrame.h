@@ -15,6 +15,7 @@
 #include "engine/win32/WindowScanOwner.h"
 #include "platform/RawFile.h"
 #include "ui/HomePage.h"
+#include "ui/LostPartitionPage.h"
 #include "ui/MainPages.h"
 #include "ui/results/ResultSort.h"
 #include "ui/PhonePages.h"
@@ -23,6 +24,9 @@
 #include "ui/results/ThumbLayout.h"
 #include "ui/SourcePages.h"
 #include "ui/win32/MainHomeHost.h"
+#include "ui/win32/MainLostPartitionHost.h"
+#include "ui/win32/MainPhoneHost.h"
+#include "ui/win32/MainPhonePages.h"
 #include "ui/win32/MainResultsHost.h"
 #include "ui/win32/MainSourcesHost.h"
 #include "ui/win32/MainTypeListHost.h"
@@ -32,9 +36,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-class CPhonePageController;
-class CPhonePageView;
 
 namespace DuiLib {
 class CListUI;
@@ -109,7 +110,6 @@ private:
     /// Mode 4's scan: the recycle bins, on the results page.
     void StartRecycleBinScan();
     void OnPrevTypeList();
-    void OnNextLostDiskList();
     void OnLeaveResults();
     /// Runs a results page action when the page exists.
     void WithResults(void (CResultsPage::*action)());
@@ -120,8 +120,6 @@ private:
         void (*m_Handler)(CMainFrame& frame, WPARAM wParam, LPARAM lParam);
     };
     static const tagMessageHandler* MessageHandlers(size_t* count);
-    /// The partition the wizard chose: the window lists a copy of it.
-    void OnWizardPartitionChosen(const PartitionEntry* chosen);
     /// The filter pane's new width, from its splitter.
     void OnFilterWidth(int width);
     void OnItemActivate(DuiLib::tagNotifyUI& msg);
@@ -130,8 +128,6 @@ private:
 
     // The source lists.
     DuiLib::CListUI* FindList(const char16_t* name);
-    DuiLib::CControlUI* BuildRow(int builder, const char16_t* layout);
-    bool AddLostPartitionRow(const PartitionEntry& partition);
     /// The home page and its host, made with the window.
     void CreateHomePage();
     /// The volume and disk pages and their host, made with the frame.
@@ -140,10 +136,8 @@ private:
     void ShowDeepScanTypes();
 
     // The next buttons.
-    void OnNextLostPartition();
-    void OnNextFoundPartition();
-    void ShowFoundPartitionsPage();
-    void StartLostPartitionListing(const PartitionEntry* partition);
+    /// The lost-partition pages and their host, made with the window and its partition scanner.
+    void CreateLostPartitionPage();
     // The lost-partition search wizard.
     /// Runs the wizard modally over the window's scanner and drive list.
     void OpenPartitionWizard();
@@ -202,34 +196,15 @@ private:
 
     void WriteTestDump();
 
-public:
-    // The phone pages (MainFramePhone.cpp).
-    /// Shows the connecting page and connects to the phone (the controller is made on first use).
-    void OpenPhonePages();
-
 private:
-    void EnsurePhonePages();
-    /// A click on a control of the phone pages; false for the controls of other pages.
-    bool OnPhoneClick(const CString& name);
-    /// A phone command's handler in the table of OnPhoneClick.
-    using FPhoneHandler = void (*)(CMainFrame& frame, EPhoneCommand command);
-    /// "btn_DownloadRootTool" or "btn_DownloadDriveTool": the helper's page in the browser.
-    void OpenPhoneHelperPage(EPhoneCommand command);
-    /// A database scan button: the scan of its kind once the phone is connected.
-    void ScanPhoneDatabase(EPhoneCommand command);
-    void OnPhoneNotifyMessage(WPARAM code, LPARAM value);
-    void OnPhoneUiWork();
-    /// The deep scan of a phone's image: every phone format, or the SQLite databases alone, whose
-    /// hits are carved for the database task when the scan ends (OnPhoneScanFinished).
-    void StartPhoneTypeScan(const CString& imagePath, bool databaseOnly);
-    void OnPhoneScanFinished();
-    void StopPhonePages();
-    /// The rows of the phone result lists for the control dump: list, index, shown, deleted, cells.
-    void AppendPhoneDump(std::vector<CString>* lines);
-    std::shared_ptr<CPhonePageView> m_PhoneView;
-    std::shared_ptr<CPhonePageController> m_Phone;
-    CString m_PhoneImagePath;
-    bool m_PhoneCarvingScan = false;
+    // The phone pages (MainFramePhone.cpp).
+    /// The phone pages and their host, made with the window.
+    void CreatePhonePages();
+    /// The deep scan of a phone's image of those formats, on the results page; false when it did
+    /// not start.
+    bool StartPhoneImageScan(const CString& imagePath, std::vector<CString> formats);
+    std::unique_ptr<CMainPhoneHost> m_PhoneHost;
+    std::unique_ptr<CMainPhonePages> m_Phone;
     // The result list (MainFrameResultList.cpp).
     void OnSetViewMode(int mode);
     void OnHeaderClick(DuiLib::CControlUI* header);
@@ -259,6 +234,12 @@ private:
     // Scan-result files, disk images, the type page and the advanced settings
     // (MainFrameResultFiles.cpp).
     void SaveScanResult();
+    /// False (after its message) when a result file there would lie on what the scan read.
+    bool CheckResultDestination(const CString& path);
+    /// What the result file records of the scanned source; false when it cannot be measured.
+    bool DescribeResultSource(int mode, tagResultSource* source);
+    /// A loaded result's source becomes the scanned source, the engine's and the listed partition.
+    void SelectLoadedSource(int mode, const tagResultSource& source);
     void LoadScanResult();
     /// The loaded state the load dialog posts (null: the load cleared the results).
     void OnLoadedResult(WPARAM wParam);
@@ -288,16 +269,14 @@ private:
     int m_FilterKind = 0;
     tagAdvScanSettings m_AdvSettings;
     int m_ThumbStop = 0;
-    /// The lost partitions listed on page 5, in row order (each row's tag is its index).
-    std::vector<std::unique_ptr<PartitionEntry>> m_LostPartitions;
-    const PartitionEntry* m_ListedPartition = nullptr;
+    /// The lost-partition page: the partitions of its rows and the one the current listing reads.
+    std::unique_ptr<CMainLostPartitionHost> m_LostHost;
+    std::unique_ptr<CLostPartitionPage> m_LostPage;
     tagScannedSource m_ScannedSource;
     /// The source a deep-scan hit's preview reads, for that preview's modal run.
     std::unique_ptr<CRawFile> m_PreviewSource;
     CPictureExWnd m_BusyAnimation;
     DuiLib::CListUI* m_ListFile = nullptr;
-    DuiLib::CDialogBuilder m_RowBuilders[3];
-    bool m_RowBuilderLoaded[3] = {};
     bool m_Initialised = false;
     DuiLib::CTabLayoutUI* m_TabMain = nullptr;
     bool m_Closing = false;

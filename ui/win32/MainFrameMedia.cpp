@@ -50,8 +50,8 @@ bool CMainFrame::PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit,
             volume.m_RootPath = info->m_Root;
             volume.m_FileSystemName = info->m_FileSystem;
         }
-        if (mode == kRecoverModeLostPartition && m_ListedPartition) {
-            const PartitionEntry& p = *m_ListedPartition;
+        if (mode == kRecoverModeLostPartition && m_LostPage->ListedPartition()) {
+            const PartitionEntry& p = *m_LostPage->ListedPartition();
             partition.m_Volume.m_Drive = p.m_DiskNumber;
             partition.m_Volume.m_StartOffset = p.VolumeByteOffset().value_or(0);
             partition.m_Kind = GetFileSystemCode();

@@ -208,8 +208,8 @@ void CMainFrame::RestoreCheckedFiles() {
             job.m_Request.m_Volume.m_RootPath = volume->m_Root;
             job.m_Request.m_Volume.m_FileSystemName = volume->m_FileSystem;
         }
-        if (mode == kRecoverModeLostPartition && m_ListedPartition) {
-            const PartitionEntry& p = *m_ListedPartition;
+        if (mode == kRecoverModeLostPartition && m_LostPage->ListedPartition()) {
+            const PartitionEntry& p = *m_LostPage->ListedPartition();
             job.m_Request.m_Lost.m_Drive = p.m_DiskNumber;
             job.m_Request.m_Lost.m_StartOffset = p.VolumeByteOffset().value_or(0);
             job.m_Request.m_Volume.m_FileSystemName = FileSystemNameOfCode(GetFileSystemCode());

@@ -176,8 +176,8 @@ tagThumbSources CMainFrame::ThumbSources() const {
         sources.m_Volume = ScanVolumeOf(*info);
         sources.m_HasVolume = true;
     }
-    if (sources.m_Mode == kRecoverModeLostPartition && m_ListedPartition) {
-        const PartitionEntry& p = *m_ListedPartition;
+    if (sources.m_Mode == kRecoverModeLostPartition && m_LostPage->ListedPartition()) {
+        const PartitionEntry& p = *m_LostPage->ListedPartition();
         sources.m_Partition.m_Volume.m_Drive = p.m_DiskNumber;
         sources.m_Partition.m_Volume.m_StartOffset = p.VolumeByteOffset().value_or(0);
         sources.m_Partition.m_Kind = GetFileSystemCode();
