@@ -156,12 +156,12 @@ CControlUI* CMainFrame::CreateControl(const char16_t* className) {
 LRESULT CMainFrame::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     // The owner exists before the layout is built, so that every engine object has its window.
     m_Owner = MakeScanOwner(m_hWnd);
-    CreateHomePage();
-    CreateLostPartitionPage();
-    CreatePhonePages();
     m_PartitionScanner = std::make_unique<CPartitionScanControl>(m_Owner.get());
     m_ScanEngine = std::make_unique<CScanDiskDlg>(m_Owner);
     m_ScanEngine->SetTypePlugins(m_TypePlugins.get());
+    CreateHomePage();
+    CreateLostPartitionPage();
+    CreatePhonePages();
     const LRESULT result = WindowImplBaseShw::OnCreate(message, wParam, lParam, handled);
     if (m_BusyAnimation.Create(m_hWnd, 0) &&
         m_BusyAnimation.LoadFromResource(MAKEINTRESOURCEW(IDR_BUSY_GIF), L"GIF"))
@@ -671,18 +671,12 @@ void CMainFrame::PreviewCurrentItem() {
         window->SetHitSource(m_PreviewSource.get(), hit, mode, m_TypePlugins.get(), m_ScanEngine->GetSourceKind() != 0);
     } else if (file) {
         tagScanVolume volume;
-        const VolumeInfo* info = m_Sources->CurrentVolume();
-        if (!info && file->GetDriveLetter())
-            info = m_Sources->Volumes().FindVolumeByLetter(file->GetDriveLetter());
+        const VolumeInfo* info = VolumeOfFile(*file);
         if (info)
             volume = ToScanVolume(*info);
         tagPreviewPartition partition;
-        if (mode == kRecoverModeLostPartition && m_LostPage->ListedPartition()) {
-            const PartitionEntry& p = *m_LostPage->ListedPartition();
-            partition.m_Volume.m_Drive = p.m_DiskNumber;
-            partition.m_Volume.m_StartOffset = p.VolumeByteOffset().value_or(0);
-            partition.m_Kind = GetFileSystemCode();
-        }
+        if (mode == kRecoverModeLostPartition)
+            partition = ListedPreviewPartition();
         window->SetFileSource(file, info ? &volume : nullptr, mode, m_TypePlugins.get(),
                               mode == kRecoverModeLostPartition ? &partition : nullptr);
     }

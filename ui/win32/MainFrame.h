@@ -31,6 +31,7 @@
 #include "ui/win32/MainSourcesHost.h"
 #include "ui/win32/MainTypeListHost.h"
 #include "ui/win32/PictureExWnd.h"
+#include "ui/win32/RecoverProcessDlg.h"
 #include "ui/win32/ThumbnailWorker.h"
 
 #include <map>
@@ -153,6 +154,10 @@ private:
     /// Plays the selected row in the media player when its extension is in the media map, and asks
     /// for the same row again once the player has installed the video decoder; false for any other file.
     bool PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit, int mode);
+    /// The volume a found file is read from: the chosen one, or the one of the file's own letter.
+    const VolumeInfo* VolumeOfFile(const CFileItem& file) const;
+    /// The listed lost partition as the previews and thumbnails read it (empty when none is listed).
+    tagPreviewPartition ListedPreviewPartition() const;
 
     // The results page (entered here; filled by the result code).
     void EnterResultsPage();
@@ -184,6 +189,13 @@ private:
     void OpenChat();
     // Recovering the checked results ("btnRestoreFiles", "menuRestore").
     void RestoreCheckedFiles();
+    /// The question for several files (and the folder), or the save dialog for one; false when the
+    /// user cancelled. keep: the folders kept (the types' folders in a deep scan).
+    bool AskRecoverDestination(tagRecoverDialogJob* job, bool deep, bool* keep, CString* destination);
+    /// The volume, lost partition or recycle bins' volumes that the files are recovered from.
+    void DescribeRecoverVolume(int mode, tagRecoverRequest* request);
+    /// Runs the recovery's dialog modally, the thumbnails paused while a carve reads their source.
+    tagRecoverDialogResult RunRecoverDialog(tagRecoverDialogJob job, bool deep);
     /// The folder browser (or, in the test build, the destination the environment names); false
     /// when the user cancelled.
     bool ChooseRecoverFolder(CString* folder);
@@ -222,6 +234,8 @@ private:
     int CountVisibleRows() const;
     CListThumbElementUI* GetVisibleRow(int n) const;
     tagThumbSources ThumbSources() const;
+    /// The thumbnail jobs of the run's visible rows that have none yet, with their elements.
+    std::vector<tagThumbJob> PickThumbJobs(const tagThumbRunPlan& plan, std::vector<void*>* elements);
     void AppendResultListDump(std::vector<CString>* extra) const;
     /// The scan owner; the tests' build may pace the found files so that a scan can be paused.
     static std::shared_ptr<CWindowScanOwner> MakeScanOwner(HWND window);
