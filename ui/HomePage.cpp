@@ -15,7 +15,8 @@ void CHomePage::ApplyOemOverrides(bool removableFirst, const CString& titleLogo)
         // All three places are read before any card moves; the cards then go in the order of
         // their new places, so that each move leaves the ones before it where they belong.
         const tagHomeButtonRects moved = SwapHomeButtonsForRemovableFirst(places);
-        std::pair<int, int> order[3] = {{moved.m_Deleted[0], 0}, {moved.m_Formatted[0], 1}, {moved.m_Removable[0], 2}};
+        std::pair<int, int> order[3] = {
+            {moved.m_Deleted[0], 0}, {moved.m_Formatted[0], 1}, {moved.m_Removable[0], 2}};
         std::sort(std::begin(order), std::end(order));
         for (const auto& [place, card] : order)
             m_Host->PlaceHomeCard(card, place);

@@ -55,7 +55,6 @@ constexpr int kBusyHeight = 114;
 // The close question's text colour.
 constexpr uint32_t kCloseQuestionColor = 0xFF2244BB;
 
-
 struct tagMediaExtension {
     const char16_t* m_Extension;
     int m_Kind;
@@ -100,7 +99,9 @@ CMainFrame::CMainFrame()
     : m_TypePlugins(std::make_unique<CTypePluginRegistry>(
           g_AppDir,
           // The registry names the message as the key table stores it.
-          [](const CString& entry) { ShowLangMessage(DecodeMessageKey(entry.ToUtf8().c_str()), nullptr, MB_ICONERROR, false); })) {
+          [](const CString& entry) {
+              ShowLangMessage(DecodeMessageKey(entry.ToUtf8().c_str()), nullptr, MB_ICONERROR, false);
+          })) {
     for (const tagMediaExtension& e : kMediaExtensions)
         m_MediaExtensions[e.m_Extension] = e.m_Kind;
     CreateSourcePages();
@@ -146,7 +147,8 @@ int CMainFrame::GetMediaKind(const CString& extension) const {
 }
 
 int CMainFrame::GetFileSystemCode() const {
-    return ::GetFileSystemCode(g_RecoverMode.load(), m_Sources->CurrentVolume(), m_LostPage->ListedPartition());
+    return ::GetFileSystemCode(g_RecoverMode.load(), m_Sources->CurrentVolume(),
+                               m_LostPage->ListedPartition());
 }
 
 CControlUI* CMainFrame::CreateControl(const char16_t* className) {
@@ -356,7 +358,8 @@ void CMainFrame::CreateLostPartitionPage() {
     parts.m_ShowInfo = [this](const char16_t* key) { ShowMessage(key, MB_ICONINFORMATION); };
     parts.m_StartListing = [this](const PartitionEntry& partition) {
         // The listing reads the partition's own disk, and saves that disk's record with its results.
-        m_PartitionScanner->SetDisk(partition.m_DiskNumber, m_Sources->Disks().FindByDriveNumber(partition.m_DiskNumber));
+        m_PartitionScanner->SetDisk(partition.m_DiskNumber,
+                                    m_Sources->Disks().FindByDriveNumber(partition.m_DiskNumber));
         m_ScannedSource = tagScannedSource::LostPartition(partition.m_DiskNumber);
         EnterResultsPage();
         if (m_PartitionScanner->StartListPartition(partition))
@@ -505,29 +508,34 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
         {EMainCommand::kMaximise, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_MAXIMIZE); }},
         {EMainCommand::kMinimise, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_MINIMIZE); }},
         {EMainCommand::kRestore, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_RESTORE); }},
-        {EMainCommand::kModeDeleted, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeDeleted); }},
+        {EMainCommand::kModeDeleted,
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeDeleted); }},
         {EMainCommand::kModeRemovable,
          [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeRemovable); }},
         {EMainCommand::kModeFormatted,
          [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeFormatted); }},
         {EMainCommand::kModeLostPartition,
          [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeLostPartition); }},
-        {EMainCommand::kModeDeep, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeDeepScan); }},
+        {EMainCommand::kModeDeep,
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeDeepScan); }},
         {EMainCommand::kGoHome, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->GoHome(); }},
         {EMainCommand::kPageHome, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->GoHome(); }},
         {EMainCommand::kPartitionRecvPage,
          [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPagePartitionRecv); }},
         {EMainCommand::kModeRecycle, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->OnModeRecycle(); }},
         {EMainCommand::kRescanRemovable, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->RescanRemovable(); }},
-        {EMainCommand::kNextFoundPartition, [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNextFoundPartition(); }},
+        {EMainCommand::kNextFoundPartition,
+         [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNextFoundPartition(); }},
         {EMainCommand::kDiskListPage, [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPageDiskList); }},
         {EMainCommand::kPrevTypeList, [](CMainFrame& f, tagNotifyUI&) { f.OnPrevTypeList(); }},
-        {EMainCommand::kNextDiskList, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listDisk"); }},
+        {EMainCommand::kNextDiskList,
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listDisk"); }},
         {EMainCommand::kNextFormatted,
          [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listAllDisk"); }},
         {EMainCommand::kNextRemovable,
          [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listRemoveableDisk"); }},
-        {EMainCommand::kNextLostDiskList, [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNextLostDiskList(); }},
+        {EMainCommand::kNextLostDiskList,
+         [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNextLostDiskList(); }},
         {EMainCommand::kNextLostPartition, [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNext(); }},
         {EMainCommand::kNextDeepSource, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextDeepSource(); }},
         {EMainCommand::kLeaveResults, [](CMainFrame& f, tagNotifyUI&) { f.OnLeaveResults(); }},
@@ -776,8 +784,7 @@ const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) 
              f.OnScanFinished(fromFile != 0);
              f.m_Phone->OnScanFinished();
          }},
-        {WM_PHONE_NOTIFY,
-         [](CMainFrame& f, WPARAM code, LPARAM value) { f.m_Phone->OnNotify(code, value); }},
+        {WM_PHONE_NOTIFY, [](CMainFrame& f, WPARAM code, LPARAM value) { f.m_Phone->OnNotify(code, value); }},
         {WM_PHONE_UI_WORK, [](CMainFrame& f, WPARAM, LPARAM) { f.m_Phone->RunQueuedWork(); }},
         // A double click on a found file previews it once the click's own handling is done.
         {WM_PREVIEW_CURRENT, [](CMainFrame& f, WPARAM, LPARAM) { f.PreviewCurrentItem(); }},
@@ -825,38 +832,21 @@ void CMainFrame::OnFilterWidth(int width) {
 
 void CMainFrame::WriteTestDump() {
     std::vector<CString> extra;
-    extra.push_back(FormatText(u"#state mode=%d page=%d scanning=%d found=%d hits=%d busy=%d frames=%u listed=%d "
-                               u"visible=%d checked=%d filling=%d",
-                               g_RecoverMode.load(), m_TabMain ? m_TabMain->GetCurSel() : -1,
-                               (m_ScanRunning || (m_ScanEngine && m_ScanEngine->IsWorkerRunning())) ? 1 : 0,
-                               m_Results && !m_Results->Model().IsDeepScan() ? static_cast<int>(m_Results->Model().GetSize()) : 0,
-                               m_Results && m_Results->Model().IsDeepScan() ? static_cast<int>(m_Results->Model().GetSize()) : 0,
-                               m_BusyAnimation.GetHWND() && ::IsWindowVisible(m_BusyAnimation.GetHWND()) ? 1 : 0,
-                               m_BusyAnimation.GetFramesShown(),
-                               m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().GetRowCount()) : 0,
-                               m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().CountVisible()) : 0,
-                               m_Results ? static_cast<int>(m_Results->Model().GetCheckedCount()) : 0,
-                               m_Results && !m_Results->Model().IsProducerEnded() ? 1 : 0));
-    // The shown tree's nodes: kind, label rectangle, check state, box point, label.
+    extra.push_back(FormatText(
+        u"#state mode=%d page=%d scanning=%d found=%d hits=%d busy=%d frames=%u listed=%d "
+        u"visible=%d checked=%d filling=%d",
+        g_RecoverMode.load(), m_TabMain ? m_TabMain->GetCurSel() : -1,
+        (m_ScanRunning || (m_ScanEngine && m_ScanEngine->IsWorkerRunning())) ? 1 : 0,
+        m_Results && !m_Results->Model().IsDeepScan() ? static_cast<int>(m_Results->Model().GetSize()) : 0,
+        m_Results && m_Results->Model().IsDeepScan() ? static_cast<int>(m_Results->Model().GetSize()) : 0,
+        m_BusyAnimation.GetHWND() && ::IsWindowVisible(m_BusyAnimation.GetHWND()) ? 1 : 0,
+        m_BusyAnimation.GetFramesShown(),
+        m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().GetRowCount()) : 0,
+        m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().CountVisible()) : 0,
+        m_Results ? static_cast<int>(m_Results->Model().GetCheckedCount()) : 0,
+        m_Results && !m_Results->Model().IsProducerEnded() ? 1 : 0));
     if (m_ResultsHost)
-        for (EFilterKind kind : {EFilterKind::kType, EFilterKind::kFolder, EFilterKind::kDate}) {
-            CCheckTreeCtrl* tree = m_ResultsHost->TreeOf(kind);
-            std::vector<const CTreeCacheNode*> pending = {&tree->Model().GetRootNode()};
-            while (!pending.empty()) {
-                const CTreeCacheNode* node = pending.back();
-                pending.pop_back();
-                for (auto& child : node->Children())
-                    pending.push_back(child.second.get());
-                POINT box;
-                RECT label;
-                if (node != &tree->Model().GetRootNode() && tree->GetNodeScreenPlaces(node, &box, &label))
-                    extra.push_back(FormatText(u"#node\t%d\t%d,%d,%d,%d\t%d\t%d,%d\t%s\t%s", static_cast<int>(kind),
-                                               static_cast<int>(label.left), static_cast<int>(label.top),
-                                               static_cast<int>(label.right), static_cast<int>(label.bottom),
-                                               node->m_Checked ? 1 : 0, static_cast<int>(box.x),
-                                               static_cast<int>(box.y), node->GetLabel(), node->m_Key));
-            }
-        }
+        m_ResultsHost->AppendTreeDump(&extra);
     m_Phone->AppendDump(&extra);
     AppendResultListDump(&extra);
     AppendResultFileDump(&extra);

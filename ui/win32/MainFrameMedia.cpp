@@ -20,7 +20,6 @@ namespace {
 constexpr DWORD kMediaWindowStyle = 0x96CC0000;
 constexpr DWORD kMediaWindowExStyle = WS_EX_WINDOWEDGE;
 
-
 // The extension a media kind is looked up by: the hit's own, or the file name's, in lower case.
 CString MediaExtensionOf(const CFileItem* file, const tagDeepScanHit* hit, int mode) {
     CString extension;

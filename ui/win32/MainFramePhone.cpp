@@ -17,7 +17,9 @@ void CMainFrame::CreatePhonePages() {
     parts.m_GoHome = [this] { m_Home->GoHome(); };
     parts.m_StopBusy = [this] { ShowBusyAnimation(false); };
     parts.m_ShowInfo = [this](const char16_t* key) { ShowMessage(key, MB_ICONINFORMATION); };
-    parts.m_GetPluginNames = [this] { return m_TypePlugins ? m_TypePlugins->GetNames() : std::vector<CString>(); };
+    parts.m_GetPluginNames = [this] {
+        return m_TypePlugins ? m_TypePlugins->GetNames() : std::vector<CString>();
+    };
     parts.m_StartImageScan = [this](const CString& image, std::vector<CString> formats) {
         return StartPhoneImageScan(image, std::move(formats));
     };

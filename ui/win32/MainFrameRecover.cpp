@@ -181,7 +181,8 @@ void CMainFrame::RestoreCheckedFiles() {
     AskOpenDestination(result.m_Written, destination, destinationIsFile);
 }
 
-bool CMainFrame::AskRecoverDestination(tagRecoverDialogJob* job, bool deep, bool* keep, CString* destination) {
+bool CMainFrame::AskRecoverDestination(tagRecoverDialogJob* job, bool deep, bool* keep,
+                                       CString* destination) {
     const size_t count = deep ? job->m_Hits.size() : job->m_Request.m_Files.size();
     if (count < 2) {
         // One file: the save dialog proposes its name.

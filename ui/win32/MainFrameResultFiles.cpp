@@ -185,7 +185,8 @@ void CMainFrame::SelectLoadedSource(int mode, const tagResultSource& source) {
     if (mode == kRecoverModeLostPartition) {
         const tagSavedPartition& saved = source.m_Partition;
         m_PartitionScanner->Reset(false);
-        m_PartitionScanner->SetDisk(saved.m_DiskNumber, m_Sources->Disks().FindByDriveNumber(saved.m_DiskNumber));
+        m_PartitionScanner->SetDisk(saved.m_DiskNumber,
+                                    m_Sources->Disks().FindByDriveNumber(saved.m_DiskNumber));
         m_LostPage->ListLoaded(PartitionOfSaved(saved));
         m_Sources->SetCurrentRoot(CString());
         m_ScannedSource = tagScannedSource::LostPartition(saved.m_DiskNumber);
@@ -294,7 +295,8 @@ void CMainFrame::OpenAdvancedSettings() {
         // Where the system does not tell a volume's size, the device's own length stands for it.
         if (size == 0 && !m_Sources->CurrentRoot().IsEmpty())
             (void)MeasureSourceSize(MakeVolumeDevicePath(m_Sources->CurrentRoot().GetAt(0)), &size);
-    } else if (const PhysicalDiskInfo* disk = m_Sources->Disks().FindByDriveNumber(m_ScanEngine->GetDiskNumber())) {
+    } else if (const PhysicalDiskInfo* disk =
+                   m_Sources->Disks().FindByDriveNumber(m_ScanEngine->GetDiskNumber())) {
         size = disk->m_SizeBytes;
     }
     auto dialog = std::make_unique<CAdvSettingDlg>(size, &m_AdvSettings);

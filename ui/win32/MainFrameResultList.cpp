@@ -147,7 +147,8 @@ void CMainFrame::OnListScroll(CControlUI* sender, bool forced) {
         TraceDebug(u"the thumbnail worker did not start\n");
 }
 
-std::vector<tagThumbJob> CMainFrame::PickThumbJobs(const tagThumbRunPlan& plan, std::vector<void*>* elements) {
+std::vector<tagThumbJob> CMainFrame::PickThumbJobs(const tagThumbRunPlan& plan,
+                                                   std::vector<void*>* elements) {
     // The rows are picked and copied here, on the list's own thread.
     std::vector<tagThumbJob> jobs;
     const uint32_t run = m_ThumbRuns.CurrentRun() + 1;

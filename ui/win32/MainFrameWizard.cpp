@@ -8,7 +8,8 @@ void CMainFrame::OpenPartitionWizard() {
     // The wizard drives the window's own scanner; a listing of a partition that still runs keeps it.
     if (m_PartitionScanner->IsRunning())
         return;
-    auto dialog = std::make_unique<CDeepScanPartitionDlg>(this, m_PartitionScanner.get(), &m_Sources->Disks());
+    auto dialog =
+        std::make_unique<CDeepScanPartitionDlg>(this, m_PartitionScanner.get(), &m_Sources->Disks());
     dialog->Create(m_hWnd, u"", kDialogStyle, 0, 0, 0, 0, 0);
     dialog->CenterWindow();
     dialog->ShowModal();

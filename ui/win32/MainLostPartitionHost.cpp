@@ -12,8 +12,9 @@ bool CMainLostPartitionHost::AddPartitionRow(const CString& name, size_t index) 
     auto* list = dynamic_cast<CListUI*>(m_Parts.m_Manager->FindControl(u"listLostDisk"));
     if (!list)
         return false;
-    CControlUI* row = m_BuilderLoaded ? m_Builder.Create(nullptr, m_Parts.m_Manager)
-                                      : m_Builder.Create(u"find_partition_item.xml", nullptr, m_Parts.m_Manager);
+    CControlUI* row = m_BuilderLoaded
+                          ? m_Builder.Create(nullptr, m_Parts.m_Manager)
+                          : m_Builder.Create(u"find_partition_item.xml", nullptr, m_Parts.m_Manager);
     if (!m_BuilderLoaded) {
         m_BuilderLoaded = row != nullptr;
         if (!row)
@@ -59,7 +60,8 @@ void CMainLostPartitionHost::PrepareSearch(const PhysicalDiskInfo& disk) {
     m_Parts.m_Scanner->SetDisk(disk.m_DriveNumber, &disk);
 }
 
-bool CMainLostPartitionHost::QuickSearch(const std::vector<VolumeInfo>& volumes, std::vector<PartitionEntry>* found) {
+bool CMainLostPartitionHost::QuickSearch(const std::vector<VolumeInfo>& volumes,
+                                         std::vector<PartitionEntry>* found) {
     // The scanner's found list holds every drive's partitions so far; this drive's are the new ones.
     const size_t known = m_Parts.m_Scanner->GetFoundPartitions().size();
     if (m_Parts.m_Scanner->QuickParsePartition(volumes, *m_Parts.m_VolumeApi) != 1)

@@ -37,7 +37,9 @@ public:
     bool QuickSearch(const std::vector<VolumeInfo>& volumes, std::vector<PartitionEntry>* found) override;
     std::vector<PartitionEntry> GetFoundPartitions() override;
     void StartListing(const PartitionEntry& partition) override { m_Parts.m_StartListing(partition); }
-    void StartFoundListing(const PartitionEntry& partition) override { m_Parts.m_StartFoundListing(partition); }
+    void StartFoundListing(const PartitionEntry& partition) override {
+        m_Parts.m_StartFoundListing(partition);
+    }
 
 private:
     tagParts m_Parts;

@@ -75,9 +75,12 @@ void CMainPhonePages::Ensure() {
     frame.m_Manager = m_Manager;
     frame.m_SelectPage = [this](int page) { m_Host->SelectPage(page); };
     frame.m_StopBusyAnimation = [this] { m_Host->StopBusyAnimation(); };
-    frame.m_StartPhoneTypeScan = [this](const CString& image, bool sqliteOnly) { StartTypeScan(image, sqliteOnly); };
+    frame.m_StartPhoneTypeScan = [this](const CString& image, bool sqliteOnly) {
+        StartTypeScan(image, sqliteOnly);
+    };
     auto view = std::make_shared<CPhonePageView>(std::move(frame));
-    auto controller = std::make_shared<CPhonePageController>(view.get(), MakeWindowsPhoneEngineConfig(g_AppDir));
+    auto controller =
+        std::make_shared<CPhonePageController>(view.get(), MakeWindowsPhoneEngineConfig(g_AppDir));
     HWND window = m_Window;
     // A partition image holds all of the phone's data: the dialog proposes the user's own private
     // folder of the phone copies, which the user may change.
@@ -120,7 +123,8 @@ bool CMainPhonePages::OnClick(const CString& name) {
              if (p.m_Controller->IsConnected())
                  p.m_Controller->OnListPartitions();
          }},
-        {EPhoneCommand::kImageDisk, [](CMainPhonePages& p, EPhoneCommand) { p.m_Controller->OnImagePartition(); }},
+        {EPhoneCommand::kImageDisk,
+         [](CMainPhonePages& p, EPhoneCommand) { p.m_Controller->OnImagePartition(); }},
         {EPhoneCommand::kBackToSelect,
          [](CMainPhonePages& p, EPhoneCommand) { p.m_Host->SelectPage(kPagePhoneConnected); }},
         {EPhoneCommand::kDeepScan, [](CMainPhonePages& p, EPhoneCommand) { p.m_Controller->OnDeepScan(); }},
@@ -139,7 +143,8 @@ bool CMainPhonePages::OnClick(const CString& name) {
 
 void CMainPhonePages::OpenHelperPage(EPhoneCommand command) {
     // The addresses come from a downloaded list: only a web address goes to the browser.
-    const CString url = command == EPhoneCommand::kDownloadRoot ? m_View->GetRootToolUrl() : m_View->GetMobileHelperUrl();
+    const CString url =
+        command == EPhoneCommand::kDownloadRoot ? m_View->GetRootToolUrl() : m_View->GetMobileHelperUrl();
     if (IsWebAddress(url))
         OpenUrlInBrowser(url, m_Window);
     else
@@ -214,7 +219,8 @@ void CMainPhonePages::AppendDump(std::vector<CString>* lines) {
                 cells += u"\t" + one;
             }
             lines->push_back(FormatText(u"#phonerow\t%s\t%d\t%d\t%d%s", list, static_cast<int>(i),
-                                        element && element->IsVisible() ? 1 : 0, row && row->m_Deleted ? 1 : 0, cells));
+                                        element && element->IsVisible() ? 1 : 0,
+                                        row && row->m_Deleted ? 1 : 0, cells));
         }
     }
 }

@@ -28,7 +28,8 @@ CControlUI* CMainSourcesHost::BuildRow(bool drive) {
     CDialogBuilder& builder = m_Builders[index];
     if (m_BuilderLoaded[index])
         return builder.Create(nullptr, m_Parts.m_Manager);
-    CControlUI* row = builder.Create(drive ? u"hd_list_item.xml" : u"disk_list_item.xml", nullptr, m_Parts.m_Manager);
+    CControlUI* row =
+        builder.Create(drive ? u"hd_list_item.xml" : u"disk_list_item.xml", nullptr, m_Parts.m_Manager);
     m_BuilderLoaded[index] = row != nullptr;
     if (!row)
         TraceDebug(u"row layout: %s\n", builder.GetLastError());
@@ -50,7 +51,8 @@ bool CMainSourcesHost::AddRow(const char16_t* list, const tagSourceRow& source) 
     SetSubText(row, u"diskName", source.m_Name);
     SetSubText(row, u"diskInfo", source.m_Info);
     if (!source.m_IsDrive) {
-        if (auto* progress = dynamic_cast<CProgressUI*>(m_Parts.m_Manager->FindSubControlByName(row, u"spaceProgress")))
+        if (auto* progress =
+                dynamic_cast<CProgressUI*>(m_Parts.m_Manager->FindSubControlByName(row, u"spaceProgress")))
             progress->SetValue(source.m_UsedPercent);
         row->SetUserData(source.m_Root);
     }

@@ -34,9 +34,7 @@ public:
     }
     void SetTitleLogo(const CString& image) override { m_Calls.push_back(u"logo:" + image); }
 
-    static CString FormatCall(const char16_t* what, int value) {
-        return FormatText(u"%s:%d", what, value);
-    }
+    static CString FormatCall(const char16_t* what, int value) { return FormatText(u"%s:%d", what, value); }
 
     std::vector<CString> m_Calls;
     bool m_HasCards = true;

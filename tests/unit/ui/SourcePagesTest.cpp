@@ -44,12 +44,15 @@ public:
     }
     void StartVolumeScan(const VolumeInfo& volume) override { m_Started.push_back(u"scan:" + volume.m_Root); }
     void ChooseDeepScanDrive(int drive) override { m_Started.push_back(FormatText(u"drive:%d", drive)); }
-    void ChooseDeepScanVolume(const VolumeInfo& volume) override { m_Started.push_back(u"deep:" + volume.m_Root); }
+    void ChooseDeepScanVolume(const VolumeInfo& volume) override {
+        m_Started.push_back(u"deep:" + volume.m_Root);
+    }
 
     std::vector<CString> Roots(const char16_t* list) {
         std::vector<CString> roots;
         for (const tagSourceRow& row : m_Lists[list].m_Rows)
-            roots.push_back(row.m_IsDrive ? FormatText(u"#%u", static_cast<unsigned>(row.m_Tag)) : row.m_Root);
+            roots.push_back(row.m_IsDrive ? FormatText(u"#%u", static_cast<unsigned>(row.m_Tag))
+                                          : row.m_Root);
         return roots;
     }
 

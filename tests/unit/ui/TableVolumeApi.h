@@ -79,6 +79,8 @@ public:
     bool GetPartitionInfo(const CString&, tagVolumePartition*) override { return false; }
     bool GetVolumeFirstDisk(const CString&, uint32_t*) override { return false; }
     bool GetSmartDeviceMap(const CString&, uint8_t*) override { return false; }
-    bool SendIdentify(const CString&, uint8_t, uint8_t, uint8_t, std::vector<uint8_t>*) override { return false; }
+    bool SendIdentify(const CString&, uint8_t, uint8_t, uint8_t, std::vector<uint8_t>*) override {
+        return false;
+    }
     bool GetDriveGeometry(const CString&, tagDiskGeometry*) override { return false; }
 };
