@@ -66,6 +66,10 @@ constexpr uint32_t WM_LOAD_PREVIEW = kWmUserBase + 32;
 constexpr uint32_t WM_PARTITION_FOUND = kWmUserBase + 33;
 /// Search wizard to the main window: the chosen PartitionEntry (the scanner's; not freed) / 0.
 constexpr uint32_t WM_SCAN_LOST_PARTITION = kWmUserBase + 34;
+/// Lost-partition search to the main window, as it finds each partition: a copy of the
+/// PartitionEntry, made by the sender with new, freed by the receiver (or by the sender when the
+/// post fails) / 0.
+constexpr uint32_t WM_LOST_PARTITION_ROW = kWmUserBase + 35;
 
 /// 390-419, the save and load dialogs. The save or load worker has ended. 0 / 0.
 constexpr uint32_t WM_RESULT_FILE_END = kWmUserBase + 390;

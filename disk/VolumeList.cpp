@@ -2,6 +2,7 @@
 #include "disk/VolumeList.h"
 
 #include "app/EngineTexts.h"
+#include "disk/VolumeGeometry.h"
 #include "platform/Format.h"
 
 namespace {
@@ -68,6 +69,14 @@ std::unique_ptr<VolumeInfo> CVolumeList::MakeReadable(const CString& root, uint3
         info->m_TotalClusters = total;
     }
     info->QueryDeviceInfo(m_Api);
+    // The scan picks its reader by the file-system name, and a system may name a volume it only
+    // maps (an image, a foreign format) after something else: the boot sector decides.
+    tagVolumeGeometry geometry;
+    if (m_Geometry && m_Geometry->ReadGeometry(info->DevicePath(), &geometry)) {
+        if (SystemFiguresDiffer(geometry, *info))
+            (void)m_Geometry->CountFreeClusters(info->DevicePath(), &geometry);
+        ApplyVolumeGeometry(geometry, info.get());
+    }
     if (info->m_Label.GetLength() == 0)
         info->m_Label = GetEngineLangText(u"LocalDiskVolumeName");
     return info;

@@ -1,6 +1,7 @@
 // CVolumeList: the mounted volumes from "C:\" on, as fixed, unformatted ("RAW") and removable records.
 #pragma once
 
+#include "disk/VolumeGeometry.h"
 #include "disk/VolumeInfo.h"
 #include "platform/VolumeApi.h"
 
@@ -12,8 +13,11 @@
 /// user-interface thread; workers take copies of the records they use (CopyVolumeByLetter).
 class CVolumeList {
 public:
-    /// Over the system's calls, or over a table of answers in tests.
-    explicit CVolumeList(IVolumeApi& api = GetSystemVolumeApi()) : m_Api(api) {}
+    /// Over the system's calls, or over a table of answers in tests. With a geometry reader, a
+    /// readable volume's boot sector names its file system, and its sizes where the system's are
+    /// another's (see ApplyVolumeGeometry).
+    explicit CVolumeList(IVolumeApi& api = GetSystemVolumeApi(), IVolumeGeometryReader* geometry = nullptr)
+        : m_Api(api), m_Geometry(geometry) {}
     CVolumeList(const CVolumeList&) = delete;
     CVolumeList& operator=(const CVolumeList&) = delete;
 
@@ -62,6 +66,7 @@ private:
     static bool SameRootNoCase(const CString& a, const CString& b);
 
     IVolumeApi& m_Api;
+    IVolumeGeometryReader* m_Geometry = nullptr;
     Array m_Fixed;
     Array m_Raw;
     Array m_Removable;

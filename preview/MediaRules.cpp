@@ -112,3 +112,26 @@ CString MediaExtensionWithoutDots(const CString& extension) {
 CString MediaDecoderPath(const CString& programFiles) {
     return programFiles + u"\\LAV Filters\\x86\\LAVVideo.ax";
 }
+
+bool SystemPlaysSubtype(EMediaSubtype subtype) {
+    switch (subtype) {
+    case EMediaSubtype::kWave:
+    case EMediaSubtype::kPcm:
+    case EMediaSubtype::kAiff:
+    case EMediaSubtype::kAu:
+    case EMediaSubtype::kMpeg1Audio:
+        return true;
+    default:
+        return false;
+    }
+}
+
+EMediaFailure ClassifyMediaFailure(int kind, EMediaSubtype subtype, unsigned soundDevices,
+                                   bool decoderPresent) {
+    const bool systemPlays = SystemPlaysSubtype(subtype);
+    if (soundDevices == 0 && (kind == kMediaKindAudio || systemPlays))
+        return EMediaFailure::kNoSoundDevice;
+    if (!systemPlays && !decoderPresent)
+        return EMediaFailure::kNoDecoder;
+    return EMediaFailure::kOther;
+}

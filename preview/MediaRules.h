@@ -60,3 +60,18 @@ CString MediaExtensionWithoutDots(const CString& extension);
 /// The video decoder pack's filter, whose presence says that video can be decoded, under the 32-bit
 /// program files folder.
 CString MediaDecoderPath(const CString& programFiles);
+
+/// Why a file does not play: the error page says which.
+enum class EMediaFailure : uint8_t {
+    kOther,         ///< the system's own error text says why
+    kNoSoundDevice, ///< the system has no sound output
+    kNoDecoder,     ///< the format needs the decoder pack, which is not installed
+};
+/// True for the subtypes the system's own filters decode (wave, PCM, AIFF, AU, MPEG-1 audio): they
+/// never need the decoder pack.
+bool SystemPlaysSubtype(EMediaSubtype subtype);
+/// Why a file failed to open: no sound device when the system has no sound output and the file is
+/// a sound (or a format the system plays), no decoder when the format is not one the system plays
+/// and the decoder pack is missing; only that last one offers the pack's download.
+EMediaFailure ClassifyMediaFailure(int kind, EMediaSubtype subtype, unsigned soundDevices,
+                                   bool decoderPresent);

@@ -117,15 +117,44 @@ CString PreviewTitle(const CString& format, const CString& name, uint64_t size) 
 
 CString PreviewTitleOfItem(const CString& format, int mode, const tagDeepScanHit* hit, const CFileItem* item) {
     CString name;
-    uint64_t size = 0;
-    if (mode == kRecoverModeDeepScan && hit) {
+    if (mode == kRecoverModeDeepScan && hit)
         name = AnsiToWide(std::string(hit->m_Name, strnlen(hit->m_Name, sizeof hit->m_Name)));
-        size = hit->m_Size > 0 ? static_cast<uint64_t>(hit->m_Size) : 0;
-    } else if (item) {
+    else if (item)
         name = item->GetName();
-        size = item->GetSize();
+    return PreviewTitle(format, name, PreviewSizeOfItem(mode, hit, item));
+}
+
+uint64_t PreviewSizeOfItem(int mode, const tagDeepScanHit* hit, const CFileItem* item) {
+    if (mode == kRecoverModeDeepScan && hit)
+        return hit->m_Size > 0 ? static_cast<uint64_t>(hit->m_Size) : 0;
+    return item ? item->GetSize() : 0;
+}
+
+CString PreviewTextNote(uint64_t fileSize, uint64_t shownBytes, const CString& emptyText,
+                        const CString& cutFormat) {
+    if (fileSize == 0 && shownBytes == 0)
+        return emptyText;
+    if (fileSize > shownBytes)
+        return FormatLangText(cutFormat, FormatSizeText(shownBytes));
+    return CString();
+}
+
+CString WithCrLfBreaks(const CString& text) {
+    const std::u16string_view in = text.Str();
+    std::u16string out;
+    out.reserve(in.size() + in.size() / 16);
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == u'\r') {
+            out += u"\r\n";
+            if (i + 1 < in.size() && in[i + 1] == u'\n')
+                ++i;
+        } else if (in[i] == u'\n') {
+            out += u"\r\n";
+        } else {
+            out.push_back(in[i]);
+        }
     }
-    return PreviewTitle(format, name, size);
+    return CString(out);
 }
 
 CString DecodePreviewText(const uint8_t* bytes, size_t count, unsigned codePage) {

@@ -60,6 +60,15 @@ class CFileItem;
 /// found file's; an empty name when there is neither.
 CString PreviewTitleOfItem(const CString& format, int mode, const tagDeepScanHit* hit, const CFileItem* item);
 
+/// The size a preview gives its file: in the deep-scan mode the hit's, otherwise the found file's;
+/// 0 when there is neither.
+uint64_t PreviewSizeOfItem(int mode, const tagDeepScanHit* hit, const CFileItem* item);
+/// The line the text view shows under the text, or empty: emptyText for a file of 0 bytes, and
+/// cutFormat (one text: the size of what is shown) when the file is larger than what was read.
+CString PreviewTextNote(uint64_t fileSize, uint64_t shownBytes, const CString& emptyText,
+                        const CString& cutFormat);
+/// A text with every line break as CR LF, as the system's edit box needs them.
+CString WithCrLfBreaks(const CString& text);
 /// A text file's first bytes as text: UTF-8 (a leading byte-order mark dropped, and a character cut
 /// at the end of the bytes read dropped too); bytes that are not UTF-8 are read in the given code page.
 CString DecodePreviewText(const uint8_t* bytes, size_t count, unsigned codePage);

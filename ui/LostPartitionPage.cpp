@@ -61,8 +61,17 @@ void CLostPartitionPage::OnNextLostDiskList() {
 void CLostPartitionPage::OnWizardPartitionChosen(const PartitionEntry* chosen) {
     if (!chosen)
         return;
-    m_Partitions.push_back(std::make_unique<PartitionEntry>(*chosen));
-    StartListing(m_Partitions.back().get());
+    StartListing(ListLostPartition(*chosen));
+}
+
+const PartitionEntry* CLostPartitionPage::ListLostPartition(const PartitionEntry& found) {
+    // A partition met again (by the quick search, the wizard, or the wizard's choice) keeps its row.
+    for (const auto& listed : m_Partitions)
+        if (IsSameLostPartition(*listed, found))
+            return listed.get();
+    m_Partitions.push_back(std::make_unique<PartitionEntry>(found));
+    (void)AddRow(m_Partitions.size() - 1);
+    return m_Partitions.back().get();
 }
 
 void CLostPartitionPage::StartListing(const PartitionEntry* partition) {

@@ -25,6 +25,9 @@ public:
     void OnNextLostDiskList();
     /// WM_SCAN_LOST_PARTITION: the wizard's record stays the wizard's; the page lists a copy.
     void OnWizardPartitionChosen(const PartitionEntry* chosen);
+    /// WM_LOST_PARTITION_ROW and the wizard's choice: a found partition gets its row once; a
+    /// partition met again keeps the record and row it has. The page's own record of it.
+    const PartitionEntry* ListLostPartition(const PartitionEntry& found);
     /// The listing of one of the page's records on the results page; nothing for null.
     void StartListing(const PartitionEntry* partition);
     /// A loaded result's partition becomes the listed one (it gets no row).

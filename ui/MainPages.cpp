@@ -271,6 +271,40 @@ bool LangKeyOfLayoutText(const CString& text, CString* key) {
     return true;
 }
 
+tagViewOptionColours ViewOptionColours(int viewMode) {
+    // The marked option takes the band's bright blue, the other the panel's white.
+    constexpr uint32_t kMarked = 0xFF00B7EF;
+    constexpr uint32_t kPlain = 0xFFFFFFFF;
+    tagViewOptionColours colours;
+    colours.m_Thumb = viewMode == 0 ? kMarked : kPlain;
+    colours.m_List = viewMode == 0 ? kPlain : kMarked;
+    return colours;
+}
+
+CString ImageFileDialogFilter(const CString& imageTypesName, const CString& allFilesName) {
+    static constexpr char16_t kImagePatterns[] = u"*.img;*.dd;*.raw;*.bin;*.iso;*.vhd;*.001";
+    CString filter = imageTypesName;
+    filter += u" (";
+    filter += kImagePatterns;
+    filter += u")";
+    filter += CString(u'\0');
+    filter += kImagePatterns;
+    filter += CString(u'\0');
+    filter += allFilesName;
+    filter += u" (*.*)";
+    filter += CString(u'\0');
+    filter += u"*.*";
+    filter += CString(u'\0');
+    filter += CString(u'\0');
+    return filter;
+}
+
+bool IsSameLostPartition(const PartitionEntry& a, const PartitionEntry& b) {
+    // A partition found by its boot sector keeps the volume's start in its hidden sectors: the
+    // volume begins at the sum, as the search itself compares them.
+    return a.m_DiskNumber == b.m_DiskNumber && a.m_StartSector + a.m_HiddenSectors == b.m_StartSector + b.m_HiddenSectors;
+}
+
 tagSavedPartition SavedPartitionOf(const PartitionEntry& p) {
     tagSavedPartition saved;
     saved.m_DiskNumber = p.m_DiskNumber;

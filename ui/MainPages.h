@@ -179,6 +179,23 @@ EDestinationVerdict JudgeDestination(const tagScannedSource& source, const CStri
 /// A layout's text that names a language key ("@Key"): true with the key.
 bool LangKeyOfLayoutText(const CString& text, CString* key);
 
+/// The background colours of "optThumbView" and "optListView": the shown view's option stands out.
+struct tagViewOptionColours {
+    uint32_t m_Thumb = 0;
+    uint32_t m_List = 0;
+};
+/// Tiles (view mode 0) mark "optThumbView", rows (any other mode) "optListView".
+tagViewOptionColours ViewOptionColours(int viewMode);
+
+/// The filter of the image-file dialog: the usual disk-image types first, then every file, as the
+/// open-file dialog takes it (pairs of a name and its patterns, each ended by a zero, a zero after
+/// the last), named by the language's texts.
+CString ImageFileDialogFilter(const CString& imageTypesName, const CString& allFilesName);
+
+/// Whether two found partitions are the same one: the same drive and the same first sector of the
+/// volume (start plus hidden sectors; the search wizard and the quick search may each report it).
+bool IsSameLostPartition(const PartitionEntry& a, const PartitionEntry& b);
+
 /// The listed lost partition as a scan-result file stores it.
 tagSavedPartition SavedPartitionOf(const PartitionEntry& partition);
 /// The partition a loaded result lists again: its drive, sector size, type, table style and

@@ -9,7 +9,11 @@
 tagWizardDiskRow WizardDiskRow(const PhysicalDiskInfo& disk) {
     tagWizardDiskRow row;
     row.m_Name = FormatText(u"HD%d: %s", disk.m_DriveNumber, disk.m_Model);
-    row.m_Size = FormatText(u"%.0f GB", static_cast<double>(disk.m_SizeGB));
+    // A drive under a gigabyte (a small card, a disk image) shows its megabytes: "0 GB" tells nothing.
+    if (disk.m_SizeGB < 1.0f)
+        row.m_Size = FormatText(u"%d MB", static_cast<int>(disk.m_SizeBytes / 0x100000));
+    else
+        row.m_Size = FormatText(u"%.0f GB", static_cast<double>(disk.m_SizeGB));
     return row;
 }
 

@@ -11,8 +11,10 @@
 /// never leaves one pointing at a freed record. User-interface thread only.
 class CSourcePages {
 public:
-    /// Over the system's volume calls (or, in tests, a table of answers).
-    CSourcePages(ISourcePagesHost* host, IVolumeApi& api) : m_Host(host), m_Volumes(api), m_Disks(api) {}
+    /// Over the system's volume calls (or, in tests, a table of answers); geometry, when given,
+    /// names the file system of a volume the system calls RAW.
+    CSourcePages(ISourcePagesHost* host, IVolumeApi& api, IVolumeGeometryReader* geometry = nullptr)
+        : m_Host(host), m_Volumes(api, geometry), m_Disks(api) {}
 
     /// Lists the physical drives, the volumes and the removable volumes.
     void Enumerate();

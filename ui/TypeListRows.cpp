@@ -5,13 +5,42 @@
 
 #include <algorithm>
 
+namespace {
+
+// The language file keys some formats in another case than the plug-in names them.
+constexpr const char16_t* kTextKeysOfFormats[][2] = {
+    {u"FILE_TYPE_SQLITE", u"FILE_TYPE_SQLite"},
+};
+
+constexpr const char16_t* kFormatNamePrefix = u"FILE_TYPE_";
+
+CString RowText(const CString& format, const std::function<CString(const CString&)>& lookup) {
+    CString text = lookup(format);
+    if (!text.IsEmpty())
+        return text;
+    for (const auto& alias : kTextKeysOfFormats)
+        if (format.CompareNoCase(alias[0]) == 0) {
+            text = lookup(alias[1]);
+            if (!text.IsEmpty())
+                return text;
+        }
+    // A plug-in the language file does not know still gets its row, named as the plug-in names it,
+    // so that no loaded format is left out of the scan.
+    const CString prefix = kFormatNamePrefix;
+    if (format.GetLength() > prefix.GetLength() && format.Left(prefix.GetLength()) == prefix)
+        return format.Mid(prefix.GetLength());
+    return format;
+}
+
+} // namespace
+
 std::vector<tagTypeRow> MakeTypeRows(const std::vector<CString>& formats,
                                      const std::function<CString(const CString&)>& lookup) {
     std::vector<tagTypeRow> rows;
     for (const CString& format : formats) {
-        CString text = lookup(format);
-        if (!text.IsEmpty())
-            rows.push_back({format, std::move(text)});
+        if (format.IsEmpty())
+            continue;
+        rows.push_back({format, RowText(format, lookup)});
     }
     // Descending by text; equal texts keep the plug-ins' order.
     std::stable_sort(rows.begin(), rows.end(),

@@ -20,8 +20,9 @@ struct tagTypeRow {
     CString m_Text;
 };
 
-/// The rows of the type page: every format name that has a language text (lookup gives it, empty
-/// for none), sorted by the text in descending ordinal order.
+/// The rows of the type page: one for every format name, showing its language text (lookup gives
+/// it, empty for none; a key the language file spells in another case is tried too) or, without
+/// one, the name after "FILE_TYPE_"; sorted by the text in descending ordinal order.
 std::vector<tagTypeRow> MakeTypeRows(const std::vector<CString>& formats,
                                      const std::function<CString(const CString&)>& lookup);
 

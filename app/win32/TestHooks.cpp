@@ -17,6 +17,7 @@ public:
     uint32_t GetFoundPaceMs() override { return 0; }
     uint32_t GetRecoverChunkDelayMs() override { return 0; }
     uint32_t GetCarveChunkBytes() override { return 0; }
+    uint32_t GetFillPeriodMs() override { return 0; }
 };
 
 // Set during static initialisation of the tests' build, before any thread or window: a plain

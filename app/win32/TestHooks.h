@@ -42,6 +42,8 @@ public:
     virtual uint32_t GetRecoverChunkDelayMs() = 0;
     /// The carve's chunk size in bytes; 0: the carver's own.
     virtual uint32_t GetCarveChunkBytes() = 0;
+    /// The results page's fill timer period in milliseconds; 0: the page's own.
+    virtual uint32_t GetFillPeriodMs() = 0;
 };
 
 /// The hooks in force: the product's null set unless the tests' build installed its own.

@@ -365,6 +365,22 @@ void CControlUI::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
     PaintStatusImage(render);
     PaintText(render);
     PaintBorder(render);
+    if (m_Focused && m_Manager && m_Manager->IsFocusMarkShown() && IsTabStop())
+        PaintFocusMark(render);
+}
+
+void CControlUI::PaintFocusMark(IRenderUI& render) {
+    // The primary colour marks the focus (the program's palette); inside the control, so that
+    // neighbours 8 px away keep their own frames.
+    constexpr int kInset = 2;
+    constexpr uint32_t kFocusColor = 0xFF1E8FD6;
+    tagUIRect mark = m_Pos;
+    mark.left += kInset;
+    mark.top += kInset;
+    mark.right -= kInset;
+    mark.bottom -= kInset;
+    if (mark.right > mark.left && mark.bottom > mark.top)
+        render.DrawBorder(mark, 1, kFocusColor);
 }
 
 void CControlUI::PaintBkColor(IRenderUI& render) {

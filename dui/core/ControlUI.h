@@ -39,6 +39,13 @@ public:
     virtual CString GetText() const { return m_Text; }
     virtual void SetText(const CString& text);
     const CString& GetToolTip() const { return m_ToolTip; }
+    /// The tool tip at a point inside the control and the area it holds for: the control's own
+    /// tool tip over the whole control unless a control of parts (a list row's cells) says otherwise.
+    virtual CString GetToolTipAt(tagUIPoint pt, tagUIRect* area) const {
+        (void)pt;
+        *area = m_Pos;
+        return m_ToolTip;
+    }
     void SetToolTip(const CString& text) { m_ToolTip = text; }
     const CString& GetUserData() const { return m_UserData; }
     void SetUserData(const CString& text) { m_UserData = text; }
@@ -93,6 +100,12 @@ public:
     void SetContextMenuUsed(bool used) { m_MenuUsed = used; }
     /// What a click or the space key does: buttons notify "click". False when disabled or hidden.
     virtual bool Activate();
+    /// True for controls that the Tab key stops at (buttons, options, edit boxes, sliders).
+    virtual bool IsTabStop() const { return false; }
+    /// True for buttons, options and check boxes: Enter presses the focused one.
+    virtual bool IsButton() const { return false; }
+    /// True for the button that Enter presses when no other button has the focus.
+    virtual bool IsDefaultButton() const { return false; }
 
     // Looks.
     uint32_t GetBkColor() const { return m_BkColor; }
@@ -134,6 +147,8 @@ public:
     virtual void PaintStatusImage(IRenderUI& render);
     virtual void PaintText(IRenderUI& render);
     virtual void PaintBorder(IRenderUI& render);
+    /// Draws the focus mark: a thin frame inside the control, shown once the keyboard was used.
+    virtual void PaintFocusMark(IRenderUI& render);
 
     /// Sends a notification of the type, with this control as its sender, to the window's notifiers.
     void Notify(const char16_t* type, uintptr_t wParam = 0, intptr_t lParam = 0, bool async = false);

@@ -247,6 +247,10 @@ void CPaintManagerUI::UpdateLayout(const tagUIRect& client) {
         m_FirstLayout = false;
         SendNotify(m_Root, notify::kWindowInit);
         PlaceControls();
+        // As in a Windows dialog, the default button starts with the focus.
+        if (!m_Focus)
+            if (CControlUI* button = FindDefaultButton())
+                SetFocus(button);
     }
 }
 
@@ -280,10 +284,13 @@ void CPaintManagerUI::SetNextTabControl(bool forward) {
         return;
     std::vector<CControlUI*> order;
     m_Root->ForEach([&](CControlUI* c) {
-        if (c->IsVisible() && c->IsEnabled() && c->IsKeyboardEnabled() && c->IsMouseEnabled() &&
-            dynamic_cast<CContainerUI*>(c) == nullptr)
+        if (c->IsVisible() && c->IsEnabled() && c->IsTabStop() && c->IsMouseEnabled() &&
+            !c->GetPos().IsEmpty())
             order.push_back(c);
     });
+    m_FocusMarkShown = true;
+    if (m_Focus)
+        m_Focus->Invalidate();
     if (order.empty())
         return;
     auto it = std::find(order.begin(), order.end(), m_Focus);
@@ -295,6 +302,17 @@ void CPaintManagerUI::SetNextTabControl(bool forward) {
         index = order.size() - 1;
     }
     SetFocus(order[index]);
+}
+
+CControlUI* CPaintManagerUI::FindDefaultButton() {
+    if (!m_Root)
+        return nullptr;
+    CControlUI* found = nullptr;
+    m_Root->ForEach([&](CControlUI* c) {
+        if (!found && c->IsDefaultButton() && c->IsVisible() && c->IsEnabled() && !c->GetPos().IsEmpty())
+            found = c;
+    });
+    return found;
 }
 
 bool CPaintManagerUI::SetTimer(CControlUI* control, uint32_t timerId, uint32_t elapseMs) {
@@ -480,10 +498,28 @@ bool CPaintManagerUI::OnKeyDown(uint32_t key, uint32_t keyState) {
         SetNextTabControl((keyState & kModShift) == 0);
         return true;
     }
+    // Enter presses the focused button, else the default one, as in a Windows dialog.
+    if (key == kKeyReturn && !(m_Focus && m_Focus->IsButton())) {
+        if (CControlUI* button = FindDefaultButton()) {
+            button->Activate();
+            return true;
+        }
+    }
     if (!m_Focus)
         return false;
     tagEventUI e;
     e.type = EUIEvent::kKeyDown;
+    e.key = key;
+    e.keyState = keyState;
+    SendEvent(m_Focus, e);
+    return true;
+}
+
+bool CPaintManagerUI::OnKeyUp(uint32_t key, uint32_t keyState) {
+    if (!m_Focus)
+        return false;
+    tagEventUI e;
+    e.type = EUIEvent::kKeyRelease;
     e.key = key;
     e.keyState = keyState;
     SendEvent(m_Focus, e);

@@ -169,8 +169,14 @@ public:
         return m_Focus;
     }
     void SetFocus(CControlUI* control);
-    /// Moves the focus to the next (or previous) control that takes the keyboard.
+    /// Moves the focus to the next (or previous) Tab stop, in the layout's order.
     void SetNextTabControl(bool forward = true);
+    /// True once the keyboard moved the focus: focused controls then draw their focus mark.
+    bool IsFocusMarkShown() const {
+        return m_FocusMarkShown;
+    }
+    /// The visible, enabled button that Enter presses, or null.
+    CControlUI* FindDefaultButton();
     CControlUI* GetHot() const {
         return m_Hot;
     }
@@ -194,6 +200,7 @@ public:
     void OnContextMenu(tagUIPoint pt);
     bool OnMouseWheel(tagUIPoint pt, int delta, uint32_t keyState);
     bool OnKeyDown(uint32_t key, uint32_t keyState);
+    bool OnKeyUp(uint32_t key, uint32_t keyState);
     bool OnChar(uint32_t ch);
     /// The window lost the keyboard or the mouse: drop the pushed state.
     void OnCaptureLost();
@@ -231,6 +238,7 @@ private:
     bool m_InLayout = false;        ///< the controls are being placed now
     bool m_LayoutRequested = false; ///< the host was asked for a layout that has not run yet
     CControlUI* m_Focus = nullptr;
+    bool m_FocusMarkShown = false;
     CControlUI* m_Hot = nullptr;
     CControlUI* m_Pushed = nullptr;
     tagUIPoint m_MousePos;

@@ -69,6 +69,7 @@ enum : uint32_t {
     kStateHot = 0x08,
     kStatePushed = 0x10,
     kStateCaptured = 0x40,
+    kStateKeyPushed = 0x80, ///< pressed by the space key, clicks when it is released
 };
 
 /// Text placement flags of labels, buttons and list cells.
@@ -97,6 +98,7 @@ enum class EUIEvent {
     kContextMenu,
     kScrollWheel,
     kKeyDown,
+    kKeyRelease,
     kChar,
     kSetFocus,
     kKillFocus,

@@ -144,7 +144,10 @@ void CPaintHostWin32::BeginEdit(CEditUI* edit) {
     if (!edit || edit == m_EditControl || edit->IsReadOnly() || !::IsWindow(m_Window))
         return;
     EndEdit(true);
-    const tagUIRect rc = edit->GetPos().Deflate(edit->GetTextPadding());
+    // The system's box sits inside the control's border, so the border stays whole while it types.
+    const int border = edit->GetBorderSize() > 0 ? edit->GetBorderSize() : 0;
+    const tagUIRect rc =
+        edit->GetPos().Deflate(tagUIRect{border, border, border, border}).Deflate(edit->GetTextPadding());
     DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_LEFT;
     if (edit->IsPasswordMode())
         style |= ES_PASSWORD;
@@ -214,11 +217,13 @@ tagUIPoint CPaintHostWin32::ClientPoint(LPARAM lParam) const {
 
 void CPaintHostWin32::UpdateToolTip() {
     CControlUI* hot = m_Manager->GetHot();
-    const CString text = hot ? hot->GetToolTip() : CString();
-    if (hot == m_ToolTipControl && text == m_ToolTipText)
+    tagUIRect area;
+    const CString text = hot ? hot->GetToolTipAt(m_Manager->GetMousePos(), &area) : CString();
+    if (hot == m_ToolTipControl && text == m_ToolTipText && area == m_ToolTipArea)
         return;
     m_ToolTipControl = hot;
     m_ToolTipText = text;
+    m_ToolTipArea = area;
     if (!m_ToolTip) {
         if (text.IsEmpty())
             return;
@@ -241,7 +246,7 @@ void CPaintHostWin32::UpdateToolTip() {
     ti.cbSize = sizeof(ti);
     ti.hwnd = m_Window;
     ti.uId = 1;
-    ti.rect = hot && !text.IsEmpty() ? ToRECT(hot->GetPos()) : RECT{0, 0, 0, 0};
+    ti.rect = hot && !text.IsEmpty() ? ToRECT(area) : RECT{0, 0, 0, 0};
     ::SendMessageW(m_ToolTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
     ti.lpszText = const_cast<LPWSTR>(m_ToolTipText.W());
     ::SendMessageW(m_ToolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
@@ -287,6 +292,23 @@ void CPaintHostWin32::Paint() {
                  SRCCOPY);
     }
     ::EndPaint(m_Window, &ps);
+    // The first paint after an input of the session (a click, a key, a wheel turn, a drag) ends the
+    // time the user waited for it, wherever the input went first (a tree's own window included).
+    LASTINPUTINFO input = {sizeof(input), 0};
+    if (::GetLastInputInfo(&input) && input.dwTime != m_InputTick) {
+        m_InputTick = input.dwTime;
+        m_LastInputToPaintMs = static_cast<int>(::GetTickCount() - input.dwTime);
+        m_RecentInputs[m_InputPaints % kRecentInputs] = m_LastInputToPaintMs;
+        ++m_InputPaints;
+    }
+}
+
+std::vector<int> CPaintHostWin32::GetRecentInputToPaintMs() const {
+    std::vector<int> recent;
+    const uint32_t n = std::min<uint32_t>(m_InputPaints, kRecentInputs);
+    for (uint32_t i = m_InputPaints - n; i < m_InputPaints; ++i)
+        recent.push_back(m_RecentInputs[i % kRecentInputs]);
+    return recent;
 }
 
 bool CPaintHostWin32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -359,6 +381,8 @@ bool CPaintHostWin32::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
     }
     case WM_KEYDOWN:
         return m_Manager->OnKeyDown(static_cast<uint32_t>(wParam), ModifierState());
+    case WM_KEYUP:
+        return m_Manager->OnKeyUp(static_cast<uint32_t>(wParam), ModifierState());
     case WM_CHAR:
         return m_Manager->OnChar(static_cast<uint32_t>(wParam));
     case WM_TIMER:

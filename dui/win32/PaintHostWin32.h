@@ -52,6 +52,14 @@ public:
     HFONT GetFont(int id, bool bold = false, bool italic = false, bool underline = false);
     CImageCacheWin32& Images() { return m_Images; }
     HWND Window() const { return m_Window; }
+    /// Milliseconds from the session's last input (mouse button, wheel, key, drag) to the end of the
+    /// window's first paint after it; -1 before the first such paint.
+    int GetLastInputToPaintMs() const { return m_LastInputToPaintMs; }
+    /// How many inputs have been followed by a paint so far.
+    uint32_t GetInputPaints() const { return m_InputPaints; }
+    /// The times of the last kRecentInputs such waits, the latest last.
+    static constexpr size_t kRecentInputs = 16;
+    std::vector<int> GetRecentInputToPaintMs() const;
 
 private:
     void Paint();
@@ -69,9 +77,14 @@ private:
     HGDIOBJ m_OldBuffer = nullptr;
     tagUISize m_BufferSize;
     bool m_TrackingLeave = false;
+    DWORD m_InputTick = 0;
+    int m_LastInputToPaintMs = -1;
+    uint32_t m_InputPaints = 0;
+    int m_RecentInputs[kRecentInputs] = {};
     bool m_WakePosted = false;
     HWND m_ToolTip = nullptr;
     CControlUI* m_ToolTipControl = nullptr;
+    tagUIRect m_ToolTipArea;
     CString m_ToolTipText;
     HWND m_Edit = nullptr;
     CEditUI* m_EditControl = nullptr;

@@ -103,6 +103,10 @@ UINT CWindowWnd::ShowModal() {
     if (owner && ::IsWindow(owner)) {
         ::EnableWindow(owner, TRUE);
         ::SetForegroundWindow(owner);
+        // The place the window covered is drawn now: the opener often goes on with work of its own
+        // (a recovery starting, a list filling), and a pending paint would wait for it while the
+        // closed window's picture stays on the owner.
+        ::RedrawWindow(owner, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     }
     if (quit)
         ::PostQuitMessage(static_cast<int>(quitCode));

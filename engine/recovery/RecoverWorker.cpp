@@ -4,6 +4,7 @@
 #include "app/FileNames.h"
 #include "app/LangTextCache.h"
 #include "app/MessageKeys.h"
+#include "app/Trace.h"
 #include "app/WindowMessages.h"
 #include "engine/RecoverMode.h"
 #include "engine/recovery/RecoverFileFactory.h"
@@ -121,6 +122,8 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
         return found->second.get();
     };
     const size_t count = request.m_Files.size();
+    TraceDebug(u"RecoverFile total %d, RemainFullPath %d\n", static_cast<int32_t>(count),
+               request.m_KeepStructure ? 1 : 0);
     for (size_t index = 0; index < count; ++index) {
         const CFileItem* item = request.m_Files[index];
         if (!item)
@@ -151,6 +154,7 @@ tagRecoverRunResult CRecoverWorker::RunRecover(const tagRecoverRequest& request,
         if (!request.m_DestinationIsFile)
             outputError = MakeRecoverOutputFolder(*item, request.m_Destination, request.m_KeepStructure, &folder);
         if (outputError == 0) {
+            TraceDebug(u"Recover to %s\n", request.m_DestinationIsFile ? request.m_Destination : folder.GetPath());
             const bool lost = request.m_Mode == kRecoverModeLostPartition;
             const tagScanVolume* on = lost ? nullptr : volume;
             const tagLostPartitionVolume* where = lost ? &request.m_Lost : nullptr;

@@ -93,7 +93,13 @@ CString CScanContext::RemainTextLocked(uint64_t now, int32_t done, int32_t total
         return CString();
     // The text is recomputed at most once a second; reports in between repeat it.
     if (now > m_LastRemainMs + 1000) {
-        const int64_t elapsed = static_cast<int64_t>((now - m_StartMs) / 1000);
+        // Only running time counts: a paused scan makes no progress, and counting the pause would
+        // stretch every estimate after it.
+        uint64_t paused = m_PausedMs;
+        if (m_PauseStartMs != 0 && now > m_PauseStartMs)
+            paused += now - m_PauseStartMs;
+        const uint64_t running = now - m_StartMs > paused ? now - m_StartMs - paused : 0;
+        const int64_t elapsed = static_cast<int64_t>(running / 1000);
         CString text;
         if (!TryFormatText(&text, m_RemainFormat.GetString(), FormatRemainTime(elapsed, done, total)))
             text = m_RemainFormat;
@@ -154,11 +160,23 @@ void CScanContext::PostFinished(intptr_t lParam) {
 }
 
 void CScanContext::Pause() {
+    {
+        std::lock_guard<std::mutex> hold(m_ProgressLock);
+        if (m_PauseStartMs == 0)
+            m_PauseStartMs = m_ClockMs() | 1; // never 0, which means "not paused"
+    }
     m_PauseEvent.Reset();
     m_Paused.store(true);
 }
 
 void CScanContext::Resume() {
+    {
+        std::lock_guard<std::mutex> hold(m_ProgressLock);
+        const uint64_t now = m_ClockMs();
+        if (m_PauseStartMs != 0 && now > m_PauseStartMs)
+            m_PausedMs += now - m_PauseStartMs;
+        m_PauseStartMs = 0;
+    }
     m_PauseEvent.Set();
     m_Paused.store(false);
 }

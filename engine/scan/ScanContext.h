@@ -153,4 +153,6 @@ private:
     bool m_LastVisible = false;
     uint64_t m_LastRemainMs = 0;
     CString m_RemainText;
+    uint64_t m_PausedMs = 0;     ///< time spent paused before the current pause
+    uint64_t m_PauseStartMs = 0; ///< when the current pause began; 0 while running
 };

@@ -73,3 +73,7 @@ void CFoundFileWindow::SetTitle() {
         label->SetText(PreviewTitleOfItem(GetLangText(u"PreviewTitle"), m_Mode,
                                           m_HasHit ? &m_Hit.m_Hit : nullptr, m_Item));
 }
+
+uint64_t CFoundFileWindow::KeptSize() const {
+    return PreviewSizeOfItem(m_Mode, m_HasHit ? &m_Hit.m_Hit : nullptr, m_Item);
+}

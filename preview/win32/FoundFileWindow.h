@@ -31,6 +31,8 @@ protected:
     void SetUpSource(CPreviewDataSource* source, bool withExtension) const;
     /// Shows the kept file's name and size in the title label.
     void SetTitle();
+    /// The kept file's or hit's size, as the title shows it.
+    uint64_t KeptSize() const;
 
 private:
     const char16_t* m_Layout;

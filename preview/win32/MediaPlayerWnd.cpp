@@ -21,6 +21,7 @@
 #include "preview/PreviewLoader.h"
 
 #include <process.h>
+#include <mmsystem.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -283,15 +284,25 @@ void CMediaPlayerWnd::OnMediaLoaded() {
     RefreshPosition();
     if (SUCCEEDED(hr))
         return;
-    ShowError(hr);
-    if (!DecoderPresent())
+    // Nothing plays: the button offers to play again, as it would after a pause.
+    ShowWindow(u"btnPlay", true);
+    ShowWindow(u"btnPause", false);
+    const EMediaFailure failure = ClassifyMediaFailure(m_Kind, MediaSubtypeForExtension(m_Extension),
+                                                       ::waveOutGetNumDevs(), DecoderPresent());
+    ShowError(hr, failure);
+    if (failure == EMediaFailure::kNoDecoder)
         OfferDecoder();
 }
 
-void CMediaPlayerWnd::ShowError(HRESULT hr) {
+void CMediaPlayerWnd::ShowError(HRESULT hr, EMediaFailure failure) {
     SelectPage(static_cast<int>(EMediaPage::kError));
     SetDlgItemTextW(u"errCode", FormatLangTextOf(u"ErrCode", static_cast<unsigned>(hr)));
-    SetDlgItemTextW(u"errText", GetDirectShowErrorText(hr));
+    if (failure == EMediaFailure::kNoSoundDevice)
+        SetDlgItemTextW(u"errText", GetLangText(u"MediaNoSoundDevice"));
+    else if (failure == EMediaFailure::kNoDecoder)
+        SetDlgItemTextW(u"errText", GetLangText(u"MediaNoDecoder"));
+    else
+        SetDlgItemTextW(u"errText", GetDirectShowErrorText(hr));
 }
 
 void CMediaPlayerWnd::OfferDecoder() {

@@ -1,6 +1,7 @@
 // CMediaPlayerWnd: the modal window in which a found audio or video file is played from memory.
 #pragma once
 
+#include "preview/MediaRules.h"
 #include "preview/win32/FoundFileWindow.h"
 #include "preview/win32/MemPlayer.h"
 
@@ -61,7 +62,8 @@ private:
     void EnableTransport(bool enable);
     void SelectPage(int page);
     void OnMediaLoaded();
-    void ShowError(HRESULT hr);
+    /// The error page: the code, and why in the language file's words when the failure is known.
+    void ShowError(HRESULT hr, EMediaFailure failure);
     void OfferDecoder();
     void RefreshPosition();
     void WaitForLoader();

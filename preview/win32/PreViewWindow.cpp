@@ -3,6 +3,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/ConfigSetting.h"
+#include "app/LangFile.h"
 #include "app/TextUtils.h"
 #include "app/win32/TestHooks.h"
 #include "dui/layout/TabLayoutUI.h"
@@ -57,17 +58,10 @@ void CPreViewCtrl::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
     if (!m_Owner->HasStream())
         return;
     CWaitCursor wait;
-    const HDC dc = static_cast<HDC>(render.NativeContext());
+    (void)render;
     RECT content = ContentRect(GetPos());
     (void)paintRect;
     bool ok = true, noInterface = false;
-    auto drawText = [&](const CString& text, UINT format) {
-        const HGDIOBJ old = ::SelectObject(dc, m_Font);
-        ::SetTextColor(dc, RGB(0, 0, 0));
-        ::SetBkMode(dc, TRANSPARENT);
-        ::DrawTextW(dc, text.W(), text.GetLength(), &content, format);
-        ::SelectObject(dc, old);
-    };
     switch (m_Owner->GetKind()) {
     case EPreviewKind::kImage: {
         if (m_Owner->IsImageShown())
@@ -79,10 +73,13 @@ void CPreViewCtrl::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
         break;
     }
     case EPreviewKind::kText: {
+        // The whole text as read, in a view that scrolls; an empty file says so.
         CString text;
-        ok = m_Owner->ReadText(&text);
+        const bool read = m_Owner->ReadText(&text);
+        const CString note = m_Owner->TextFileNote(read);
+        ok = read || !note.IsEmpty();
         if (ok)
-            drawText(text, 0);
+            m_Owner->ShowText(text, note, m_Font, content);
         break;
     }
     case EPreviewKind::kPlugin: {
@@ -94,7 +91,12 @@ void CPreViewCtrl::DoPaint(IRenderUI& render, const tagUIRect& paintRect) {
         else
             delete bitmap;
         if (ok && !bitmap && !text.IsEmpty())
-            drawText(text, DT_EDITCONTROL | DT_WORDBREAK);
+            m_Owner->ShowText(
+                text,
+                CPreViewWindow::PluginTextFilled(text)
+                    ? FormatLangText(GetLangText(u"PreviewTextCut"), FormatSizeText(text.ToUtf8().size()))
+                    : CString(),
+                m_Font, content);
         break;
     }
     case EPreviewKind::kHandler: {
@@ -148,8 +150,61 @@ void CPreViewWindow::Init() {
                                      ::GetModuleHandleW(nullptr), nullptr);
     ShowWindow(u"btnBestFit", false);
     ShowWindow(u"btnActualSize", false);
+    // Without a horizontal bar the view wraps long lines, so that a text is read by scrolling one way.
+    m_TextView = ::CreateWindowExW(
+        0, L"EDIT", L"", WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL,
+        rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, m_hWnd, nullptr,
+        ::GetModuleHandleW(nullptr), nullptr);
+    if (m_TextView) {
+        // Esc in the view closes the window, as it does everywhere else in it.
+        ::SetWindowLongPtrW(
+            m_TextView, GWLP_USERDATA,
+            ::SetWindowLongPtrW(m_TextView, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextViewProc)));
+    }
     rect.bottom -= 25;
     m_ImageView.Create(m_hWnd, rect);
+}
+
+LRESULT CALLBACK CPreViewWindow::TextViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto base = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        ::PostMessageW(::GetParent(hWnd), WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (message == WM_GETDLGCODE)
+        return ::CallWindowProcW(base, hWnd, message, wParam, lParam) & ~DLGC_HASSETSEL;
+    return ::CallWindowProcW(base, hWnd, message, wParam, lParam);
+}
+
+void CPreViewWindow::ShowText(const CString& text, const CString& note, HFONT font, const RECT& content) {
+    if (!m_TextView)
+        return;
+    ::SetWindowPos(m_TextView, nullptr, content.left, content.top, content.right - content.left,
+                   content.bottom - content.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_TextShown)
+        return;
+    m_TextShown = true;
+    CString shown = text;
+    if (!note.IsEmpty())
+        shown = shown.IsEmpty() ? note : shown + u"\n\n" + note;
+    ::SendMessageW(m_TextView, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // The view takes all the preview holds, not the 30000 characters an edit box starts with.
+    ::SendMessageW(m_TextView, EM_SETLIMITTEXT, 0, 0);
+    ::SetWindowTextW(m_TextView, WithCrLfBreaks(shown).W());
+    ::ShowWindow(m_TextView, SW_SHOWNA);
+    // The wheel and the keys go to the view at once.
+    ::SetFocus(m_TextView);
+}
+
+CString CPreViewWindow::TextFileNote(bool textRead) const {
+    const uint64_t size = KeptSize();
+    const uint64_t shown = textRead ? m_ReadBytes : 0;
+    return PreviewTextNote(size, shown, GetLangText(u"PreviewEmptyFile"), GetLangText(u"PreviewTextCut"));
+}
+
+bool CPreViewWindow::PluginTextFilled(const CString& text) {
+    // The plug-in writes at most one byte less than its buffer and the window ends it there.
+    return text.ToUtf8().size() + 2 >= static_cast<size_t>(kPluginTextCapacity) - 1;
 }
 
 void CPreViewWindow::Notify(tagNotifyUI& msg) {
@@ -177,6 +232,13 @@ void CPreViewWindow::Notify(tagNotifyUI& msg) {
 }
 
 LRESULT CPreViewWindow::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (message == WM_CTLCOLORSTATIC && m_TextView && reinterpret_cast<HWND>(lParam) == m_TextView) {
+        // A read-only edit box asks as a static one does: the text sits on the panel's white.
+        handled = TRUE;
+        ::SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
+        ::SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0));
+        return reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH));
+    }
     if (message == WM_LOAD_PREVIEW) {
         handled = TRUE;
         RunLoader();
@@ -226,11 +288,16 @@ void CPreViewWindow::RunLoader() {
     const tagPreviewChoice choice = ChoosePreview(facts);
     m_Kind = choice.m_Kind;
     if (source.OpenStream(choice.m_MaxBytes, choice.m_Cap, &m_Bytes)) {
+        m_ReadBytes = m_Bytes.size();
         m_Stream = ::SHCreateMemStream(m_Bytes.data(), static_cast<UINT>(m_Bytes.size()));
         // The stream holds its own copy; the window keeps only the first bytes for the hex view.
         if (m_Bytes.size() > kPreviewHexBytes)
             m_Bytes.resize(kPreviewHexBytes);
         m_Bytes.shrink_to_fit();
+    } else if (KeptSize() == 0) {
+        // An empty file has nothing to read, yet the views say that it is empty.
+        m_Stream = ::SHCreateMemStream(nullptr, 0);
+        m_ReadBytes = 0;
     }
     if (m_Kind == EPreviewKind::kHandler && m_Stream) {
         m_Exchange.SetStream(m_Stream);
@@ -246,6 +313,8 @@ void CPreViewWindow::RunLoader() {
 }
 
 void CPreViewWindow::FillHexView() {
+    if (m_Stream && m_Bytes.empty())
+        SetDlgItemTextW(u"binary", GetLangText(u"PreviewEmptyFile"));
     if (!m_Stream || m_Bytes.empty())
         return;
     const tagHexView view = BuildHexView(m_Bytes.data(), m_Bytes.size());
@@ -300,13 +369,18 @@ void CPreViewWindow::ShowImage(Gdiplus::Bitmap* bitmap, const RECT& content) {
 bool CPreViewWindow::ReadText(CString* text) const {
     if (!m_Stream)
         return false;
-    uint8_t buffer[1026] = {};
+    // The whole stream: the loader already cut a text file to what the preview keeps of it.
+    STATSTG stat = {};
+    if (FAILED(m_Stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart == 0 ||
+        stat.cbSize.QuadPart > kPreviewImageCap)
+        return false;
+    std::vector<uint8_t> buffer(static_cast<size_t>(stat.cbSize.QuadPart));
     LARGE_INTEGER zero = {};
     m_Stream->Seek(zero, STREAM_SEEK_SET, nullptr);
     ULONG got = 0;
-    if (FAILED(m_Stream->Read(buffer, 1024, &got)) || got == 0)
+    if (FAILED(m_Stream->Read(buffer.data(), static_cast<ULONG>(buffer.size()), &got)) || got == 0)
         return false;
-    *text = DecodePreviewText(buffer, got, CP_ACP);
+    *text = DecodePreviewText(buffer.data(), got, CP_ACP);
     return true;
 }
 

@@ -59,6 +59,14 @@ public:
     void ShowImage(Gdiplus::Bitmap* bitmap, const RECT& content);
     /// The first bytes of a text file as text; false when nothing could be read.
     bool ReadText(CString* text) const;
+    /// Shows a text in the scrolling text view over the content rectangle, with the note on what is
+    /// shown under it; the text is set once, later paints only place the view.
+    void ShowText(const CString& text, const CString& note, HFONT font, const RECT& content);
+    /// The note under a text file's text (textRead: some text could be read): the file is empty,
+    /// or only its start was read.
+    CString TextFileNote(bool textRead) const;
+    /// True when the plug-in's text filled the buffer it was given, so the file has more.
+    static bool PluginTextFilled(const CString& text);
     /// The plug-in's picture (taken by the caller) or text of the stream; false when it has neither.
     bool PluginPreview(Gdiplus::Bitmap** bitmap, CString* text) const;
     /// Shows the file through the system's handler over the control's rectangle; Load's answer.
@@ -72,6 +80,7 @@ protected:
     void OnFinalMessage(HWND hWnd) override;
 
 private:
+    static LRESULT CALLBACK TextViewProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     void RunLoader();
     void FillHexView();
 
@@ -79,6 +88,9 @@ private:
     std::vector<uint8_t> m_Bytes;
     EPreviewKind m_Kind = EPreviewKind::kNone;
     HWND m_HostWindow = nullptr;
+    HWND m_TextView = nullptr; ///< read-only edit box: the system's scroll bar, wheel and keys
+    bool m_TextShown = false;
+    uint64_t m_ReadBytes = 0; ///< how much of the file the stream holds
     CString m_Extension;
     const CTypePluginRegistry* m_Registry = nullptr;
     PreviewHandlerHost m_Host;

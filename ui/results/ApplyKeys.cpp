@@ -3,6 +3,9 @@
 
 #include "ui/results/FileCategoryTable.h"
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 bool Contains(const CString& text, const CString& key) { return text.View().find(key.View()) != std::u16string_view::npos; }
@@ -21,6 +24,33 @@ bool AnyContained(const std::vector<CString>& keys, const CString& text) {
     return false;
 }
 
+/// The keys as the narrow (Latin-1) texts of a hit's name: a key with a character above 0xFF can
+/// match no such name and is left out.
+std::vector<std::string> NarrowKeys(const std::vector<CString>& keys) {
+    std::vector<std::string> narrow;
+    for (const CString& key : keys) {
+        std::string text;
+        bool fits = true;
+        for (char16_t c : key.View()) {
+            if (c > 0xFF) {
+                fits = false;
+                break;
+            }
+            text.push_back(static_cast<char>(c));
+        }
+        if (fits)
+            narrow.push_back(std::move(text));
+    }
+    return narrow;
+}
+
+bool AnyNarrowContained(const std::vector<std::string>& keys, std::string_view text) {
+    for (const std::string& key : keys)
+        if (text.find(key) != std::string_view::npos)
+            return true;
+    return false;
+}
+
 } // namespace
 
 size_t ApplyKeysToList(const tagFilterKeys& keys, const tagApplyOptions& options, IResultRows& rows) {
@@ -32,6 +62,10 @@ size_t ApplyKeysToList(const tagFilterKeys& keys, const tagApplyOptions& options
     const bool limitToCategory =
         limit && keys.m_Kind == EFilterKind::kType && g_FileCategories.IsCategoryName(last.m_Key);
     const CString& rootDir = options.m_RootDirText;
+    // A hit's name is narrow: the name filter searches it as it is, without a wide copy per row.
+    const std::vector<std::string> narrowKeys = options.m_DeepScan && keys.m_Kind == EFilterKind::kName && !checks
+                                                    ? NarrowKeys(keys.m_Keys)
+                                                    : std::vector<std::string>();
 
     size_t touched = 0;
     const size_t count = rows.GetRowCount();
@@ -91,7 +125,8 @@ size_t ApplyKeysToList(const tagFilterKeys& keys, const tagApplyOptions& options
                         continue;
                     match = options.m_NameCheckState;
                 } else {
-                    match = AnyContained(keys.m_Keys, hit ? GetHitName(*hit) : file->GetName());
+                    match = hit ? AnyNarrowContained(narrowKeys, GetHitText(hit->m_Name, sizeof hit->m_Name))
+                                : AnyContained(keys.m_Keys, file->GetName());
                 }
                 break;
             }

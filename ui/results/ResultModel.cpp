@@ -41,6 +41,7 @@ tagFillTick CResultModel::FillResultListTick(CScanHandOver* handOver, IResultLis
         ++m_Processed;
         ++tick.m_Moved;
     }
+    sink.EndOfSlice();
     for (CCheckTreeModel* tree : {static_cast<CCheckTreeModel*>(m_Trees.m_Type),
                                   static_cast<CCheckTreeModel*>(m_Trees.m_Path),
                                   static_cast<CCheckTreeModel*>(m_Trees.m_Time)})

@@ -18,6 +18,8 @@ public:
     virtual void SetRowVisible(size_t row, bool visible) = 0;
     /// The row's own check box; the record's mark is set by the caller.
     virtual void SetRowChecked(size_t row, bool checked) = 0;
+    /// A pass of SetRowVisible and SetRowChecked calls has ended: the list is told once.
+    virtual void CommitRows() {}
 };
 
 /// Where the fill puts the rows of new items (the result list's AddResultElement).
@@ -27,4 +29,6 @@ public:
     /// media: the item is an audio or video file, so no thumbnail is made for it.
     virtual void AddFileRow(CFileItem& item, bool media, bool visible) = 0;
     virtual void AddHitRow(tagDeepScanHit& hit, bool media, bool visible) = 0;
+    /// The rows of one fill slice are in: the list is told once.
+    virtual void EndOfSlice() {}
 };

@@ -106,7 +106,50 @@ bool CHeaderSortState::Sort(const CString& header, bool deepScan, std::vector<ta
     const bool desc = m_Descending[index];
     using FileLess = bool (*)(const CFileItem*, const CFileItem*);
     using HitLess = bool (*)(const tagDeepScanHit*, const tagDeepScanHit*);
-    if (deepScan) {
+    if (deepScan && index == 0) {
+        // Each name is read once per row: its first 16 bytes packed big-endian into two numbers, so
+        // that most comparisons are two integer ones; equal prefixes fall back to the bytes after
+        // them. Unsigned byte order throughout, as CompareHitNameAsc and CompareHitNameDesc compare.
+        struct tagNameKey {
+            uint64_t m_High = 0, m_Low = 0;
+            std::string_view m_Rest;
+            bool m_HasHit = false;
+            uint32_t m_Row = 0;
+        };
+        std::vector<tagNameKey> keys(rows->size());
+        for (size_t i = 0; i < rows->size(); ++i) {
+            tagNameKey& key = keys[i];
+            key.m_Row = static_cast<uint32_t>(i);
+            const tagDeepScanHit* hit = (*rows)[i].m_Hit;
+            if (!hit)
+                continue;
+            key.m_HasHit = true;
+            const std::string_view name = GetHitText(hit->m_Name, sizeof hit->m_Name);
+            for (size_t b = 0; b < 16; ++b) {
+                const uint64_t byte = b < name.size() ? static_cast<unsigned char>(name[b]) : 0;
+                (b < 8 ? key.m_High : key.m_Low) |= byte << (8 * (7 - (b % 8)));
+            }
+            // A name of 16 bytes or less is decided by the numbers (no NUL inside a name).
+            key.m_Rest = name.size() > 16 ? name.substr(16) : std::string_view();
+        }
+        const auto less = [](const tagNameKey& a, const tagNameKey& b) {
+            if (a.m_High != b.m_High)
+                return a.m_High < b.m_High;
+            if (a.m_Low != b.m_Low)
+                return a.m_Low < b.m_Low;
+            return a.m_Rest < b.m_Rest;
+        };
+        std::sort(keys.begin(), keys.end(), [&less, desc](const tagNameKey& a, const tagNameKey& b) {
+            if (!a.m_HasHit || !b.m_HasHit)
+                return !a.m_HasHit && b.m_HasHit;
+            return desc ? less(b, a) : less(a, b);
+        });
+        std::vector<tagSortRow> sorted;
+        sorted.reserve(rows->size());
+        for (const tagNameKey& key : keys)
+            sorted.push_back((*rows)[key.m_Row]);
+        rows->swap(sorted);
+    } else if (deepScan) {
         const HitLess less = index == 0 ? (desc ? CompareHitNameDesc : CompareHitNameAsc)
                                         : (desc ? CompareHitSizeDesc : CompareHitSizeAsc);
         std::sort(rows->begin(), rows->end(),

@@ -97,6 +97,8 @@ void CResultsPage::EnterResultsPage(int mode, int viewMode) {
     SetScanButtons(false);
     m_Model.SetProducerEnded(false);
     m_ScanFinished = false;
+    m_UserStopped = false;
+    m_Loaded = false;
     m_FirstItemsShown = false;
     m_ProgressThrottle.Reset();
     m_StatusThrottle.Reset();
@@ -117,6 +119,7 @@ void CResultsPage::ShowResultsPage(int mode) {
     // A loaded result: the loader handed everything over before it asked for the page.
     m_Model.SetProducerEnded(true);
     m_ScanFinished = true;
+    m_Loaded = true;
     m_Host.SetFillTimer(true);
     m_Filling = true;
 }
@@ -214,6 +217,7 @@ void CResultsPage::OnScanFinished(bool fromFile) {
         m_Host.SetFillTimer(true);
         m_Filling = true;
     }
+    UpdateStatusText(false);
     TraceDebug(u"San completed!\n");
 }
 
@@ -264,10 +268,14 @@ void CResultsPage::OnResumeButton() {
     m_Host.ResumeScan();
 }
 
-void CResultsPage::OnStopButton() { m_Host.StopScan(); }
+void CResultsPage::OnStopButton() {
+    m_UserStopped = true;
+    m_Host.StopScan();
+}
 
 void CResultsPage::OnPauseScanButton() {
     if (m_Mode == kRecoverModeDeepScan) {
+        m_UserStopped = true;
         m_Host.SetScanStopFlag();
         return;
     }
@@ -328,6 +336,7 @@ void CResultsPage::ApplyKeys(const tagFilterKeys& keys, EApplyTarget target, boo
             options.m_LastChanged.m_IsRoot = tree->IsLastChangedRoot();
         }
     ApplyKeysToList(keys, options, *rows);
+    rows->CommitRows();
     m_Host.PostToWindow(WM_START_THUMBNAILS, 0, 0);
 }
 
@@ -337,6 +346,7 @@ void CResultsPage::ShowAllRows() {
         return;
     for (size_t row = 0; row < rows->GetRowCount(); ++row)
         rows->SetRowVisible(row, true);
+    rows->CommitRows();
     m_Host.PostToWindow(WM_START_THUMBNAILS, 0, 0);
 }
 
@@ -356,7 +366,9 @@ void CResultsPage::OnTreeSelect() {
     }
 }
 
-void CResultsPage::OnTreeCheck() {
+void CResultsPage::OnTreeCheck() { ApplyCheckMarks(IsChecked(u"checkSelectAll")); }
+
+void CResultsPage::ApplyCheckMarks(bool selectAll) {
     // A box of a tree (or the space key): the name filter's check state does not come into it.
     CWaitCursorScope wait(m_Host);
     const EFilterKind kind = GetVisibleTreeKind();
@@ -367,15 +379,13 @@ void CResultsPage::OnTreeCheck() {
     else
         keys.Set(EFilterKind::kName, {kNameFilterCheckKey});
     keys.m_Role = EKeyRole::kCheckMarks;
-    ApplyKeys(keys, EApplyTarget::kCheckMarks, IsChecked(u"checkSelectAll"));
+    ApplyKeys(keys, EApplyTarget::kCheckMarks, selectAll);
     RecountChecked();
 }
 
 void CResultsPage::OnSetCheckAll(bool state) { SetChecked(u"checkSelectAll", state); }
 
-void CResultsPage::OnCheckSelectAll() {
-    // The box has already taken its new state when it reports the click.
-    const bool state = IsChecked(u"checkSelectAll");
+void CResultsPage::OnCheckSelectAll(bool state) {
     const EFilterKind kind = GetVisibleTreeKind();
     if (CCheckTreeModel* tree = Tree(kind)) {
         m_Host.SyncTreeCaret(kind);
@@ -386,7 +396,7 @@ void CResultsPage::OnCheckSelectAll() {
             tree->PropagateCheck(node, state);
         }
     }
-    OnTreeCheck();
+    ApplyCheckMarks(state);
 }
 
 void CResultsPage::OnTextChanged(const CString& text) {
@@ -446,8 +456,12 @@ void CResultsPage::ShowFilterTree(int kind) {
     const EFilterKind kinds[] = {EFilterKind::kType, EFilterKind::kFolder, EFilterKind::kDate};
     for (EFilterKind k : kinds)
         m_Host.ShowTree(k, kind == static_cast<int>(k));
-    if (kind >= 0 && kind <= 2)
+    if (kind >= 0 && kind <= 2) {
         m_FilterKind = static_cast<EFilterKind>(kind);
+        // The tab follows the tree shown, so a loaded result does not keep the tab of the scan before.
+        static constexpr const char16_t* kTabs[] = {u"optTypeFilter", u"optPathFilter", u"optTimeFilter"};
+        SelectOption(kTabs[kind]);
+    }
 }
 
 EFilterKind CResultsPage::GetVisibleTreeKind() {
@@ -494,7 +508,11 @@ void CResultsPage::LayoutTrees(int width, int height) {
 void CResultsPage::UpdateStatusText(bool throttled) {
     if (throttled && !m_StatusThrottle.Pass(m_Host.GetTickMs()))
         return;
+    const EResultScanState state = m_Loaded          ? EResultScanState::kLoaded
+                                   : !m_ScanFinished ? EResultScanState::kRunning
+                                   : m_UserStopped   ? EResultScanState::kStopped
+                                                     : EResultScanState::kEnded;
     if (CControlUI* status = Find(u"BottomStatus"))
-        status->SetText(MakeBottomStatusText(m_Model.GetSize(), m_Model.GetCheckedCount(), m_Model.GetCheckedBytes(),
-                                             m_Texts));
+        status->SetText(MakeResultStatusText(m_Model.GetSize(), m_Model.GetProcessedCount(), m_Model.GetCheckedCount(),
+                                             m_Model.GetCheckedBytes(), state, m_Texts));
 }

@@ -59,9 +59,10 @@ public:
     void OnTreeSelect();
     void OnTreeCheck();
     void OnSetCheckAll(bool state);
-    /// "checkSelectAll" was clicked (the box shows its new state already): the shown tree's caret
-    /// node, or its top node, takes that state with its subtree, and the rows follow.
-    void OnCheckSelectAll();
+    /// "checkSelectAll" asks for state (a click reports itself before the box toggles, so its caller
+    /// passes the opposite of what the box shows): the shown tree's caret node, or its top node,
+    /// takes that state with its subtree, and the visible rows and the counts follow, in either view.
+    void OnCheckSelectAll(bool state);
     void OnTextChanged(const CString& text);
     void OnFilterOption(EFilterKind kind);
     /// A row's own box was toggled ("thumbcheck").
@@ -75,6 +76,8 @@ public:
     void UpdateStatusText(bool throttled);
 
 private:
+    /// The rows take the check marks of the shown tree; selectAll stands for the select-all box.
+    void ApplyCheckMarks(bool selectAll);
     DuiLib::CControlUI* Find(const char16_t* name) const;
     void SetVisible(const char16_t* name, bool visible) const;
     void SetEnabled(const char16_t* name, bool enabled) const;
@@ -94,6 +97,8 @@ private:
     EFilterKind m_FilterKind = EFilterKind::kType;
     bool m_Filling = false;
     bool m_ScanFinished = true;
+    bool m_UserStopped = false; ///< the user stopped the scan shown
+    bool m_Loaded = false;      ///< the page shows a loaded result, not a scan
     bool m_FirstItemsShown = false;
     /// The rectangle of "filterCtl" the trees were last laid into.
     DuiLib::tagUIRect m_TreePlace;

@@ -12,6 +12,9 @@ tagResultPageTexts tagResultPageTexts::Load() {
     texts.m_ScanProgressText = GetLangText(u"ScanProgressText");
     texts.m_RemainTime = GetLangText(u"RemainTime");
     texts.m_BottomStatus = GetLangText(u"BottomStatus");
+    texts.m_ListFilling = GetLangText(u"ListFilling");
+    texts.m_ScanEnded = GetLangText(u"ScanEnded");
+    texts.m_ScanStopped = GetLangText(u"ScanStopped");
     return texts;
 }
 
@@ -35,6 +38,23 @@ tagProgressDisplay MakeScanProgressDisplay(const tagScanProgress& report, const 
 CString MakeBottomStatusText(uint64_t found, uint64_t checked, uint64_t checkedBytes,
                              const tagResultPageTexts& texts) {
     return FormatLangText(texts.m_BottomStatus, found, checked, FormatSizeText(checkedBytes));
+}
+
+CString MakeResultStatusText(uint64_t found, uint64_t listed, uint64_t checked, uint64_t checkedBytes,
+                             EResultScanState state, const tagResultPageTexts& texts) {
+    CString text = MakeBottomStatusText(found, checked, checkedBytes, texts);
+    CString tail;
+    if (state == EResultScanState::kEnded || state == EResultScanState::kStopped) {
+        if (listed < found)
+            tail = FormatLangText(texts.m_ListFilling, listed, found);
+        else
+            tail = state == EResultScanState::kEnded ? texts.m_ScanEnded : texts.m_ScanStopped;
+    }
+    if (!tail.IsEmpty()) {
+        text += u"    ";
+        text += tail;
+    }
+    return text;
 }
 
 bool CUpdateThrottle::Pass(uint64_t nowMs) {

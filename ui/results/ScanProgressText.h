@@ -15,6 +15,9 @@ struct tagResultPageTexts {
     CString m_ScanProgressText; ///< the percent text and the remaining-time text
     CString m_RemainTime;       ///< the remaining time as hh:mm:ss
     CString m_BottomStatus;     ///< found (64 bits), checked (64 bits), the size text of the checked bytes
+    CString m_ListFilling;      ///< listed (64 bits) of found (64 bits), while the list still fills
+    CString m_ScanEnded;        ///< the scan ran to its end
+    CString m_ScanStopped;      ///< the user stopped the scan
     /// The three texts of the language file.
     static tagResultPageTexts Load();
 };
@@ -34,6 +37,20 @@ CString MakePercentText(float barValue);
 /// The "BottomStatus" text of the found count, the checked count and the checked bytes' size text.
 CString MakeBottomStatusText(uint64_t found, uint64_t checked, uint64_t checkedBytes,
                              const tagResultPageTexts& texts);
+
+/// How the scan behind the results page stands, for its status line.
+enum class EResultScanState : uint8_t {
+    kRunning,  ///< the engine still works
+    kEnded,    ///< the engine ran to its end
+    kStopped,  ///< the user stopped it
+    kLoaded,   ///< a saved result, no scan
+};
+
+/// The status line: the "BottomStatus" text, followed once the engine has ended by the "ListFilling"
+/// counts while found items are still moving into the list (listed below found), else by which way
+/// the scan ended. A running scan and a loaded result show the counts alone.
+CString MakeResultStatusText(uint64_t found, uint64_t listed, uint64_t checked, uint64_t checkedBytes,
+                             EResultScanState state, const tagResultPageTexts& texts);
 
 /// Lets an update through at most once per interval: when more than the interval has passed since
 /// the last update it let through (the first always passes).

@@ -23,6 +23,7 @@
 #include "dui/layout/TabLayoutUI.h"
 #include "dui/win32/WaitCursor.h"
 #include "engine/RecoverMode.h"
+#include "engine/scan/VolumeGeometryReader.h"
 #include "online/win32/OnlineDialogs.h"
 #include "platform/Clock.h"
 #include "preview/win32/PreViewWindow.h"
@@ -322,10 +323,6 @@ void CMainFrame::Notify(tagNotifyUI& msg) {
         OnHeaderClick(msg.sender);
     else if (msg.type == notify::kScroll)
         OnListScroll(msg.sender, false);
-    else if (msg.type == kNotifyThumbCheck)
-        OnThumbCheck(msg.sender);
-    else if (msg.type == kNotifyThumbPreview)
-        OnThumbPreview(msg.sender);
 }
 
 void CMainFrame::OnWindowInit() {
@@ -416,7 +413,7 @@ void CMainFrame::CreateSourcePages() {
         ShowDeepScanTypes();
     };
     m_SourcesHost = std::make_unique<CMainSourcesHost>(std::move(parts));
-    m_Sources = std::make_unique<CSourcePages>(m_SourcesHost.get(), MainVolumeApi());
+    m_Sources = std::make_unique<CSourcePages>(m_SourcesHost.get(), MainVolumeApi(), &GetVolumeGeometryReader());
 }
 
 void CMainFrame::ShowDeepScanTypes() {
@@ -443,7 +440,9 @@ void CMainFrame::CreateResultsPage() {
     parts.m_CloseSource = [this] { m_LoadedResult.reset(); };
     m_ResultsHost = std::make_unique<CMainResultsHost>(parts);
     m_ResultsHost->Rows().SetTileView(g_ConfigSetting.ViewMode == 0);
-    m_ResultsHost->Rows().SetOnVisibleAdded([this](CListThumbElementUI* element) { OnVisibleElementAdded(element); });
+    m_ResultsHost->Rows().SetOnVisibleAdded([this](size_t row) { OnVisibleElementAdded(row); });
+    m_ResultsHost->Rows().SetOnRowCheck([this](size_t row) { OnThumbCheck(row); });
+    m_ResultsHost->Rows().SetOnRowPreview([this](size_t row) { OnThumbPreview(row); });
     CListThumbElementUI::SetPendingText(g_LangTextCache.CreatePreviewing);
     m_Results = std::make_unique<CResultsPage>(*m_ResultsHost, m_ResultsHost->Trees());
     m_Results->Attach(&m_PaintManager);
@@ -484,9 +483,14 @@ void CMainFrame::FireNotify(const char16_t* controlName, const char16_t* type) {
 }
 
 void CMainFrame::OnItemActivate(tagNotifyUI& msg) {
-    CControlUI* body = msg.sender->GetParent();
-    CControlUI* listControl = body ? body->GetParent() : nullptr;
-    auto* list = dynamic_cast<CListUI*>(listControl);
+    // An owner-data list (the result list) activates a row itself; other lists' elements do.
+    auto* list = dynamic_cast<CListUI*>(msg.sender);
+    CControlUI* listControl = msg.sender;
+    if (!list) {
+        CControlUI* body = msg.sender->GetParent();
+        listControl = body ? body->GetParent() : nullptr;
+        list = dynamic_cast<CListUI*>(listControl);
+    }
     if (!listControl)
         return;
     if (list && list->GetCurSel() < 0)
@@ -548,7 +552,12 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
         {EMainCommand::kPauseScanPage,
          [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnPauseScanButton); }},
         {EMainCommand::kCheckSelectAll,
-         [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnCheckSelectAll); }},
+         [](CMainFrame& f, tagNotifyUI& msg) {
+             // The box reports its click before it toggles: the state asked for is the other one.
+             const auto* box = dynamic_cast<COptionUI*>(msg.sender);
+             if (f.m_Results)
+                 f.m_Results->OnCheckSelectAll(!(box && box->IsSelected()));
+         }},
         {EMainCommand::kFilterType,
          [](CMainFrame& f, tagNotifyUI&) { f.OnFilterOption(EFilterKind::kType); }},
         {EMainCommand::kFilterPath,
@@ -664,7 +673,7 @@ void CMainFrame::PreviewCurrentItem() {
     CListUI* list = FindList(u"listFile");
     const int selection = list ? list->GetCurSel() : -1;
     if (selection < 0 || !m_ResultsHost) {
-        ShowMessage(u"SelectFileToPreview", MB_ICONINFORMATION);
+        ShowMessage(u"SelectFileToPreview", MB_ICONERROR);
         return;
     }
     const int mode = g_RecoverMode.load();
@@ -810,6 +819,12 @@ const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) 
         {WM_SCAN_LOST_PARTITION,
          [](CMainFrame& f, WPARAM entry, LPARAM) {
              f.m_LostPage->OnWizardPartitionChosen(reinterpret_cast<const PartitionEntry*>(entry));
+         }},
+        {WM_LOST_PARTITION_ROW,
+         [](CMainFrame& f, WPARAM entry, LPARAM) {
+             std::unique_ptr<PartitionEntry> found(reinterpret_cast<PartitionEntry*>(entry));
+             if (found)
+                 (void)f.m_LostPage->ListLostPartition(*found);
          }},
         {WM_SET_VIEW_MODE,
          [](CMainFrame& f, WPARAM mode, LPARAM) { f.OnSetViewMode(static_cast<int>(mode)); }},

@@ -222,9 +222,9 @@ private:
     void OnHeaderClick(DuiLib::CControlUI* header);
     void OnListScroll(DuiLib::CControlUI* sender, bool forced);
     void OnThumbReady();
-    void OnThumbPreview(DuiLib::CControlUI* element);
-    void OnThumbCheck(DuiLib::CControlUI* element);
-    void OnVisibleElementAdded(CListThumbElementUI* element);
+    void OnThumbPreview(size_t row);
+    void OnThumbCheck(size_t row);
+    void OnVisibleElementAdded(size_t row);
     /// The delayed visibility check's timer; false for another timer.
     bool OnThumbCheckTimer(UINT_PTR id);
     /// Stops the thumbnail worker (within a bound) and the delayed check, and retires their rows.
@@ -232,7 +232,7 @@ private:
     /// The hand over a result element's check box and preview zone; false elsewhere.
     bool SetResultListCursor();
     int CountVisibleRows() const;
-    CListThumbElementUI* GetVisibleRow(int n) const;
+    uint32_t GetVisibleRow(int n) const;
     tagThumbSources ThumbSources() const;
     /// The thumbnail jobs of the run's visible rows that have none yet, with their elements.
     std::vector<tagThumbJob> PickThumbJobs(const tagThumbRunPlan& plan, std::vector<void*>* elements);
@@ -243,7 +243,7 @@ private:
     uint32_t m_FillTicks = 0;
     std::unique_ptr<CThumbnailWorker> m_ThumbWorker;
     CThumbRunBook m_ThumbRuns;
-    CListThumbElementUI* m_PendingCheckElement = nullptr;
+    size_t m_PendingCheckRow = SIZE_MAX;
     CHeaderSortState m_HeaderSort;
     // Scan-result files, disk images, the type page and the advanced settings
     // (MainFrameResultFiles.cpp).

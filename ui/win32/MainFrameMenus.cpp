@@ -65,11 +65,11 @@ void CMainFrame::OnItemClick(tagNotifyUI& msg) {
         ChooseViewOption(u"optListView");
         break;
     case EMenuCommand::kCheckAll:
-        // The select-all box reports its click with its new state already taken.
-        if (auto* box = dynamic_cast<COptionUI*>(FindControl(u"checkSelectAll"))) {
+        // Every visible row, as a tick of the select-all box does; the box then shows it.
+        if (m_Results)
+            m_Results->OnCheckSelectAll(true);
+        if (auto* box = dynamic_cast<COptionUI*>(FindControl(u"checkSelectAll")))
             box->Selected(true, false);
-            FireNotify(u"checkSelectAll", notify::kClick);
-        }
         break;
     case EMenuCommand::kNone:
         break;

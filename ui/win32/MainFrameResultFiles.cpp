@@ -15,6 +15,7 @@
 #include "engine/RecoverMode.h"
 #include "engine/resultfile/ResultFileFormat.h"
 #include "platform/Format.h"
+#include "ui/MainPages.h"
 #include "ui/TypeListRows.h"
 #include "ui/win32/AdvSettingDlg.h"
 #include "ui/win32/LoadDataDlg.h"
@@ -64,9 +65,12 @@ bool AskImageFile(HWND owner, CString* path) {
     if (GetTestHooks().ChooseFile(path))
         return !path->IsEmpty();
     std::vector<wchar_t> buffer(kImageSelectionChars, 0);
+    // Disk images first, every file second: an image of a card may carry any extension.
+    const CString filter = ImageFileDialogFilter(GetLangText(u"ImageFileTypes"), GetLangText(u"AllFileTypes"));
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.W();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());

@@ -8,6 +8,7 @@
 #include "app/win32/TestHooks.h"
 #include "dui/controls/button/OptionUI.h"
 #include "dui/controls/list/ListUI.h"
+#include "dui/win32/PaintHostWin32.h"
 #include "dui/win32/WaitCursor.h"
 #include "engine/RecoverMode.h"
 #include "platform/Format.h"
@@ -16,6 +17,9 @@
 #include "ui/results/FilterKeys.h"
 
 #include <cstdlib>
+#include <string>
+
+#include <psapi.h>
 
 using namespace DuiLib;
 
@@ -67,13 +71,8 @@ void CMainFrame::SetViewMode(int mode) {
         header->SetBkImage(tiles ? CString() : CString(u"file='listitem/list_header_bg.png'"));
     }
     ShowWindow(u"layListTop", tiles);
-    if (m_ResultsHost) {
-        CResultListRows& rows = m_ResultsHost->Rows();
-        rows.SetTileView(tiles);
-        for (size_t row = 0; row < rows.GetRowCount(); ++row)
-            if (CListThumbElementUI* element = rows.Element(row))
-                element->SetTileView(tiles);
-    }
+    if (m_ResultsHost)
+        m_ResultsHost->Rows().SetTileView(tiles);
     g_ConfigSetting.SetViewMode(mode);
     list->NeedUpdate();
     list->Invalidate();
@@ -89,7 +88,13 @@ void CMainFrame::OnSetViewMode(int mode) {
 }
 
 void CMainFrame::OnViewOption(CControlUI* sender) {
-    if (sender->GetName() == u"optThumbView") {
+    const bool tiles = sender->GetName() == u"optThumbView";
+    const tagViewOptionColours colours = ViewOptionColours(tiles ? 0 : 1);
+    if (CControlUI* thumb = FindControl(u"optThumbView"))
+        thumb->SetBkColor(colours.m_Thumb);
+    if (CControlUI* list = FindControl(u"optListView"))
+        list->SetBkColor(colours.m_List);
+    if (tiles) {
         m_ThumbStop = 0;
         SetViewMode(0);
         PostMessageW(WM_START_THUMBNAILS, 0, 0);
@@ -102,22 +107,14 @@ void CMainFrame::OnViewOption(CControlUI* sender) {
 }
 
 int CMainFrame::CountVisibleRows() const {
-    if (!m_ListFile)
-        return -1;
-    int count = 0;
-    for (int i = 0; i < m_ListFile->GetCount(); ++i)
-        if (CControlUI* element = m_ListFile->GetItemAt(i); element && element->IsVisible())
-            ++count;
-    return count;
+    return m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().CountVisible()) : -1;
 }
 
-CListThumbElementUI* CMainFrame::GetVisibleRow(int n) const {
-    if (!m_ListFile || n <= 0)
-        return nullptr;
-    for (int i = 0; i < m_ListFile->GetCount(); ++i)
-        if (CControlUI* element = m_ListFile->GetItemAt(i); element && element->IsVisible() && --n == 0)
-            return dynamic_cast<CListThumbElementUI*>(element);
-    return nullptr;
+uint32_t CMainFrame::GetVisibleRow(int n) const {
+    if (!m_ResultsHost || n <= 0)
+        return 0;
+    CResultListRows& rows = m_ResultsHost->Rows();
+    return rows.ItemOfRow(rows.RowAtPosition(static_cast<size_t>(n - 1)));
 }
 
 void CMainFrame::OnListScroll(CControlUI* sender, bool forced) {
@@ -150,21 +147,23 @@ void CMainFrame::OnListScroll(CControlUI* sender, bool forced) {
 std::vector<tagThumbJob> CMainFrame::PickThumbJobs(const tagThumbRunPlan& plan,
                                                    std::vector<void*>* elements) {
     // The rows are picked and copied here, on the list's own thread.
+    // The run's rows are kept by item, so that a sort while it runs still finds each one.
+    CResultListRows& rows = m_ResultsHost->Rows();
     std::vector<tagThumbJob> jobs;
     const uint32_t run = m_ThumbRuns.CurrentRun() + 1;
     for (int n = std::max(plan.m_First, 1); n <= plan.m_Last; ++n) {
-        CListThumbElementUI* element = GetVisibleRow(n);
-        if (!element || element->GetThumbState() != kThumbNone)
+        const uint32_t item = GetVisibleRow(n);
+        if (item == 0 || rows.GetThumbState(item) != kThumbNone)
             continue;
         tagThumbJob job;
         job.m_Key = tagThumbJobKey{run, static_cast<uint32_t>(elements->size())};
-        if (const CFileItem* file = element->GetFile())
+        if (const CFileItem* file = rows.GetItemFile(item))
             job.m_File = *file;
-        else if (const tagDeepScanHit* hit = element->GetHit())
+        else if (const tagDeepScanHit* hit = rows.GetItemHit(item))
             job.m_Hit = *hit;
         else
             continue;
-        elements->push_back(element);
+        elements->push_back(reinterpret_cast<void*>(static_cast<uintptr_t>(item)));
         jobs.push_back(std::move(job));
     }
     return jobs;
@@ -190,26 +189,29 @@ tagThumbSources CMainFrame::ThumbSources() const {
 }
 
 void CMainFrame::OnThumbReady() {
-    if (!m_ThumbWorker)
+    if (!m_ThumbWorker || !m_ResultsHost)
         return;
+    CResultListRows& rows = m_ResultsHost->Rows();
     for (tagThumbResult& result : m_ThumbWorker->TakeResults()) {
-        auto* element = static_cast<CListThumbElementUI*>(m_ThumbRuns.Accept(result.m_Key));
-        if (!element || element->GetThumbState() != kThumbNone)
+        const auto item = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_ThumbRuns.Accept(result.m_Key)));
+        if (item == 0 || rows.GetThumbState(item) != kThumbNone)
             continue;
+        tagResultThumb thumb;
         if (result.m_IsBitmap) {
-            element->SetThumbState(kThumbBitmap);
-            element->SetCompressedThumbnail(std::move(result.m_Packed), result.m_DibSize,
-                                            tagUIRect{0, 0, result.m_Width, result.m_Height});
+            thumb.m_Dib = std::move(result.m_Packed);
+            thumb.m_DibSize = thumb.m_Dib.empty() ? 0 : result.m_DibSize;
+            thumb.m_ImageRect = tagUIRect{0, 0, result.m_Width, result.m_Height};
+            rows.SetThumb(item, std::move(thumb), kThumbBitmap);
         } else {
-            element->SetThumbState(kThumbText);
-            element->SetText(result.m_Text);
+            thumb.m_Text = result.m_Text;
+            rows.SetThumb(item, std::move(thumb), kThumbText);
         }
     }
 }
 
 void CMainFrame::StopThumbnails() {
     ::KillTimer(m_hWnd, kThumbCheckTimerId);
-    m_PendingCheckElement = nullptr;
+    m_PendingCheckRow = SIZE_MAX;
     m_ThumbRuns.Retire();
     if (!m_ThumbWorker)
         return;
@@ -225,10 +227,10 @@ void CMainFrame::StopThumbnails() {
     (void)m_ThumbWorker->TakeResults();
 }
 
-void CMainFrame::OnVisibleElementAdded(CListThumbElementUI* element) {
-    if (m_PendingCheckElement)
+void CMainFrame::OnVisibleElementAdded(size_t row) {
+    if (m_PendingCheckRow != SIZE_MAX)
         return;
-    m_PendingCheckElement = element;
+    m_PendingCheckRow = row;
     ::SetTimer(m_hWnd, kThumbCheckTimerId, kThumbCheckDelayMs, nullptr);
 }
 
@@ -236,68 +238,45 @@ bool CMainFrame::OnThumbCheckTimer(UINT_PTR id) {
     if (id != kThumbCheckTimerId)
         return false;
     ::KillTimer(m_hWnd, kThumbCheckTimerId);
-    CListThumbElementUI* element = m_PendingCheckElement;
-    m_PendingCheckElement = nullptr;
-    if (element && m_ListFile && m_ListFile->GetItemIndex(element) >= 0 &&
-        element->GetPos().Intersects(m_ListFile->GetPos()))
+    const size_t row = m_PendingCheckRow;
+    m_PendingCheckRow = SIZE_MAX;
+    if (row != SIZE_MAX && m_ListFile && row < static_cast<size_t>(m_ListFile->GetRowCount()) &&
+        m_ListFile->GetRowRect(static_cast<int>(row)).Intersects(m_ListFile->GetPos()))
         PostMessageW(WM_START_THUMBNAILS, 0, 0);
     return true;
 }
 
 bool CMainFrame::SetResultListCursor() {
     POINT cursor = {};
-    if (!m_ListFile || !::GetCursorPos(&cursor) || !::ScreenToClient(m_hWnd, &cursor))
+    if (!m_ListFile || !m_ResultsHost || !m_ListFile->IsVisible() || !::GetCursorPos(&cursor) ||
+        !::ScreenToClient(m_hWnd, &cursor))
         return false;
     const tagUIPoint pt{static_cast<int>(cursor.x), static_cast<int>(cursor.y)};
-    for (CControlUI* control = m_PaintManager.FindControl(pt); control; control = control->GetParent()) {
-        if (auto* element = dynamic_cast<CListThumbElementUI*>(control)) {
-            if (!element->IsOverClickZone(pt))
-                return false;
-            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-            return true;
-        }
-    }
-    return false;
+    if (!m_ListFile->GetList()->GetPos().Contains(pt) || !m_ResultsHost->Rows().IsOverClickZone(pt))
+        return false;
+    ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+    return true;
 }
 
-void CMainFrame::OnThumbPreview(CControlUI* element) {
-    const int index = m_ListFile ? m_ListFile->GetItemIndex(element) : -1;
-    if (index < 0)
+void CMainFrame::OnThumbPreview(size_t row) {
+    if (!m_ListFile || !m_ListFile->SelectItem(static_cast<int>(row)))
         return;
-    m_ListFile->SelectItem(index);
     PreviewCurrentItem();
 }
 
-void CMainFrame::OnThumbCheck(CControlUI* sender) {
-    auto* element = dynamic_cast<CListThumbElementUI*>(sender);
-    if (element && m_Results)
-        m_Results->OnThumbCheck(element->GetFile(), element->GetHit(), element->IsChecked());
+void CMainFrame::OnThumbCheck(size_t row) {
+    if (!m_Results || !m_ResultsHost)
+        return;
+    CResultListRows& rows = m_ResultsHost->Rows();
+    m_Results->OnThumbCheck(rows.GetRowFile(row), rows.GetRowHit(row), rows.IsRowChecked(row));
 }
 
 void CMainFrame::OnHeaderClick(CControlUI* header) {
     if (!m_ListFile || !m_Results || !header || m_Results->Model().GetSize() == 0)
         return;
-    CWaitCursor wait;
-    const int count = m_ListFile->GetCount();
-    std::vector<tagSortRow> rows;
-    rows.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        CControlUI* control = m_ListFile->GetItemAt(i);
-        auto* element = dynamic_cast<CListThumbElementUI*>(control);
-        rows.push_back(tagSortRow{control, element ? element->GetFile() : nullptr,
-                                  element ? element->GetHit() : nullptr});
-    }
-    if (!m_HeaderSort.Sort(header->GetName(), m_Results->Model().IsDeepScan(), &rows))
+    // One permutation of the rows and one repaint.
+    if (!m_ResultsHost || !m_ResultsHost->Rows().SortRows(m_HeaderSort, header->GetName(), m_Results->Model().IsDeepScan()))
         return;
-    // One pass and one layout on this thread: a message per element would overrun the thread's
-    // queue on a large list and leave it half sorted.
-    std::vector<CControlUI*> order;
-    order.reserve(rows.size());
-    for (const tagSortRow& row : rows)
-        order.push_back(static_cast<CControlUI*>(row.m_Element));
-    (void)m_ListFile->ReorderItems(order);
-    m_ListFile->NeedUpdate();
-    m_ListFile->Invalidate();
     if (m_ThumbStop == 0)
         PostMessageW(WM_START_THUMBNAILS, 0, 0);
 }
@@ -306,24 +285,71 @@ void CMainFrame::AppendResultListDump(std::vector<CString>* extra) const {
     extra->push_back(FormatText(u"#view tiles=%d stored=%d thumbstop=%d ticks=%u paused=%d",
                                 m_ListFile && m_ListFile->IsTileMode() ? 1 : 0, g_ConfigSetting.ViewMode,
                                 m_ThumbStop, m_FillTicks, m_ScanEngine && m_ScanEngine->IsPaused() ? 1 : 0));
-    if (!m_ListFile)
+    // The time the user last waited for the window (input to the end of the paint that followed it)
+    // and the process's memory, for the bench of the result list.
+    PROCESS_MEMORY_COUNTERS_EX memory = {};
+    memory.cb = sizeof(memory);
+    (void)::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                                 sizeof(memory));
+    const CPaintHostWin32* host = CPaintHostWin32::FromManager(const_cast<CPaintManagerUI&>(m_PaintManager));
+    CString recent;
+    if (host)
+        for (int ms : host->GetRecentInputToPaintMs())
+            recent += FormatText(recent.IsEmpty() ? u"%d" : u",%d", ms);
+    extra->push_back(FormatText(u"#input ms=%d paints=%u private=%I64u working=%I64u recent=%s",
+                                host ? host->GetLastInputToPaintMs() : -1, host ? host->GetInputPaints() : 0u,
+                                // Wine leaves the private bytes 0; the commit charge is the same figure.
+                                static_cast<uint64_t>(memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage),
+                                static_cast<uint64_t>(memory.WorkingSetSize), recent.IsEmpty() ? CString(u"-") : recent));
+    if (!m_ListFile || !m_ResultsHost)
         return;
     POINT origin = {0, 0};
     ::ClientToScreen(m_hWnd, &origin);
-    // The shown elements in list order: index, thumbnail state, check mark, size, screen rectangle, name.
-    for (int i = 0; i < m_ListFile->GetCount(); ++i) {
-        auto* element = dynamic_cast<CListThumbElementUI*>(m_ListFile->GetItemAt(i));
-        if (!element || !element->IsVisible())
+    const CResultListRows& rows = m_ResultsHost->Rows();
+    // The shown rows as a whole: their number, their checked bytes and digests of their order (FNV-1a
+    // of each row's size and of each row's name, one line a row), for lists too long to list here.
+    uint64_t checkedBytes = 0, checkedCount = 0;
+    uint32_t sizes = 2166136261u, names = 2166136261u;
+    const auto mix = [](uint32_t* hash, const std::string& text) {
+        for (unsigned char c : text)
+            *hash = (*hash ^ c) * 16777619u;
+    };
+    const int shown = m_ListFile->GetRows().GetShownCount();
+    for (int position = 0; position < shown; ++position) {
+        const size_t row = static_cast<size_t>(m_ListFile->RowAtPosition(position));
+        const CFileItem* file = rows.GetRowFile(row);
+        const tagDeepScanHit* hit = rows.GetRowHit(row);
+        const uint64_t size = file ? file->GetSize() : hit && hit->m_Size > 0 ? static_cast<uint64_t>(hit->m_Size) : 0;
+        if (rows.IsRowChecked(row)) {
+            ++checkedCount;
+            checkedBytes += size;
+        }
+        mix(&sizes, std::to_string(size) + "\n");
+        mix(&names, (file ? file->GetName() : hit ? GetHitName(*hit) : CString()).ToUtf8() + "\n");
+    }
+    int first = 0, last = -1;
+    m_ListFile->GetPositionsInView(&first, &last);
+    const tagUISize scroll = m_ListFile->GetScrollPos(), range = m_ListFile->GetScrollRange();
+    extra->push_back(FormatText(u"#rows shown=%d checked=%I64u bytes=%I64u sizes=%08x names=%08x first=%d last=%d "
+                                u"scroll=%d range=%d",
+                                shown, checkedCount, checkedBytes, sizes, names, first, last, scroll.cy, range.cy));
+    // The shown rows in sight, in order: row, thumbnail state, check mark, size, screen rectangle, name.
+    const tagUIRect view = m_ListFile->GetList()->GetPos();
+    for (int position = std::max(first, 0); position <= last && position < shown; ++position) {
+        const int row = m_ListFile->RowAtPosition(position);
+        const tagUIRect p = m_ListFile->GetRowRect(row);
+        if (!p.Intersects(view))
             continue;
-        const tagUIRect& p = element->GetPos();
         const tagUIRect r{p.left + origin.x, p.top + origin.y, p.right + origin.x, p.bottom + origin.y};
-        const CFileItem* file = element->GetFile();
-        const tagDeepScanHit* hit = element->GetHit();
+        const CFileItem* file = rows.GetRowFile(static_cast<size_t>(row));
+        const tagDeepScanHit* hit = rows.GetRowHit(static_cast<size_t>(row));
         const uint64_t size = file                     ? file->GetSize()
                               : hit && hit->m_Size > 0 ? static_cast<uint64_t>(hit->m_Size)
                                                        : 0;
-        extra->push_back(FormatText(u"#elem\t%d\t%d\t%d\t%I64u\t%d,%d,%d,%d\t%s", i, element->GetThumbState(),
-                                    element->IsChecked() ? 1 : 0, size, r.left, r.top, r.right, r.bottom,
+        extra->push_back(FormatText(u"#elem\t%d\t%d\t%d\t%I64u\t%d,%d,%d,%d\t%s", row,
+                                    rows.GetThumbState(rows.ItemOfRow(static_cast<size_t>(row))),
+                                    rows.IsRowChecked(static_cast<size_t>(row)) ? 1 : 0, size, r.left, r.top, r.right,
+                                    r.bottom,
                                     file  ? file->GetName()
                                     : hit ? GetHitName(*hit)
                                           : CString()));

@@ -3,6 +3,7 @@
 
 #include "app/win32/LangMessage.h"
 #include "engine/RecoverMode.h"
+#include "app/win32/TestHooks.h"
 #include "platform/Clock.h"
 #include "platform/Format.h"
 #include "ui/results/ResultsPage.h"
@@ -39,8 +40,11 @@ CCheckTreeCtrl* CMainResultsHost::TreeOf(EFilterKind kind) {
 }
 
 void CMainResultsHost::SetFillTimer(bool running) {
+    // The tests' build may run the fill faster.
+    const uint32_t testPeriod = GetTestHooks().GetFillPeriodMs();
+    const UINT periodMs = testPeriod ? testPeriod : CResultsPage::kFillTimerMs;
     if (running)
-        ::SetTimer(m_Parts.m_Window, CResultsPage::kFillTimerId, CResultsPage::kFillTimerMs, nullptr);
+        ::SetTimer(m_Parts.m_Window, CResultsPage::kFillTimerId, periodMs, nullptr);
     else
         ::KillTimer(m_Parts.m_Window, CResultsPage::kFillTimerId);
 }

@@ -20,6 +20,11 @@ using namespace DuiLib;
 
 namespace {
 
+/// The timer that shows the worker's latest progress, and its period: well under the 200 ms after
+/// which a dialog that does not move looks stuck.
+constexpr UINT_PTR kProgressTimer = 0x2A65;
+constexpr UINT kProgressTimerMs = 100;
+
 CString HitText(const char* field, size_t size) {
     return CString::FromLatin1(std::string_view(field, strnlen(field, size)));
 }
@@ -36,8 +41,14 @@ public:
     EPostResult PostOwnerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
         if (message == WM_RECOVER_PROGRESS && lParam == 0 && m_ChunkDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(m_ChunkDelayMs));
+        // Progress is not queued: the dialog's timer reads the latest (see CRecoverProgressState).
+        if (message == WM_RECOVER_PROGRESS) {
+            m_Progress.Report(wParam, lParam);
+            return EPostResult::kPosted;
+        }
         return CWindowScanOwner::PostOwnerMessage(message, wParam, lParam);
     }
+    CRecoverProgressState& Progress() { return m_Progress; }
     void RequestMessageBox(const tagOwnerMessageBox& box) override {
         CWindowScanOwner::RequestMessageBox(box);
         if (HWND window = GetWindow())
@@ -46,6 +57,7 @@ public:
 
 private:
     uint32_t m_ChunkDelayMs;
+    CRecoverProgressState m_Progress;
 };
 
 CRecoverProcessDlg::CRecoverProcessDlg(tagRecoverDialogJob job) : CSkinDialog(u"dlg_recovering"), m_Job(std::move(job)) {}
@@ -103,6 +115,7 @@ void CRecoverProcessDlg::StartRecover() {
     if (auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress")))
         progress->SetValue(0);
     m_Owner = std::make_shared<COwner>(m_hWnd);
+    ::SetTimer(m_hWnd, kProgressTimer, kProgressTimerMs, nullptr);
     bool started = false;
     if (m_Job.m_DeepScan) {
         m_CarveThread = std::make_unique<CThread>();
@@ -148,18 +161,30 @@ void CRecoverProcessDlg::StopRecover() {
     EnableWindow(u"btnStop", false);
 }
 
-void CRecoverProcessDlg::OnProgress(WPARAM wParam, LPARAM lParam) {
-    if (lParam == 0) {
-        if (auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress")))
-            progress->SetValue(static_cast<int>(wParam > 1000 ? 1000 : wParam));
-        return;
+LRESULT CRecoverProcessDlg::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+    if (wParam != kProgressTimer) {
+        handled = FALSE;
+        return 0;
     }
-    if (m_Stopping)
+    handled = TRUE;
+    ShowLatestProgress();
+    return 0;
+}
+
+void CRecoverProcessDlg::ShowLatestProgress() {
+    tagRecoverProgressView view;
+    if (!m_Owner || !m_Owner->Progress().TakeChanged(&view))
         return;
-    // A new item: its number and name. The items are the window's, unchanged while the dialog runs.
-    const size_t index = wParam;
+    if (auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress")))
+        progress->SetValue(RunBarValue(view));
+    if (m_Stopping || view.m_Count == 0 || view.m_Items == m_ShownItems)
+        return;
+    m_ShownItems = view.m_Items;
+    // The item in progress: its number and name. The items are the window's, unchanged while the
+    // dialog runs.
+    const size_t index = view.m_Index;
     SetDlgItemTextW(u"FileCount", FormatLangText(GetLangText(u"RecoveredCount"), static_cast<int32_t>(index + 1),
-                                                 static_cast<int32_t>(lParam)));
+                                                 static_cast<int32_t>(view.m_Count)));
     CString name;
     if (m_Job.m_DeepScan) {
         if (m_Job.m_Request.m_DestinationIsFile) {
@@ -172,8 +197,6 @@ void CRecoverProcessDlg::OnProgress(WPARAM wParam, LPARAM lParam) {
         name = m_Job.m_Request.m_Files[index]->GetName();
     }
     SetDlgItemTextW(u"FileName", FormatLangText(GetLangText(u"InRecovering"), name));
-    if (auto* progress = dynamic_cast<CProgressUI*>(FindControl(u"recoverProgress")))
-        progress->SetValue(0);
 }
 
 void CRecoverProcessDlg::ShowRequestedBoxes() {
@@ -215,11 +238,13 @@ void CRecoverProcessDlg::OnWorkerEnded() {
     ShowRequestedBoxes();
     if (m_InBox)
         return;
+    ShowLatestProgress();
+    ::KillTimer(m_hWnd, kProgressTimer);
     m_WorkerEnded = true;
     Close(IDOK);
 }
 
-LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM, LPARAM, BOOL& handled) {
     if (GetTestHooks().IsDumpMessage(message)) {
         handled = TRUE;
         WriteTestDump();
@@ -227,9 +252,6 @@ LRESULT CRecoverProcessDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPA
     }
     handled = TRUE;
     switch (message) {
-    case WM_RECOVER_PROGRESS:
-        OnProgress(wParam, lParam);
-        return 0;
     case WM_RECOVER_STOP:
         // A recoverer found its volume unusable: the run ends as after Stop.
         StopRecover();

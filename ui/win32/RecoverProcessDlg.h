@@ -4,6 +4,7 @@
 #include "ui/win32/SkinDialog.h"
 #include "engine/deepscan/DeepScanHit.h"
 #include "engine/deepscan/HitCarver.h"
+#include "engine/recovery/RecoverProgressState.h"
 #include "engine/recovery/RecoverWorker.h"
 #include "engine/win32/WindowScanOwner.h"
 #include "platform/RawFile.h"
@@ -47,6 +48,7 @@ public:
 
 protected:
     LRESULT OnClose(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnTimer(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
 private:
     class COwner;
@@ -55,7 +57,8 @@ private:
     /// The user's stop (or a recoverer's WM_RECOVER_STOP): the copy in progress ends at its next
     /// chunk and deletes its output, the run ends at the next item.
     void StopRecover();
-    void OnProgress(WPARAM wParam, LPARAM lParam);
+    /// Shows the worker's latest progress, when it changed since the last look.
+    void ShowLatestProgress();
     void OnWorkerEnded();
     void ShowRequestedBoxes();
     void RunCarve();
@@ -63,6 +66,7 @@ private:
 
     tagRecoverDialogJob m_Job;
     std::shared_ptr<COwner> m_Owner;
+    uint64_t m_ShownItems = 0; ///< items started as the texts last showed
     std::unique_ptr<CRecoverWorker> m_Worker;
     /// Mode 6: the carve's thread, its stop flag and its written count.
     std::unique_ptr<CThread> m_CarveThread;

@@ -1,7 +1,9 @@
 // CThumbnailWorker: the plug-ins' thumbnails of found files and hits, else the shell's icon.
 #include "ui/win32/ThumbnailWorker.h"
 
+#include "app/AppGlobals.h"
 #include "app/TextUtils.h"
+#include "app/Trace.h"
 #include "app/WindowMessages.h"
 #include "disk/DiskMappingPointer.h"
 #include "engine/deepscan/TypePluginAbi.h"
@@ -99,6 +101,9 @@ int HitThumbnail(const CTypePluginRegistry* registry, const tagThumbSources& sou
     CDiskMappingPointer reader(sources.m_HitSourcePath,
                                static_cast<uint64_t>(hit.m_WindowBase + hit.m_Offset),
                                sources.m_HitSourceIsDisk, size, kHitSectorBytes, 0);
+    if (g_DebugMode)
+        TraceDebug(u"offset is %I64x, size is %I64d\n", static_cast<uint64_t>(hit.m_WindowBase + hit.m_Offset),
+                   static_cast<int64_t>(size));
     if (getBitmap && static_cast<uint64_t>(hit.m_Size) <= kThumbnailReadCap) {
         int width = 0, height = 0;
         if (getBitmap(&reader, size, bitmap, &width, &height) && *bitmap)

@@ -20,6 +20,23 @@ void CButtonUI::SetEnabled(bool enabled) {
         m_ButtonState = 0;
 }
 
+void CButtonUI::PaintFocusMark(IRenderUI& render) {
+    // The primary colour marks the focus; on a filled primary button, whose text is white, the
+    // mark is white like its text, or it would not show.
+    const uint32_t color = CurrentTextColor();
+    if (color != 0xFFFFFFFF) {
+        CLabelUI::PaintFocusMark(render);
+        return;
+    }
+    tagUIRect mark = m_Pos;
+    mark.left += 3;
+    mark.top += 3;
+    mark.right -= 3;
+    mark.bottom -= 3;
+    if (mark.right > mark.left && mark.bottom > mark.top)
+        render.DrawBorder(mark, 1, color);
+}
+
 void CButtonUI::DoEvent(tagEventUI& event) {
     switch (event.type) {
     case EUIEvent::kButtonDown:
@@ -62,9 +79,31 @@ void CButtonUI::DoEvent(tagEventUI& event) {
         }
         return;
     case EUIEvent::kKeyDown:
-        if (IsKeyboardEnabled() && (event.key == kKeySpace || event.key == kKeyReturn)) {
+        // As on Windows: Enter clicks at once, Space pushes the button and clicks when released, so
+        // that the release never reaches the window behind a box that the click closed.
+        if (IsKeyboardEnabled() && event.key == kKeyReturn) {
             Activate();
             return;
+        }
+        if (IsKeyboardEnabled() && IsEnabled() && event.key == kKeySpace) {
+            m_ButtonState |= kStatePushed | kStateKeyPushed;
+            Invalidate();
+            return;
+        }
+        break;
+    case EUIEvent::kKeyRelease:
+        if (event.key == kKeySpace && (m_ButtonState & kStateKeyPushed)) {
+            m_ButtonState &= ~(kStatePushed | kStateKeyPushed);
+            Invalidate();
+            Activate();
+            return;
+        }
+        break;
+    case EUIEvent::kKillFocus:
+        // Focus gone while Space is held: no click follows.
+        if (m_ButtonState & kStateKeyPushed) {
+            m_ButtonState &= ~(kStatePushed | kStateKeyPushed);
+            Invalidate();
         }
         break;
     default:
@@ -140,6 +179,13 @@ EAttributeResult CButtonUI::SetAttribute(std::u16string_view name, const CString
         {u"focusedtextcolor", &CButtonUI::m_FocusedTextColor},
         {u"hotbkcolor", &CButtonUI::m_HotBkColor},
     };
+    if (name == u"default") {
+        bool flag = false;
+        if (!ParseUIBool(value, &flag))
+            return EAttributeResult::kBadValue;
+        m_Default = flag;
+        return EAttributeResult::kOk;
+    }
     for (const tagColorAttribute& a : kColors) {
         if (a.name == name) {
             Invalidate();

@@ -5,7 +5,7 @@
 
 namespace DuiLib {
 
-/// A button: pressed with the left mouse button (released over it) or the space and enter keys,
+/// A button: pressed with the left mouse button (released over it), the space key (released) or enter,
 /// it notifies "click". Hot, pushed, focused and disabled states have pictures and colours of their own.
 class CButtonUI : public CLabelUI {
 public:
@@ -14,10 +14,14 @@ public:
 
     uint32_t GetButtonState() const { return m_ButtonState; }
     bool Activate() override;
+    bool IsTabStop() const override { return IsKeyboardEnabled(); }
+    bool IsButton() const override { return true; }
+    bool IsDefaultButton() const override { return m_Default; }
     void SetEnabled(bool enabled = true) override;
     void DoEvent(tagEventUI& event) override;
     void PaintBkColor(IRenderUI& render) override;
     void PaintStatusImage(IRenderUI& render) override;
+    void PaintFocusMark(IRenderUI& render) override;
     EAttributeResult SetAttribute(std::u16string_view name, const CString& value) override;
 
 protected:
@@ -26,6 +30,7 @@ protected:
     const tagImageDrawing& StateImage() const;
 
     uint32_t m_ButtonState = 0;
+    bool m_Default = false; ///< the layout's default="true": Enter presses it
     uint32_t m_HotTextColor = 0;
     uint32_t m_PushedTextColor = 0;
     uint32_t m_FocusedTextColor = 0;

@@ -187,6 +187,12 @@ CControlUI* CListBodyUI::FindControlAt(tagUIPoint pt) {
     return this;
 }
 
+CString CListBodyUI::GetToolTipAt(tagUIPoint pt, tagUIRect* area) const {
+    if (!m_Owner || !m_Owner->IsOwnerData())
+        return CVerticalLayoutUI::GetToolTipAt(pt, area);
+    return m_Owner->GetRowToolTipAt(pt, area);
+}
+
 void CListBodyUI::DoEvent(tagEventUI& event) {
     if (m_Owner && m_Owner->IsOwnerData() && m_Owner->OnRowsEvent(event))
         return;

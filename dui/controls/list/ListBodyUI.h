@@ -24,6 +24,7 @@ public:
     void DoEvent(tagEventUI& event) override;
     void DoPaint(IRenderUI& render, const tagUIRect& paintRect) override;
     CControlUI* FindControlAt(tagUIPoint pt) override;
+    CString GetToolTipAt(tagUIPoint pt, tagUIRect* area) const override;
 
     // Owner-data geometry, in client coordinates.
     /// The rectangle of a shown position (it may lie outside the view).

@@ -27,6 +27,14 @@ public:
         (void)row;
         return CString();
     }
+    /// The tool tip at a point of a row (rect is the row's) and the area it holds for: the row's own
+    /// tool tip over the whole row unless the owner tells its cells apart (a cut cell's whole text).
+    virtual CString GetRowToolTipAt(CListUI& list, int row, const tagUIRect& rect, tagUIPoint pt,
+                                    tagUIRect* area) {
+        (void)list, (void)pt;
+        *area = rect;
+        return GetRowToolTip(row);
+    }
 
 protected:
     ~IListDataSourceUI() = default;

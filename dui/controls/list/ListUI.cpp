@@ -505,6 +505,15 @@ void CListUI::PaintRowAt(IRenderUI& render, int row, const tagUIRect& rect) {
     m_Source->PaintRow(*this, render, row, rect, state);
 }
 
+CString CListUI::GetRowToolTipAt(tagUIPoint pt, tagUIRect* area) {
+    const int row = m_Source && IsEnabled() ? RowAtPoint(pt) : -1;
+    if (row < 0) {
+        *area = m_Body->GetPos();
+        return CString();
+    }
+    return m_Source->GetRowToolTipAt(*this, row, GetRowRect(row), pt, area);
+}
+
 bool CListUI::OnRowsEvent(tagEventUI& event) {
     switch (event.type) {
     case EUIEvent::kMouseMove:
@@ -514,7 +523,6 @@ bool CListUI::OnRowsEvent(tagEventUI& event) {
             InvalidateRow(m_HotRow);
             m_HotRow = IsEnabled() ? row : -1;
             InvalidateRow(m_HotRow);
-            m_Body->SetToolTip(m_HotRow >= 0 ? m_Source->GetRowToolTip(m_HotRow) : CString());
         }
         if (row >= 0)
             m_Source->OnRowEvent(*this, row, GetRowRect(row), event);

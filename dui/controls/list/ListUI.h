@@ -76,6 +76,8 @@ public:
     tagUIRect GetRowRect(int row) const;
     /// The shown row under a client point, or -1.
     int RowAtPoint(tagUIPoint pt) const;
+    /// The tool tip at a point of the rows in owner-data mode, as the data source gives it.
+    CString GetRowToolTipAt(tagUIPoint pt, tagUIRect* area);
     /// The shown rows at least partly in view, as positions among the shown rows (RowAtPosition).
     void GetPositionsInView(int* first, int* last) const { m_Body->PositionsInView(first, last); }
     int RowAtPosition(int position) const { return m_Rows.RowAt(position); }

@@ -14,6 +14,7 @@ class CSliderUI : public CProgressUI {
 public:
     CSliderUI();
     std::u16string_view GetClass() const override { return u"Slider"; }
+    bool IsTabStop() const override { return IsKeyboardEnabled(); }
 
     int GetChangeStep() const { return m_Step; }
     void SetChangeStep(int step) { m_Step = step > 0 ? step : 1; }

@@ -11,6 +11,7 @@ class CEditUI : public CLabelUI {
 public:
     CEditUI();
     std::u16string_view GetClass() const override { return u"Edit"; }
+    bool IsTabStop() const override { return IsKeyboardEnabled(); }
 
     bool IsReadOnly() const { return m_ReadOnly; }
     void SetReadOnly(bool readOnly);

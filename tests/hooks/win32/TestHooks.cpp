@@ -79,6 +79,13 @@ public:
         const char* chunk = std::getenv("DRAVOLIN_TEST_CARVE_CHUNK_BYTES");
         return chunk ? static_cast<uint32_t>(std::strtoul(chunk, nullptr, 10)) : 0;
     }
+    // DRAVOLIN_TEST_FILL_MS (10 to 1000) runs the fill timer faster, so that a case of 200,000 rows
+    // does not wait 200 ticks of a second; the slices stay as they are.
+    uint32_t GetFillPeriodMs() override {
+        const char* period = std::getenv("DRAVOLIN_TEST_FILL_MS");
+        const int ms = period ? std::atoi(period) : 0;
+        return ms >= 10 && ms <= 1000 ? static_cast<uint32_t>(ms) : 0;
+    }
 };
 
 // Installed during static initialisation, before wWinMain creates any window or thread.

@@ -1,7 +1,10 @@
 // Volume and physical-drive lists over tables of system answers: classification, sizes, identify data.
 #include "app/EngineTexts.h"
 #include "disk/PhysicalDiskList.h"
+#include "engine/scan/VolumeGeometryReader.h"
 #include "disk/VolumeList.h"
+#include "platform/RawFile.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,81 @@ TEST_F(VolumeListTest, ClassifiesRootsIntoFixedRawAndNone) {
     std::vector<std::pair<char16_t, int>> pairs;
     EXPECT_EQ(list.CollectVolumeDisks(&pairs), 4);
     EXPECT_EQ(pairs[2], (std::pair<char16_t, int>{u'G', -1}));
+}
+
+// A drive the system names "NTFS" with the host's figures, as Wine does for an image mapped as a
+// drive: the boot sector names the file system, and the sizes come from the volume itself.
+TEST_F(VolumeListTest, TheBootSectorNamesTheFileSystemAndGivesTheSizes) {
+    struct {
+        const char* image;
+        const char16_t* fileSystem;
+    } const cases[] = {
+        {"fat32.img", u"FAT32"},
+        {"fat16.img", u"FAT"},
+        {"exfat.img", u"exFAT"},
+        {"ntfs.img", u"NTFS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.image);
+        DRAVOLIN_REQUIRE_FIXTURE(image, c.image);
+        std::vector<tagManifestEntry> manifest;
+        ASSERT_TRUE(ReadManifest(image, &manifest));
+        const uint64_t imageBytes = ReadBytes(image).size();
+
+        CFakeVolumeApi api;
+        tagFakeVolume host; host.totalClusters = 50000000; host.freeClusters = 40000000;
+        api.volumes[u"E:\\"] = host;
+        SetDeviceMapping(u"\\\\.\\E:", image);
+        CVolumeList list(api, &GetVolumeGeometryReader());
+        ASSERT_TRUE(list.Enumerate());
+        ClearDeviceMappings();
+        ASSERT_EQ(list.GetFixedCount(), 1);
+        const VolumeInfo& v = *list.GetFixedVolume(0);
+        EXPECT_EQ(v.m_FileSystem, CString(c.fileSystem));
+        const uint64_t cluster = uint64_t{v.m_SectorsPerCluster} * v.m_BytesPerSector;
+        const uint64_t total = v.m_TotalClusters * cluster, free = v.m_FreeClusters * cluster;
+        // The data area is most of the image; the live files and the free space fit in it (their
+        // whole clusters: NTFS keeps a small file's data inside its record; a sparse file's hole
+        // takes none).
+        uint64_t liveBytes = 0;
+        for (const auto& e : manifest)
+            if (!e.deleted && cluster != 0 && e.path.find("sparse") == std::string::npos)
+                liveBytes += e.size / cluster * cluster;
+        EXPECT_LE(total, imageBytes);
+        EXPECT_GE(total, imageBytes / 10 * 8);
+        EXPECT_GT(free, 0u);
+        EXPECT_LE(free + liveBytes, total);
+    }
+}
+
+TEST_F(VolumeListTest, TheSystemsFiguresStandWhereTheyAreTheVolumes) {
+    DRAVOLIN_REQUIRE_FIXTURE(image, "fat32.img");
+    const std::vector<uint8_t> bytes = ReadBytes(image);
+    tagVolumeGeometry g;
+    ASSERT_TRUE(DecodeVolumeGeometry(CByteSpan(bytes.data(), 512), &g));
+    EXPECT_EQ(g.m_Kind, kFsFAT32);
+    EXPECT_FALSE(g.m_HasFree);
+
+    CFakeVolumeApi api;
+    tagFakeVolume same; same.fs = u"FAT32"; same.spc = g.m_SectorsPerCluster; same.bps = g.m_BytesPerSector;
+    same.totalClusters = static_cast<uint32_t>(g.m_TotalClusters); same.freeClusters = 123;
+    api.volumes[u"E:\\"] = same;
+    tagFakeVolume unreadable; unreadable.fs = u"NTFS"; unreadable.totalClusters = 77; unreadable.freeClusters = 7;
+    api.volumes[u"F:\\"] = unreadable; // no device behind it: the system's name and figures stay
+    SetDeviceMapping(u"\\\\.\\E:", image);
+    CVolumeList list(api, &GetVolumeGeometryReader());
+    ASSERT_TRUE(list.Enumerate());
+    ClearDeviceMappings();
+    ASSERT_EQ(list.GetFixedCount(), 2);
+    EXPECT_EQ(list.GetFixedVolume(0)->m_FreeClusters, 123u);
+    EXPECT_EQ(list.GetFixedVolume(1)->m_FileSystem, CString(u"NTFS"));
+    EXPECT_EQ(list.GetFixedVolume(1)->m_TotalClusters, 77u);
+    EXPECT_EQ(list.GetFixedVolume(1)->m_FreeClusters, 7u);
+
+    // A sector that names no file system the program scans, or is cut short, decodes to nothing.
+    std::vector<uint8_t> zero(512, 0);
+    EXPECT_FALSE(DecodeVolumeGeometry(CByteSpan(zero.data(), zero.size()), &g));
+    EXPECT_FALSE(DecodeVolumeGeometry(CByteSpan(bytes.data(), 100), &g));
 }
 
 TEST_F(VolumeListTest, ARemovableDriveThatBecomesReadableLeavesTheRawArray) {

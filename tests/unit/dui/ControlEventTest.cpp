@@ -82,10 +82,75 @@ TEST(ControlEvents, ButtonClicksOnlyWhenReleasedOverIt) {
     // A disabled button does not click; pressing it is pressing beside every control.
     w.Click(u"off");
     EXPECT_EQ(w.Take(), (Seen{"killfocus:ok"}));
-    // The keyboard presses the focused button.
+    // The keyboard presses the focused button: Space when it is released, Enter at once.
     ok->SetFocus();
     w.manager.OnKeyDown(kKeySpace, 0);
-    EXPECT_EQ(w.Take(), (Seen{"setfocus:ok", "click:ok"}));
+    EXPECT_EQ(w.Take(), (Seen{"setfocus:ok"}));
+    EXPECT_TRUE(ok->GetButtonState() & kStatePushed);
+    w.manager.OnKeyUp(kKeySpace, 0);
+    EXPECT_EQ(w.Take(), (Seen{"click:ok"}));
+    w.manager.OnKeyDown(kKeyReturn, 0);
+    EXPECT_EQ(w.Take(), (Seen{"click:ok"}));
+}
+
+// A message box: the default button is focused first, Enter presses the focused button or else the
+// default one, Tab walks the buttons in the layout's order and skips the caption's close button.
+TEST(ControlEvents, KeysWorkAsInAWindowsDialog) {
+    const char16_t* box = u"<VerticalLayout>"
+                          u"<Button name='btnCaptionClose' height='30' keyboard='false'/>"
+                          u"<Label name='text' height='40'/>"
+                          u"<Button name='hidden' height='30' visible='false'/>"
+                          u"<Button name='btnYes' height='30' default='true'/>"
+                          u"<Button name='btnClose' height='30'/>"
+                          u"</VerticalLayout>";
+    struct tagKeyCase {
+        const char* what;
+        std::vector<uint32_t> keys; // a key with 0x10000 added is released, not pressed
+        Seen expected;
+    };
+    constexpr uint32_t kShiftTab = 0x20000 | kKeyTab;
+    const tagKeyCase cases[] = {
+        {"Enter presses the default button", {kKeyReturn}, {"click:btnYes"}},
+        {"Tab then Enter presses the next button",
+         {kKeyTab, kKeyReturn},
+         {"killfocus:btnYes", "setfocus:btnClose", "click:btnClose"}},
+        {"Tab wraps round to the first stop",
+         {kKeyTab, kKeyTab},
+         {"killfocus:btnYes", "setfocus:btnClose", "killfocus:btnClose", "setfocus:btnYes"}},
+        {"Shift+Tab goes back", {kShiftTab}, {"killfocus:btnYes", "setfocus:btnClose"}},
+        {"Space clicks on release only", {kKeySpace, 0x10000 | kKeySpace}, {"click:btnYes"}},
+        {"a release without a press does nothing", {0x10000 | kKeySpace}, {}},
+        {"focus moving away while Space is held cancels the click",
+         {kKeySpace, kKeyTab, 0x10000 | kKeySpace},
+         {"killfocus:btnYes", "setfocus:btnClose"}},
+    };
+    for (const tagKeyCase& c : cases) {
+        CWindowFixture w(box);
+        EXPECT_EQ(w.manager.GetFocus(), w.manager.FindControl(u"btnYes")) << c.what;
+        EXPECT_FALSE(w.manager.IsFocusMarkShown()) << c.what;
+        w.Take();
+        for (uint32_t key : c.keys) {
+            if (key & 0x10000)
+                w.manager.OnKeyUp(key & 0xFFFF, 0);
+            else
+                w.manager.OnKeyDown(key & 0xFFFF, (key & 0x20000) ? uint32_t{kModShift} : 0u);
+        }
+        EXPECT_EQ(w.Take(), c.expected) << c.what;
+    }
+}
+
+// Without a default button Enter does nothing until a button has the focus; the first Tab shows the
+// focus mark. This is the main window: Enter must not press a command the user never chose.
+TEST(ControlEvents, EnterWithoutDefaultButtonOnlyPressesTheFocusedOne) {
+    CWindowFixture w(u"<VerticalLayout><Label name='title' height='30'/><Button name='card' height='60'/>"
+                     u"<Button name='btn_LoadData' height='30'/></VerticalLayout>");
+    EXPECT_EQ(w.manager.GetFocus(), nullptr);
+    EXPECT_FALSE(w.manager.OnKeyDown(kKeyReturn, 0));
+    EXPECT_TRUE(w.Take().empty());
+    w.manager.OnKeyDown(kKeyTab, 0);
+    EXPECT_TRUE(w.manager.IsFocusMarkShown());
+    w.manager.OnKeyDown(kKeyReturn, 0);
+    EXPECT_EQ(w.Take(), (Seen{"setfocus:card", "click:card"}));
 }
 
 TEST(ControlEvents, OptionsOfAGroupExcludeEachOtherAndCheckBoxesToggle) {

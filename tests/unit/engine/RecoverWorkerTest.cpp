@@ -13,6 +13,9 @@
 #include "platform/FileOps.h"
 #include "platform/RawFile.h"
 
+#include "app/Trace.h"
+#include "platform/Format.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +101,9 @@ protected:
     tagScanOutcome m_Scan;
 };
 
+std::vector<CString> g_Traces;
+void KeepTrace(const char16_t* text) { g_Traces.push_back(CString(text)); }
+
 TEST_F(RecoverWorkerNTFS, WritesEveryFileBackByteExactUnderItsFormerFolderOrFlat) {
     const std::map<std::string, std::string> expected = ExpectedInFolders();
     ASSERT_FALSE(expected.empty());
@@ -113,12 +119,21 @@ TEST_F(RecoverWorkerNTFS, WritesEveryFileBackByteExactUnderItsFormerFolderOrFlat
         tagRecoverRequest request = WholeFiles(destination, keep);
         CScanOwnerQueue dialog;
         size_t tried = 0;
+        g_Traces.clear();
+        SetTraceListener(&KeepTrace);
         const tagRecoverRunResult run = CRecoverWorker::RunRecover(
             request, dialog, nullptr, [&](size_t, const CFileItem&, ERecoverResult result, uint32_t) {
                 EXPECT_EQ(result, ERecoverResult::kRecovered);
                 ++tried;
             });
+        SetTraceListener(nullptr);
         EXPECT_EQ(run.m_End, ERecoverRunEnd::kDone);
+        // The run's traces: its count and folder choice once, then each file's output folder.
+        ASSERT_EQ(g_Traces.size(), request.m_Files.size() + 1);
+        EXPECT_EQ(g_Traces[0], FormatText(u"RecoverFile total %d, RemainFullPath %d\n",
+                                          static_cast<int32_t>(request.m_Files.size()), keep ? 1 : 0));
+        for (size_t i = 1; i < g_Traces.size(); ++i)
+            EXPECT_EQ(g_Traces[i].Left(11 + destination.GetLength()), CString(u"Recover to ") + destination) << i;
         EXPECT_EQ(run.m_Recovered, request.m_Files.size());
         EXPECT_EQ(tried, request.m_Files.size());
         EXPECT_TRUE(BoxKeys(dialog).empty());

@@ -399,6 +399,31 @@ TEST(ScanProgress, RemainingTimeFollowsTheFractionDone) {
             << c.elapsed << " " << c.done;
 }
 
+TEST(ScanProgress, RemainingTimeCountsOnlyRunningTime) {
+    SetEngineLangTextSource(
+        [](const CString& key) { return key == u"RemainTime" ? CString(u"Left %s") : CString(); });
+    auto queue = std::make_shared<CScanOwnerQueue>();
+    std::atomic<uint64_t> now{0};
+    CScanContext scan(queue, tagScanSettings(), CScanBodyTable(), [&] { return now.load(); });
+    auto report = [&](uint64_t at, int32_t done) {
+        now = at;
+        scan.PostProgress(done, 1000, u"", true, false);
+        tagOwnerMessage m;
+        EXPECT_TRUE(queue->WaitMessage(&m, 0)) << at;
+        return m.m_Progress ? m.m_Progress->m_RemainText : CString();
+    };
+    (void)report(0, 0);
+    now = 40000;
+    scan.Pause();
+    // While paused the clock stands: 40 s ran for a quarter, 120 s are left.
+    EXPECT_EQ(report(70000, 250), CString(u"Left 00:02:00"));
+    now = 100000;
+    scan.Resume();
+    // 60 s of pause are not counted: 50 s ran for half, 50 s are left.
+    EXPECT_EQ(report(110000, 500), CString(u"Left 00:00:50"));
+    SetEngineLangTextSource(nullptr);
+}
+
 TEST(ScanProgress, RemainingTextIsRecomputedAtMostOnceASecond) {
     SetEngineLangTextSource(
         [](const CString& key) { return key == u"RemainTime" ? CString(u"Left %s") : CString(); });

@@ -247,6 +247,37 @@ TEST(PreviewLoader, DecodesUtf8DroppingAMarkAndACutCharacterAndFallsBackToTheCod
     EXPECT_EQ(fallback.GetAt(fallback.GetLength() - 1), u'b');
 }
 
+// The text view says plainly when a file is empty or when only its start is shown.
+TEST(PreviewLoader, NotesAnEmptyFileAndAFileLargerThanWhatWasRead) {
+    struct tagNoteCase {
+        uint64_t fileSize, shown;
+        const char* expected;
+    };
+    const tagNoteCase cases[] = {
+        {0, 0, "empty"},
+        {10, 10, ""},
+        {65536, 65536, ""},
+        {200000, 65536, "only 64.00KB"},
+        // A hit's window may hold more than the file: nothing is cut.
+        {10, 512, ""},
+    };
+    for (const tagNoteCase& c : cases) {
+        const CString note = PreviewTextNote(c.fileSize, c.shown, u"empty", u"only %s");
+        EXPECT_EQ(Utf8(note), c.expected) << c.fileSize << " " << c.shown;
+    }
+    // A format that does not fit its argument shows as it stands.
+    EXPECT_EQ(Utf8(PreviewTextNote(200000, 65536, u"", u"only %d")), "only %d");
+}
+
+TEST(PreviewLoader, GivesEveryLineBreakAsCrLf) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"a\nb", "a\r\nb"}, {u"a\r\nb", "a\r\nb"}, {u"a\rb\n", "a\r\nb\r\n"}, {u"\n\n", "\r\n\r\n"},
+        {u"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(Utf8(WithCrLfBreaks(in)), out);
+}
+
 TEST(ImageFit, PlacesPicturesAsTheViewHasAlwaysDrawnThem) {
     struct tagCase {
         int w, h, W, H;
@@ -328,4 +359,33 @@ TEST(MediaRules, ShowsThePlayerWindowsPagesLabelAndDecoderPath) {
         EXPECT_EQ(MediaExtensionWithoutDots(given).ToUtf8(), bare) << bare;
     EXPECT_EQ(MediaDecoderPath(u"C:\\Program Files (x86)").ToUtf8(),
               "C:\\Program Files (x86)\\LAV Filters\\x86\\LAVVideo.ax");
+}
+
+// A sound the system plays is never sent to the decoder download: without a sound device it says
+// so; only a format the system lacks, with the pack missing, asks for the decoder.
+TEST(MediaRules, TellsWhyAFileDoesNotPlay) {
+    using F = EMediaFailure;
+    struct tagFailureCase {
+        const char16_t* extension;
+        int kind;
+        unsigned devices;
+        bool decoder;
+        F expected;
+    };
+    const tagFailureCase cases[] = {
+        {u"wav", kMediaKindAudio, 1, false, F::kOther},
+        {u"wav", kMediaKindAudio, 0, false, F::kNoSoundDevice},
+        {u"mp3", kMediaKindAudio, 0, true, F::kNoSoundDevice},
+        {u"aif", kMediaKindAudio, 2, false, F::kOther},
+        {u"mp4", kMediaKindVideo, 1, false, F::kNoDecoder},
+        {u"mp4", kMediaKindVideo, 1, true, F::kOther},
+        {u"mp4", kMediaKindVideo, 0, false, F::kNoDecoder},
+        {u"avi", kMediaKindVideo, 1, false, F::kNoDecoder},
+    };
+    for (const tagFailureCase& c : cases)
+        EXPECT_EQ(ClassifyMediaFailure(c.kind, MediaSubtypeForExtension(c.extension), c.devices, c.decoder),
+                  c.expected)
+            << Utf8(c.extension) << " " << c.devices << " " << c.decoder;
+    EXPECT_TRUE(SystemPlaysSubtype(MediaSubtypeForExtension(u"WAV")));
+    EXPECT_FALSE(SystemPlaysSubtype(MediaSubtypeForExtension(u"mkv")));
 }

@@ -250,6 +250,22 @@ TEST(ApplyKeys, HitsFollowTypeAndNameKeysOnly) {
     EXPECT_EQ(rows.visible, (std::vector<bool>{false, false}));
     ApplyKeysToList(Keys(EKeyRole::kVisibility, EFilterKind::kName, {u"0001"}), options, rows);
     EXPECT_EQ(rows.visible, (std::vector<bool>{true, false}));
+    // A hit's name is Latin-1: a key of such characters finds it, case-sensitively, and a key
+    // beyond Latin-1 finds nothing.
+    rows.Add(MakeHit("Caf\xE9.doc", "doc"));
+    const struct {
+        std::vector<CString> keys;
+        std::vector<bool> visible;
+    } cases[] = {
+        {{u"f\u00E9."}, {false, false, true}},
+        {{u"F\u00C9"}, {false, false, false}},
+        {{u"\u4E2D", u"0002"}, {false, true, false}},
+        {{u"\u4E2D"}, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        ApplyKeysToList(Keys(EKeyRole::kVisibility, EFilterKind::kName, c.keys), options, rows);
+        EXPECT_EQ(rows.visible, c.visible) << c.keys[0].ToUtf8();
+    }
 }
 
 TEST(FileCategories, ListsAndClassification) {

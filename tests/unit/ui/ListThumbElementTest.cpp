@@ -1,5 +1,5 @@
-// The result element under the mouse and the painter: its check box and preview zones in both views,
-// the notifications they send, and the thumbnail kept compressed and drawn centred.
+// The result rows under the mouse and the painter: the check box and preview zones in both views,
+// what they report, and the thumbnail kept compressed and drawn centred.
 #include "ui/results/ListThumbElementUI.h"
 
 #include "dui/core/PaintManagerUI.h"
@@ -36,10 +36,12 @@ public:
         EXPECT_NE(root, nullptr) << builder.GetLastError().ToUtf8();
         manager.AttachDialog(root);
         list = static_cast<CListUI*>(manager.FindControl(u"listFile"));
-        list->SetTileMode(tiles);
         rows.SetList(list);
         rows.SetTileView(tiles);
+        rows.SetOnRowCheck([this](size_t row) { checks.push_back(row); });
+        rows.SetOnRowPreview([this](size_t row) { previews.push_back(row); });
     }
+    tagUIRect Rect(int row) const { return list->GetRowRect(row); }
     void Notify(tagNotifyUI& msg) override {
         if (msg.type != notify::kWindowInit)
             seen.push_back(msg.type.ToUtf8());
@@ -57,6 +59,7 @@ public:
     CListUI* list = nullptr;
     CResultListRows rows;
     std::vector<std::string> seen;
+    std::vector<size_t> checks, previews;
 };
 
 tagUIPoint Centre(const tagUIRect& r) {
@@ -83,55 +86,58 @@ TEST(ListThumbElement, TileCheckBoxTogglesAndPictureClicksWaitForAThumbnail) {
     CListFixture w(true);
     CFileItem file(u"a.jpg", u"C:\\p\\", u"2015-06-20  10:30", 100, 0);
     w.rows.AddFileRow(file, false, true);
+    w.rows.EndOfSlice();
     w.Layout();
-    auto* tile = w.rows.Element(0);
-    ASSERT_NE(tile, nullptr);
-    EXPECT_EQ(tile->GetPos().Width(), kResultTileWidth);
-    EXPECT_EQ(tile->GetPos().Height(), kResultTileHeight);
+    const tagUIRect tile = w.Rect(0);
+    EXPECT_EQ(tile.Width(), kResultTileWidth);
+    EXPECT_EQ(tile.Height(), kResultTileHeight);
 
-    w.Click(Centre(tile->CheckZone()));
-    EXPECT_TRUE(tile->IsChecked());
-    EXPECT_TRUE(w.Saw("thumbcheck"));
-    EXPECT_TRUE(w.Saw("itemclick")) << "the press still selects the element";
+    w.Click(Centre(ThumbCheckZone(tile, true)));
+    EXPECT_EQ(file.m_Checked, 1u);
+    EXPECT_EQ(w.checks, std::vector<size_t>{0});
+    EXPECT_TRUE(w.Saw("itemclick")) << "the press still selects the row";
 
-    EXPECT_TRUE(tile->IsOverClickZone(Centre(tile->CheckZone())));
-    EXPECT_FALSE(tile->IsOverClickZone(Centre(ThumbPictureArea(tile->GetPos()))))
+    EXPECT_TRUE(w.rows.IsOverClickZone(Centre(ThumbCheckZone(tile, true))));
+    EXPECT_FALSE(w.rows.IsOverClickZone(Centre(ThumbPictureArea(tile))))
         << "no hand over a picture that is not made yet";
 
-    w.seen.clear();
-    w.Click(Centre(ThumbPictureArea(tile->GetPos())));
-    EXPECT_FALSE(w.Saw("thumbpreview")) << "a tile that still shows its pending text does nothing";
-    tile->SetThumbState(kThumbText);
-    EXPECT_TRUE(tile->IsOverClickZone(Centre(ThumbPictureArea(tile->GetPos()))));
-    w.Click(Centre(ThumbPictureArea(tile->GetPos())));
-    EXPECT_TRUE(w.Saw("thumbpreview"));
-    EXPECT_TRUE(tile->IsChecked()) << "a preview click leaves the check mark";
+    w.Click(Centre(ThumbPictureArea(tile)));
+    EXPECT_TRUE(w.previews.empty()) << "a tile that still shows its pending text does nothing";
+    w.rows.SetThumbState(w.rows.ItemOfRow(0), kThumbText);
+    EXPECT_TRUE(w.rows.IsOverClickZone(Centre(ThumbPictureArea(tile))));
+    w.Click(Centre(ThumbPictureArea(tile)));
+    EXPECT_EQ(w.previews, std::vector<size_t>{0});
+    EXPECT_EQ(file.m_Checked, 1u) << "a preview click leaves the check mark";
 }
 
 TEST(ListThumbElement, RowZonesFollowTheHeaderAndMediaKeepsItsState) {
     CListFixture w(false);
     CFileItem file(u"song.mp3", u"C:\\m\\", u"2015-06-20  10:30", 100, 0);
+    // A file moved out of a lost folder shows where the tree puts it, not where it was found.
+    file.ReplaceFolder(u"C:\\Music\\");
     w.rows.AddFileRow(file, true, true);
+    w.rows.EndOfSlice();
     w.Layout();
-    auto* row = w.rows.Element(0);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->GetThumbState(), kThumbMedia);
-    EXPECT_EQ(row->GetPos().Height(), kResultRowHeight);
+    EXPECT_EQ(w.rows.GetThumbState(w.rows.ItemOfRow(0)), kThumbMedia);
+    const tagUIRect row = w.Rect(0);
+    EXPECT_EQ(row.Height(), kResultRowHeight);
 
-    w.Click(Centre(row->PreviewZone()));
-    EXPECT_TRUE(w.Saw("thumbpreview")) << "rows preview from their icon column in any state";
-    EXPECT_FALSE(row->IsChecked());
-    w.Click(Centre(row->CheckZone()));
-    EXPECT_TRUE(row->IsChecked());
-    w.Click(Centre(row->CheckZone()));
-    EXPECT_FALSE(row->IsChecked());
+    w.Click(Centre(w.rows.PreviewZone(row)));
+    EXPECT_EQ(w.previews.size(), 1u) << "rows preview from their icon column in any state";
+    EXPECT_EQ(file.m_Checked, 0u);
+    w.Click(Centre(ThumbCheckZone(row, false)));
+    EXPECT_EQ(file.m_Checked, 1u);
+    w.Click(Centre(ThumbCheckZone(row, false)));
+    EXPECT_EQ(file.m_Checked, 0u);
+    EXPECT_EQ(w.checks.size(), 2u);
 
     // The texts land in the header's columns: the name in the second, the size in the third.
     CRecordingRender render;
-    row->DoPaint(render, row->GetPos());
+    w.rows.PaintRow(*w.list, render, 0, row, 0);
     const tagListInfoUI& info = w.list->GetListInfo();
-    bool nameSeen = false, sizeSeen = false;
+    bool nameSeen = false, sizeSeen = false, folderSeen = false;
     for (const auto& [rect, text] : render.texts) {
+        folderSeen |= text == u"C:\\Music\\" && rect.left >= info.columnRects[3].left;
         nameSeen |= text == u"song.mp3" && rect.left >= info.columnRects[1].left + 18 &&
                     rect.right <= info.columnRects[1].right;
         sizeSeen |= text == file.GetSizeText() && rect.left >= info.columnRects[2].left &&
@@ -139,6 +145,7 @@ TEST(ListThumbElement, RowZonesFollowTheHeaderAndMediaKeepsItsState) {
     }
     EXPECT_TRUE(nameSeen);
     EXPECT_TRUE(sizeSeen);
+    EXPECT_TRUE(folderSeen);
 }
 
 TEST(ListThumbElement, NoisyThumbnailIsKeptCompressedAndDrawnCentred) {
@@ -146,29 +153,70 @@ TEST(ListThumbElement, NoisyThumbnailIsKeptCompressedAndDrawnCentred) {
     tagDeepScanHit hit;
     SetHitText(hit.m_Name, sizeof hit.m_Name, "File0000001.jpg");
     w.rows.AddHitRow(hit, false, true);
+    w.rows.EndOfSlice();
     w.Layout();
-    auto* tile = w.rows.Element(0);
-    ASSERT_NE(tile, nullptr);
+    // The element compresses a DIB as the worker does; the rows keep what it made.
+    CListThumbElementUI element;
     const std::vector<uint8_t> dib = NoisyDib(100, 80);
-    ASSERT_TRUE(tile->SetThumbnail(dib, tagUIRect{0, 0, 100, 80}));
-    tile->SetThumbState(kThumbBitmap);
-    EXPECT_EQ(tile->GetDibSize(), dib.size());
-    EXPECT_GT(tile->GetPackedSize(), 0u);
+    ASSERT_TRUE(element.SetThumbnail(dib, tagUIRect{0, 0, 100, 80}));
+    EXPECT_EQ(element.GetDibSize(), dib.size());
+    EXPECT_GT(element.GetPackedSize(), 0u);
+    tagResultThumb thumb;
+    ASSERT_TRUE(CompressPicture(CByteSpan(dib.data(), dib.size()), &thumb.m_Dib));
+    thumb.m_DibSize = static_cast<uint32_t>(dib.size());
+    thumb.m_ImageRect = tagUIRect{0, 0, 100, 80};
+    const uint32_t item = w.rows.ItemOfRow(0);
+    w.rows.SetThumb(item, std::move(thumb), kThumbBitmap);
 
+    const tagUIRect tile = w.Rect(0);
     CRecordingRender render;
-    tile->DoPaint(render, tile->GetPos());
+    w.rows.PaintRow(*w.list, render, 0, tile, 0);
     ASSERT_EQ(render.bitmaps.size(), 1u);
-    const tagUIRect area = ThumbPictureArea(tile->GetPos());
+    const tagUIRect area = ThumbPictureArea(tile);
     EXPECT_EQ(render.bitmaps[0].dest.left, area.left + 20);
     EXPECT_EQ(render.bitmaps[0].dest.top, area.top + 10);
     EXPECT_EQ(render.bitmaps[0].dest.Width(), 100);
     EXPECT_EQ(render.bitmaps[0].bitmap.width, 100);
     EXPECT_EQ(render.bitmaps[0].bitmap.height, 80);
 
-    // Bytes that are no DIB leave the tile without a picture, and nothing is drawn.
-    EXPECT_FALSE(tile->SetThumbnail(std::vector<uint8_t>(12, 1), tagUIRect{0, 0, 10, 10}));
-    EXPECT_FALSE(tile->HasThumbnail());
-    CRecordingRender none;
-    tile->DoPaint(none, tile->GetPos());
-    EXPECT_TRUE(none.bitmaps.empty());
+    // Bytes that are no DIB leave the element without a picture.
+    EXPECT_FALSE(element.SetThumbnail(std::vector<uint8_t>(12, 1), tagUIRect{0, 0, 10, 10}));
+    EXPECT_FALSE(element.HasThumbnail());
+}
+
+// A path cut by its cell shows whole as the cell's tool tip; a path that fits, another cell and the
+// tiles show the row's own tool tip, the file's name.
+TEST(ListThumbElement, ACutPathShowsWholeAsTheCellsToolTip) {
+    const CString longPath = u"C:\\Users\\someone\\Documents\\Projects\\2015\\quarterly reports\\final "
+                             u"versions\\approved\\";
+    for (const bool tiles : {false, true}) {
+        CListFixture w(tiles);
+        CFileItem cut(u"a.txt", longPath, u"2015-06-20  10:30", 100, 0);
+        CFileItem fits(u"b.txt", u"C:\\p\\", u"2015-06-20  10:30", 100, 0);
+        w.rows.AddFileRow(cut, false, true);
+        w.rows.AddFileRow(fits, false, true);
+        w.rows.EndOfSlice();
+        w.Layout();
+        const tagListInfoUI& info = w.list->GetListInfo();
+        const CFileItem* files[2] = {&cut, &fits};
+        for (int index = 0; index < 2; ++index) {
+            const tagUIRect pos = w.Rect(index);
+            const tagUIPoint inPath{(info.columnRects[3].left + info.columnRects[3].right) / 2,
+                                    (pos.top + pos.bottom) / 2};
+            const tagUIPoint inName{info.columnRects[1].left + 40, inPath.y};
+            tagUIRect area;
+            const CString tip = w.list->GetRowToolTipAt(inPath, &area);
+            if (!tiles && index == 0) {
+                EXPECT_EQ(tip, longPath);
+                EXPECT_TRUE(area.Contains(inPath));
+                EXPECT_LE(area.right, info.columnRects[3].right);
+            } else if (!tiles) {
+                EXPECT_EQ(tip, files[index]->GetName()) << "row " << index;
+            }
+            if (!tiles)
+                EXPECT_EQ(w.list->GetRowToolTipAt(inName, &area), files[index]->GetName());
+            else
+                EXPECT_NE(tip, longPath) << "a tile never shows the folder";
+        }
+    }
 }

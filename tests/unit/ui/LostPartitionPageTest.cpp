@@ -158,4 +158,25 @@ TEST(LostPartitionPage, TheFoundPageShowsTheListOrItsEmptyStateAndListsTheSelect
     EXPECT_EQ(host.m_Listings, Texts{u"found:20"});
 }
 
+TEST(LostPartitionPage, APartitionMetAgainKeepsItsRowAndRecord) {
+    CFakeLostHost host;
+    CLostPartitionPage page(&host);
+    PartitionEntry found = Partition(2048, 7);
+    found.m_DiskNumber = 1;
+    const PartitionEntry* first = page.ListLostPartition(found);
+    // The wizard reports it again, by its boot sector: the volume begins at the same sector.
+    PartitionEntry again = found;
+    again.m_StartSector = 0;
+    again.m_HiddenSectors = 2048;
+    EXPECT_EQ(page.ListLostPartition(again), first);
+    page.OnWizardPartitionChosen(&again);
+    EXPECT_EQ(page.ListedPartition(), first);
+    ASSERT_EQ(host.m_Rows.size(), 1u);
+    PartitionEntry other = found;
+    other.m_DiskNumber = 2;
+    EXPECT_NE(page.ListLostPartition(other), first);
+    EXPECT_EQ(host.m_Rows.size(), 2u);
+    EXPECT_EQ(host.m_Rows[1].second, 1u);
+}
+
 } // namespace

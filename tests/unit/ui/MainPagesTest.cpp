@@ -202,6 +202,59 @@ TEST(MainPages, LayoutTextsNameTheirLanguageKeysWithAnAt) {
     EXPECT_FALSE(LangKeyOfLayoutText(u"", &key));
 }
 
+TEST(MainPages, TheShownViewsOptionIsMarkedAndTheImageDialogOffersImagesFirst) {
+    const struct {
+        int viewMode;
+        uint32_t thumb, list;
+    } cases[] = {{0, 0xFF00B7EF, 0xFFFFFFFF}, {1, 0xFFFFFFFF, 0xFF00B7EF}, {7, 0xFFFFFFFF, 0xFF00B7EF}};
+    for (const auto& c : cases) {
+        const tagViewOptionColours colours = ViewOptionColours(c.viewMode);
+        EXPECT_EQ(colours.m_Thumb, c.thumb) << c.viewMode;
+        EXPECT_EQ(colours.m_List, c.list) << c.viewMode;
+    }
+    // Pairs of a name and its patterns, each ended by a zero, and a zero after the last pair.
+    const CString filter = ImageFileDialogFilter(u"Images", u"All");
+    std::vector<std::u16string> parts;
+    std::u16string part;
+    for (int i = 0; i < filter.GetLength(); ++i) {
+        if (filter.GetAt(i) == 0) {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += filter.GetAt(i);
+        }
+    }
+    ASSERT_EQ(parts.size(), 5u);
+    EXPECT_EQ(parts[0], u"Images (*.img;*.dd;*.raw;*.bin;*.iso;*.vhd;*.001)");
+    EXPECT_EQ(parts[1], u"*.img;*.dd;*.raw;*.bin;*.iso;*.vhd;*.001");
+    EXPECT_EQ(parts[2], u"All (*.*)");
+    EXPECT_EQ(parts[3], u"*.*");
+    EXPECT_EQ(parts[4], u""); // the closing zero
+}
+
+TEST(MainPages, ALostPartitionIsTheSameOneByItsDriveAndFirstSector) {
+    PartitionEntry a;
+    a.m_DiskNumber = 1;
+    a.m_StartSector = 2048;
+    a.m_Type = 7;
+    PartitionEntry b = a;
+    b.m_Name = u"other name"; // a label read again does not make another partition
+    EXPECT_TRUE(IsSameLostPartition(a, b));
+    b.m_StartSector = 4096;
+    EXPECT_FALSE(IsSameLostPartition(a, b));
+    // Found by their boot sectors: the volumes begin at start plus hidden sectors.
+    PartitionEntry first, second;
+    first.m_HiddenSectors = 2048;
+    second.m_HiddenSectors = 145408;
+    EXPECT_FALSE(IsSameLostPartition(first, second));
+    second.m_StartSector = 2048;
+    second.m_HiddenSectors = 0;
+    EXPECT_TRUE(IsSameLostPartition(first, second));
+    b = a;
+    b.m_DiskNumber = 2;
+    EXPECT_FALSE(IsSameLostPartition(a, b));
+}
+
 TEST(MainPages, AListedPartitionIsSavedWholeAndListedAgainByItsExtent) {
     PartitionEntry p;
     p.m_DiskNumber = 2;

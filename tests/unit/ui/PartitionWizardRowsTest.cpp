@@ -26,7 +26,11 @@ TEST(PartitionWizardRows, RowsShowTheDriveAndThePartitionAsTheListsDo) {
     disk.SetSectorCount(156280320 / 512);
     const tagWizardDiskRow d = WizardDiskRow(disk);
     EXPECT_EQ(d.m_Name, CString(u"HD2: QEMU HARDDISK"));
-    EXPECT_EQ(d.m_Size, CString(u"0 GB"));
+    EXPECT_EQ(d.m_Size, CString(u"149 MB")); // under a gigabyte, in the unit that fits
+    disk.SetSectorCount(uint64_t(320) * 2048);
+    EXPECT_EQ(WizardDiskRow(disk).m_Size, CString(u"320 MB"));
+    disk.SetSectorCount(uint64_t(1024) * 2048);
+    EXPECT_EQ(WizardDiskRow(disk).m_Size, CString(u"1 GB"));
     disk.SetSectorCount(uint64_t(500) * 2097152 + 524288); // 500.25 GiB
     EXPECT_EQ(WizardDiskRow(disk).m_Size, CString(u"500 GB"));
 

@@ -44,23 +44,26 @@ TEST(ResultListRows, RowsKeepTheirRecordsAndFollowTheFilter) {
     EXPECT_EQ(rows.GetRowFile(7), nullptr);
     EXPECT_EQ(rows.CountVisible(), 1u);
 
-    CListThumbElementUI* first = rows.Element(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetFile(), &file);
-    EXPECT_EQ(first->GetToolTip(), u"a.jpg");
-    EXPECT_TRUE(first->IsChecked());
-    rows.SetRowChecked(0, false);
-    EXPECT_FALSE(first->IsChecked());
-    EXPECT_EQ(rows.Element(1)->GetHit(), &hit);
+    rows.EndOfSlice();
+    EXPECT_EQ(list->GetRowCount(), 2) << "the list holds rows, no element";
+    EXPECT_EQ(list->GetList()->GetCount(), 0);
+    EXPECT_EQ(rows.GetRowToolTip(0), u"a.jpg");
+    EXPECT_TRUE(rows.IsRowChecked(0));
+    file.m_Checked = 0;
+    EXPECT_FALSE(rows.IsRowChecked(0)) << "the check mark is the record's";
     rows.SetRowVisible(1, true);
     rows.SetRowVisible(0, false);
     EXPECT_FALSE(rows.IsRowVisible(0));
     EXPECT_TRUE(rows.IsRowVisible(1));
+    rows.CommitRows();
+    EXPECT_FALSE(list->GetRows().IsRowShown(0));
+    EXPECT_TRUE(list->GetRows().IsRowShown(1));
+    EXPECT_EQ(rows.CountVisible(), 1u);
     rows.RemoveAll();
     EXPECT_EQ(rows.GetRowCount(), 0u);
 }
 
-TEST(ResultListRows, ElementsTakeTheViewAndReportOnlyVisibleAdditions) {
+TEST(ResultListRows, TheViewAndTheFirstVisibleRowOfASlice) {
     CCachedTextsForTest cached;
     CPaintManagerUI manager;
     manager.Init(nullptr);
@@ -70,20 +73,71 @@ TEST(ResultListRows, ElementsTakeTheViewAndReportOnlyVisibleAdditions) {
     ASSERT_NE(root, nullptr) << builder.GetLastError().ToUtf8();
     manager.AttachDialog(root);
     CResultListRows rows;
-    rows.SetList(static_cast<CListUI*>(manager.FindControl(u"listFile")));
-    std::vector<CListThumbElementUI*> reported;
-    rows.SetOnVisibleAdded([&](CListThumbElementUI* element) { reported.push_back(element); });
+    auto* list = static_cast<CListUI*>(manager.FindControl(u"listFile"));
+    rows.SetList(list);
+    std::vector<size_t> reported;
+    rows.SetOnVisibleAdded([&](size_t row) { reported.push_back(row); });
     rows.SetTileView(true);
-    CFileItem shown(u"a.jpg", u"C:\\", u"", 1, 0), hidden(u"b.mp3", u"C:\\", u"", 1, 0);
-    rows.AddFileRow(shown, false, true);
+    EXPECT_TRUE(list->IsTileMode());
+    CFileItem hidden(u"b.mp3", u"C:\\", u"", 1, 0), shown(u"a.jpg", u"C:\\", u"", 1, 0),
+        later(u"c.jpg", u"C:\\", u"", 1, 0);
     rows.AddFileRow(hidden, true, false);
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(reported[0], rows.Element(0));
-    EXPECT_EQ(rows.Element(0)->GetFixedWidth(), 150);
-    EXPECT_EQ(rows.Element(0)->GetFixedHeight(), 142);
-    EXPECT_EQ(rows.Element(0)->GetThumbState(), kThumbNone);
-    EXPECT_EQ(rows.Element(1)->GetThumbState(), kThumbMedia) << "a media file never gets a thumbnail";
-    rows.Element(1)->SetTileView(false);
-    EXPECT_EQ(rows.Element(1)->GetFixedWidth(), 0);
-    EXPECT_EQ(rows.Element(1)->GetFixedHeight(), 22);
+    rows.AddFileRow(shown, false, true);
+    rows.AddFileRow(later, false, true);
+    EXPECT_TRUE(reported.empty()) << "reported when the slice ends";
+    rows.EndOfSlice();
+    EXPECT_EQ(reported, std::vector<size_t>{1});
+    EXPECT_EQ(rows.GetThumbState(rows.ItemOfRow(1)), kThumbNone);
+    EXPECT_EQ(rows.GetThumbState(rows.ItemOfRow(0)), kThumbMedia) << "a media file never gets a thumbnail";
+    EXPECT_EQ(list->GetRows().GetShownCount(), 2);
+    manager.UpdateLayout(tagUIRect{0, 0, 400, 300});
+    EXPECT_EQ(list->GetRowRect(1).Width(), 150);
+    EXPECT_EQ(list->GetRowRect(1).Height(), 142);
+    rows.SetTileView(false);
+    manager.UpdateLayout(tagUIRect{0, 0, 400, 300});
+    EXPECT_EQ(list->GetRowRect(1).Height(), 22);
+}
+
+TEST(ResultListRows, ASortPermutesTheRowsAndTheirShownStateAndThumbnailsStayWithTheirItems) {
+    CCachedTextsForTest cached;
+    CPaintManagerUI manager;
+    manager.Init(nullptr);
+    CDialogBuilder builder;
+    CControlUI* root = builder.CreateFromText(u"<Window size='400,300'><List name='listFile'/></Window>",
+                                              u"rows_sort_test.xml", nullptr, &manager);
+    ASSERT_NE(root, nullptr);
+    manager.AttachDialog(root);
+    auto* list = static_cast<CListUI*>(manager.FindControl(u"listFile"));
+    CResultListRows rows;
+    rows.SetList(list);
+    CFileItem small(u"s.jpg", u"C:\\", u"", 10, 0), big(u"b.jpg", u"C:\\", u"", 3000, 0),
+        middle(u"m.jpg", u"C:\\", u"", 200, 0);
+    rows.AddFileRow(small, false, true);
+    rows.AddFileRow(big, false, false);
+    rows.AddFileRow(middle, false, true);
+    rows.EndOfSlice();
+    const uint32_t middleItem = rows.ItemOfRow(2);
+    tagResultThumb thumb;
+    thumb.m_Text = u"text";
+    rows.SetThumb(middleItem, thumb, kThumbText);
+    list->SelectItem(0);
+
+    CHeaderSortState sort;
+    ASSERT_TRUE(rows.SortRows(sort, u"FileSize", false)); // largest first
+    EXPECT_EQ(rows.GetRowFile(0), &big);
+    EXPECT_EQ(rows.GetRowFile(1), &middle);
+    EXPECT_EQ(rows.GetRowFile(2), &small);
+    EXPECT_FALSE(list->GetRows().IsRowShown(0)) << "the hidden file stays hidden in its new place";
+    EXPECT_TRUE(list->GetRows().IsRowShown(1));
+    EXPECT_EQ(list->GetRows().GetShownCount(), 2);
+    EXPECT_EQ(list->GetCurSel(), -1) << "the selection does not follow a place to another file";
+    EXPECT_EQ(rows.ItemOfRow(1), middleItem);
+    EXPECT_EQ(rows.GetThumbState(middleItem), kThumbText);
+    EXPECT_EQ(rows.GetThumb(middleItem)->m_Text, u"text");
+
+    EXPECT_FALSE(rows.SortRows(sort, u"Other", false));
+    EXPECT_EQ(rows.GetRowFile(0), &big) << "a header that does not sort leaves the order";
+    rows.RemoveAll();
+    EXPECT_EQ(list->GetRowCount(), 0);
+    EXPECT_EQ(rows.GetThumb(middleItem), nullptr);
 }

@@ -127,3 +127,30 @@ TEST(ResultSort, MediaKinds) {
     EXPECT_EQ(GetMediaKind(u"txt"), kMediaNone);
     EXPECT_EQ(GetMediaKind(u""), kMediaNone);
 }
+
+TEST(ResultSort, TheHitNameSortFollowsItsOrderingBeyondThePackedPrefix) {
+    // Names that share long prefixes, end inside and past the first 16 bytes, and hold bytes above
+    // 0x7F: the header sort must give exactly the ordering function's order, both ways.
+    const char* names[] = {"File0000001.jpg", "File0000001.jpgx", "File0000001.jp", "File00000010.jpg",
+                           "File0000001.jpeg.long.name.b", "File0000001.jpeg.long.name.a", "\344File", "Zed",
+                           "a", "File0000001.jpeg.long", "File0000001.jpeg.long.name.a"};
+    std::vector<tagDeepScanHit> hits(std::size(names));
+    std::vector<tagSortRow> rows;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        SetHitText(hits[i].m_Name, sizeof hits[i].m_Name, names[i]);
+        rows.push_back(tagSortRow{nullptr, nullptr, &hits[i]});
+    }
+    rows.push_back(tagSortRow{}); // a row without a record goes first both ways
+    CHeaderSortState sort;
+    for (const bool desc : {true, false}) {
+        std::vector<tagSortRow> sorted = rows;
+        ASSERT_TRUE(sort.Sort(u"FileName", true, &sorted));
+        ASSERT_EQ(sorted.size(), rows.size());
+        EXPECT_EQ(sorted[0].m_Hit, nullptr);
+        for (size_t i = 2; i < sorted.size(); ++i) {
+            const auto before = desc ? CompareHitNameDesc : CompareHitNameAsc;
+            EXPECT_FALSE(before(sorted[i].m_Hit, sorted[i - 1].m_Hit))
+                << sorted[i - 1].m_Hit->m_Name << " then " << sorted[i].m_Hit->m_Name;
+        }
+    }
+}

@@ -206,6 +206,24 @@ TEST_F(ResultsPage, ProgressBandValueTextsAndThrottle) {
     page.ShowScanProgress(nullptr, 1);
 }
 
+TEST_F(ResultsPage, TheFilterTabFollowsTheTreeShownAfterALoad) {
+    auto selected = [&](const char16_t* name) {
+        return static_cast<COptionUI*>(manager.FindControl(name))->IsSelected();
+    };
+    page.EnterResultsPage(kRecoverModeDeleted, 1);
+    page.OnFilterOption(EFilterKind::kDate);
+    EXPECT_TRUE(selected(u"optTimeFilter"));
+    (void)page.LeaveResultsPage();
+    // A loaded deep-scan result shows the type tree, and its tab, not the date tab of before.
+    page.ShowResultsPage(kRecoverModeDeepScan);
+    EXPECT_TRUE(host.treeVisible[0]);
+    EXPECT_TRUE(selected(u"optTypeFilter"));
+    EXPECT_FALSE(selected(u"optTimeFilter"));
+    (void)page.LeaveResultsPage();
+    page.ShowResultsPage(kRecoverModeDeleted);
+    EXPECT_TRUE(selected(u"optPathFilter"));
+}
+
 TEST_F(ResultsPage, PauseResumeAndTheDeepScansPauseButton) {
     page.EnterResultsPage(kRecoverModeDeleted, 1);
     page.OnPauseButton();
@@ -272,11 +290,16 @@ TEST_F(ResultsPage, NameFilterTreeSelectionAndTickingAFolder) {
     EXPECT_TRUE(host.rows[0].box && host.rows[2].box);
     EXPECT_EQ(Text(u"BottomStatus"), u"共找到 3 个文件，已选中 2 个文件，共 400字节");
 
-    // The check-all box over the folder tree's caret (the drive): every file.
-    static_cast<COptionUI*>(manager.FindControl(u"checkSelectAll"))->Selected(true, false);
+    // The check-all box over the folder tree's caret (the drive): every file, though the box still
+    // shows its old state when its click is reported; and unticked, none.
     path.SetCaret(path.GetFirstTopLevel());
-    page.OnCheckSelectAll();
+    page.OnCheckSelectAll(false);
+    EXPECT_EQ(page.Model().GetCheckedCount(), 0u);
+    EXPECT_EQ(Text(u"BottomStatus"), u"共找到 3 个文件，已选中 0 个文件，共 0字节");
+    page.OnCheckSelectAll(true);
     EXPECT_EQ(page.Model().GetCheckedCount(), 3u);
+    EXPECT_TRUE(host.rows[0].box && host.rows[1].box && host.rows[2].box);
+    static_cast<COptionUI*>(manager.FindControl(u"checkSelectAll"))->Selected(true, false);
     EXPECT_TRUE(path.GetFirstTopLevel()->m_Checked);
     // One row unticked by hand: the check-all box follows.
     host.rows[1].box = false;

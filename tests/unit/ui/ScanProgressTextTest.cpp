@@ -75,3 +75,26 @@ TEST(ScanProgressText, ThrottleLetsOneUpdateThroughPerSecond) {
     throttle.Reset();
     EXPECT_TRUE(throttle.Pass(2000));
 }
+
+TEST(ScanProgressText, StatusSaysWhileTheListFillsAndHowTheScanEnded) {
+    tagResultPageTexts texts = ShippedTexts();
+    texts.m_ListFilling = u"正在列出：%I64d / %I64d";
+    texts.m_ScanEnded = u"扫描已完成";
+    texts.m_ScanStopped = u"扫描已停止";
+    const CString counts = MakeBottomStatusText(50000, 0, 0, texts);
+    const struct {
+        uint64_t listed;
+        EResultScanState state;
+        CString tail;
+    } cases[] = {
+        {100, EResultScanState::kRunning, u""},  // the scan itself is the news
+        {20708, EResultScanState::kEnded, u"    正在列出：20708 / 50000"},
+        {20708, EResultScanState::kStopped, u"    正在列出：20708 / 50000"},
+        {50000, EResultScanState::kEnded, u"    扫描已完成"},
+        {50000, EResultScanState::kStopped, u"    扫描已停止"},
+        {10, EResultScanState::kLoaded, u""},    // a loaded result was no scan
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeResultStatusText(50000, c.listed, 0, 0, c.state, texts).ToUtf8(), (counts + c.tail).ToUtf8())
+            << c.listed << " " << static_cast<int>(c.state);
+}

@@ -44,8 +44,8 @@ public:
 
     std::map<CString, CString> m_Texts = {
         {u"FILE_TYPE_JPG", u"JPG"}, {u"FILE_TYPE_PNG", u"PNG"}, {u"FILE_TYPE_ZIP", u"ZIP"}};
-    std::vector<CString> m_Formats = {u"FILE_TYPE_PNG", u"FILE_TYPE_NOTEXT", u"FILE_TYPE_ZIP",
-                                      u"FILE_TYPE_JPG"};
+    // A format without a text keeps its row too (see TypeListRowsTest); these three have theirs.
+    std::vector<CString> m_Formats = {u"FILE_TYPE_PNG", u"FILE_TYPE_ZIP", u"FILE_TYPE_JPG"};
     CString m_Refuse;
     std::vector<tagRow> m_Rows;
     bool m_AllChecked = true;
@@ -55,7 +55,7 @@ public:
     int m_ScansStarted = 0;
 };
 
-TEST(TypeListPage, ShowsOneUncheckedRowPerFormatWithTextSortedByText) {
+TEST(TypeListPage, ShowsOneUncheckedRowPerFormatSortedByText) {
     CFakeTypeHost host;
     host.m_Rows.push_back({u"FILE_TYPE_OLD", TypeRowCheckMarkup(kTypeRowChecked), u""});
     CTypeListPage page(&host);

@@ -7,19 +7,27 @@
 
 namespace {
 
-TEST(TypeListRows, LeavesOutFormatsWithoutTextAndSortsByTextDescending) {
-    const std::map<CString, CString> texts = {
-        {u"FILE_TYPE_JPG", u"JPG 图片"}, {u"FILE_TYPE_PNG", u"PNG 图片"}, {u"FILE_TYPE_ZIP", u"ZIP 压缩包"}};
-    const std::vector<CString> formats = {u"FILE_TYPE_PNG", u"FILE_TYPE_NOTEXT", u"FILE_TYPE_ZIP",
-                                          u"FILE_TYPE_JPG"};
+TEST(TypeListRows, GivesEveryFormatARowSortedByTextDescending) {
+    // The language file keys SQLite in its own case; a format it does not know keeps its row.
+    const std::map<CString, CString> texts = {{u"FILE_TYPE_JPG", u"JPG 图片"},
+                                              {u"FILE_TYPE_PNG", u"PNG 图片"},
+                                              {u"FILE_TYPE_ZIP", u"ZIP 压缩包"},
+                                              {u"FILE_TYPE_SQLite", u"SQLite 数据库"}};
+    const std::vector<CString> formats = {u"FILE_TYPE_PNG", u"FILE_TYPE_NOTEXT", u"FILE_TYPE_ZIP", u"",
+                                          u"FILE_TYPE_SQLITE", u"FILE_TYPE_JPG", u"ODD"};
     const std::vector<tagTypeRow> rows = MakeTypeRows(formats, [&](const CString& name) {
         const auto it = texts.find(name);
         return it == texts.end() ? CString() : it->second;
     });
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].m_Format, CString(u"FILE_TYPE_ZIP"));
-    EXPECT_EQ(rows[1].m_Format, CString(u"FILE_TYPE_PNG"));
-    EXPECT_EQ(rows[2].m_Format, CString(u"FILE_TYPE_JPG"));
+    const std::vector<std::pair<CString, CString>> expected = {
+        {u"FILE_TYPE_ZIP", u"ZIP 压缩包"},         {u"FILE_TYPE_SQLITE", u"SQLite 数据库"},
+        {u"FILE_TYPE_PNG", u"PNG 图片"},           {u"ODD", u"ODD"},
+        {u"FILE_TYPE_NOTEXT", u"NOTEXT"},          {u"FILE_TYPE_JPG", u"JPG 图片"}};
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].m_Format, expected[i].first) << i;
+        EXPECT_EQ(rows[i].m_Text, expected[i].second) << i;
+    }
 }
 
 TEST(TypeListRows, FrameIsReadFromTheMarkupItWrites) {

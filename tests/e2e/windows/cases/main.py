@@ -226,6 +226,56 @@ def case_main_navigation(d, args):
     w.close()
 
 
+def case_main_keys(d, args):
+    """Keys as on Windows on the home page and in a box over it: Enter presses nothing until Tab has
+    put the focus (and its mark) on a card, then presses that card; in the close question Esc
+    cancels, and Space on the cancel button closes the box without pressing the card behind it."""
+    reset_hint(d)
+    w = MainWindow(d)
+    time.sleep(0.5)
+    before = d.screenshot("home")
+    # Nothing has the focus: Enter opens nothing ("载入扫描结果" least of all).
+    d.key("Return")
+    time.sleep(1.5)
+    check(w.state()["page"] == 0, "Enter on the home page left it")
+    check(not [b for b in d.windows("DravolinDlg") + d.windows("#32770") if b["visible"]],
+          "Enter on the home page opened a window")
+    # Tab puts the focus on the first card, and the screen shows its mark; Enter presses it.
+    d.key("Tab")
+    time.sleep(0.7)
+    marked = d.screenshot("tab")
+    card = w.control("RecoverFileButton")["rect"]
+    frame = (card[0] + 2, card[1] + 2, card[2] - 2, card[1] + 5)
+    check(dark_share(marked, frame) > dark_share(before, frame) + 0.2, "Tab shows no focus mark on the first card")
+    d.key("Return")
+    w.wait(lambda s: s["page"] == 1, "page 1 after Enter on the first card")
+    d.screenshot("enter")
+    w.click("btnPrevToHome")
+    w.wait(lambda s: s["page"] == 0, "home again")
+
+    def answer_box(keys, step):
+        w.click("btnClose")
+        d.wait_window("DravolinDlg")
+        time.sleep(0.7)
+        for key in keys:
+            d.key(key)
+            time.sleep(0.3)
+        deadline = time.time() + 20
+        while time.time() < deadline and [b for b in d.windows("DravolinDlg") if b["visible"]]:
+            time.sleep(0.3)
+        check(not [b for b in d.windows("DravolinDlg") if b["visible"]], f"{step}: the box stayed open")
+        time.sleep(1)
+        d.screenshot(step)
+        check(w.process.poll() is None, f"{step}: the program ended")
+
+    # Esc cancels the close question; Space on its cancel button does too, and the key does not
+    # press the card that has the main window's focus behind it.
+    answer_box(["Escape"], "escape")
+    answer_box(["Tab", "space"], "space")
+    check(w.state()["page"] == 0, "the Space that closed the box pressed the card behind it")
+    w.close()
+
+
 def case_main_close_question(d, args):
     reset_hint(d)
     w = MainWindow(d)

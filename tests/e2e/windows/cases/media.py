@@ -140,3 +140,53 @@ def case_media_player_sound(d, args):
         w.close()
     finally:
         unmap_drive(d, "m")
+
+
+def case_media_player_no_sound_device(d, args):
+    """A prefix without any sound output: the sound does not play, the error page says that there is
+    no sound device, the play button shows play, and no decoder is offered for a format the system
+    plays."""
+    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive, wait_closed
+    image = os.path.join(args.fixtures, "media.img")
+    if not args.fixtures or not os.path.isfile(image):
+        raise Skip("fixture media.img is missing (tests/fixtures/make-media needs root and FUSE)")
+    map_drive(d, "m", image, "MEDIA")
+    reset_hint(d)
+    try:
+        # Wine's sound drivers switched off: the program finds no sound device at all.
+        silent = d.env["WINEDLLOVERRIDES"] + ";winealsa.drv,winepulse.drv,wineoss.drv=d"
+        w = MainWindow(d, extra_env={"WINEDLLOVERRIDES": silent})
+        scan_volume(d, w, "m")
+        w.click("NameFilter")
+        d.key("ctrl+a")
+        subprocess.run(["xdotool", "type", "--delay", "60", "tone"], env=d.env, check=True)
+        w.wait(lambda s: s["visible"] == 1, "only tone.wav listed", timeout=30)
+        # The name filter keeps its whole border while the user types in it.
+        filter_shot = d.screenshot("filter")
+        box = w.control("NameFilter")["rect"]
+        top_border = (box[0] + 8, box[1], box[2] - 8, box[1] + 1)
+        check(dark_share(filter_shot, top_border) == 0 and
+              abs(float(subprocess.run(["convert", filter_shot, "-crop", f"{box[2] - box[0] - 16}x1+{box[0] + 8}+{box[1]}",
+                                        "+repage", "-format", "%[fx:mean]", "info:"], capture_output=True,
+                                       check=True).stdout) - 0xDD / 255) < 0.06,
+              "the name filter's top border is covered while it has the focus")
+        shown = d.x_shown()
+        list_rect = w.control("listFile")["rect"]
+        d.click((list_rect[0] + list_rect[2]) // 2, list_rect[1] + 22 + 11)
+        time.sleep(0.5)
+        w.click("btnReview")
+        player = Player(d, w)
+        reason = lang_text(args.source, "UI", "MediaNoSoundDevice")
+        state, controls = player.wait(lambda s, c: s.get("page") == ERROR and c["errText"]["text"] == reason,
+                                      "the error page saying there is no sound device")
+        check(controls["btnPlay"]["visible"] and not controls["btnPause"]["visible"],
+              "the play button does not show play though nothing plays")
+        time.sleep(1)
+        d.screenshot("no-sound-device")
+        boxes = [b for b in d.windows("DravolinDlg") if b["visible"]]
+        check(len(boxes) == 1, f"{len(boxes)} dialogs are open: a decoder was offered for a wave sound")
+        d.key("Escape")
+        check(wait_closed(d, shown, "the player on Esc")["enabled"], "the main window is disabled after Esc")
+        w.close()
+    finally:
+        unmap_drive(d, "m")

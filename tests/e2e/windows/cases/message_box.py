@@ -35,6 +35,42 @@ def case_message_box(d, args):
         check(code == expected, f"{what}: the box returned {code}, expected {expected}")
 
 
+def case_message_box_keys(d, args):
+    """The keys of a Windows message box: Enter presses the focused button (at first the default
+    "确定"), Esc cancels, Tab moves a focus mark that the screen shows, Space clicks on release."""
+    layout = MessageBoxLayout(args.source)
+    key = "UninstText"
+    # (what, the keys pressed in turn, the code the box must return)
+    cases = [
+        ("enter", ["Return"], 6),
+        ("escape", ["Escape"], 7),
+        ("tab-enter", ["Tab", "Return"], 7),
+        ("tab-tab-enter", ["Tab", "Tab", "Return"], 6),
+        ("space", ["space"], 6),
+        ("tab-space", ["Tab", "space"], 7),
+    ]
+    for what, keys, expected in cases:
+        probe = d.start(d.program("DravolinMessageProbe.exe"), key, str(MB_YESNO))
+        window = d.wait_window("DravolinDlg")
+        rect = window["rect"]
+        time.sleep(0.7)
+        before = d.screenshot(f"keys-{what}-before")
+        for name in keys[:-1]:
+            d.key(name)
+        if keys[:-1] == ["Tab"]:
+            # The focus mark is a frame inside the focused cancel button: the screen shows it.
+            time.sleep(0.5)
+            after = d.screenshot(f"keys-{what}-focus")
+            button = layout.floats["btnClose"]
+            frame = (rect[0] + button[0] + 2, rect[1] + button[1] + 2, rect[0] + button[2] - 2,
+                     rect[1] + button[1] + 5)
+            check(dark_share(after, frame) > dark_share(before, frame) + 0.2,
+                  f"{what}: Tab shows no focus mark on the cancel button")
+        d.key(keys[-1])
+        code = wait_exit(probe, 30, f"the {what} box")
+        check(code == expected, f"{what}: the box returned {code}, expected {expected}")
+
+
 def case_message_box_layout(d, args):
     layout = MessageBoxLayout(args.source)
     font = d.run(d.program("DravolinMessageProbe.exe"), "font")

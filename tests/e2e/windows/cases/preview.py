@@ -10,10 +10,10 @@ NOT_SUPPORTED, PREVIEW, BINARY, BROKEN = 1, 2, 3, 4
 class PreviewRun:
     """The preview probe on one file of media.img, and what it reports twice a second."""
 
-    def __init__(self, d, args, path, *extra):
-        image = os.path.join(args.fixtures, "media.img")
+    def __init__(self, d, args, path, *extra, fixture="media"):
+        image = os.path.join(args.fixtures, f"{fixture}.img")
         if not args.fixtures or not os.path.isfile(image):
-            raise Skip("fixture media.img is missing (tests/fixtures/make-media needs root and FUSE)")
+            raise Skip(f"fixture {fixture}.img is missing (tests/fixtures/make-{fixture} needs root and FUSE)")
         self.d = d
         self.report = os.path.join(tempfile.mkdtemp(prefix="preview-"), "report.txt")
         windows = lambda p: subprocess.run(["winepath", "-w", p], env=d.env, capture_output=True,
@@ -121,6 +121,69 @@ def manifest_sha(args, path):
             if fields[0] == path:
                 return fields[2]
     raise Failure(f"{path} is not in the manifest")
+
+
+def case_preview_long_texts(d, args):
+    """A text longer than the window scrolls to its last line by the wheel, the keys and the scroll
+    bar's thumb; a text larger than what the preview reads says that only its start is shown; an
+    empty file says that it is empty, in the text view and in the hex view."""
+    cut_note = lang_text(args.source, "UI", "PreviewTextCut").split("%s")[0]
+    empty_note = lang_text(args.source, "UI", "PreviewEmptyFile")
+
+    def text_state(run, condition, what):
+        state = run.state(lambda s: s["page"] == str(PREVIEW) and s.get("textview", "").startswith("1 ") and
+                          condition([int(x) for x in s["textview"].split()[1:]], s))
+        check(state, what)
+        return state
+
+    run = PreviewRun(d, args, "Docs/long.txt", fixture="documents")
+    state = text_state(run, lambda v, s: v[0] >= 200, "the long text is not shown whole")
+    time.sleep(0.5)
+    d.screenshot("long-top")
+    x1, y1, x2, y2 = ints(state["textrect"])
+    # The wheel over the text moves it down.
+    d.click((x1 + x2) // 2, (y1 + y2) // 2)
+    for _ in range(3):
+        subprocess.run(["xdotool", "click", "5"], env=d.env, check=True)
+    state = text_state(run, lambda v, s: v[1] > 0, "the wheel does not scroll the text")
+    # Ctrl+End goes to the last line.
+    d.key("ctrl+End")
+    state = text_state(run, lambda v, s: v[2] >= 199, "Ctrl+End does not show the last line")
+    time.sleep(0.5)
+    d.screenshot("long-end")
+    # Ctrl+Home back to the top, then the thumb dragged to the bottom of the bar shows the end again.
+    d.key("ctrl+Home")
+    text_state(run, lambda v, s: v[1] == 0, "Ctrl+Home does not go back to the first line")
+    bar_x = x2 - 9
+    # The thumb sits just below the bar's upper arrow (16 pixels); it is dragged down to the lower
+    # arrow, past the end of the track.
+    subprocess.run(["xdotool", "mousemove", str(bar_x), str(y1 + 22)], env=d.env, check=True)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "mousedown", "1"], env=d.env, check=True)
+    time.sleep(0.3)
+    for y in list(range(y1 + 30, y2 - 4, 15)) + [y2 - 4]:
+        subprocess.run(["xdotool", "mousemove", str(bar_x), str(y)], env=d.env, check=True)
+        time.sleep(0.05)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "mouseup", "1"], env=d.env, check=True)
+    text_state(run, lambda v, s: v[2] >= 199, "dragging the thumb does not reach the last line")
+    d.screenshot("long-thumb")
+    run.close()
+
+    run = PreviewRun(d, args, "Docs/big.txt", fixture="documents")
+    text_state(run, lambda v, s: v[0] > 1000, "the big text is not shown")
+    d.key("ctrl+End")
+    state = text_state(run, lambda v, s: s["textlast"].startswith(cut_note), "the big text does not say it is cut")
+    time.sleep(0.5)
+    d.screenshot("big-end")
+    run.close()
+
+    run = PreviewRun(d, args, "Docs/empty.txt", fixture="documents")
+    state = text_state(run, lambda v, s: s["textlast"] == empty_note, "the empty text does not say it is empty")
+    check(state["binarytext"] == empty_note, f"the hex view of an empty file shows {state['binarytext']!r}")
+    time.sleep(0.5)
+    d.screenshot("empty")
+    run.close()
 
 
 def case_preview_handlers(d, args):
@@ -235,3 +298,42 @@ def case_preview_from_results(d, args):
         w.close()
     finally:
         unmap_drive(d, "m")
+
+
+def case_preview_document_text(d, args):
+    """A Word document's text, as its format plug-in gives it, shows in the text view that scrolls:
+    all 59 paragraphs of the document, the last one reached with Ctrl+End."""
+    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive, wait_closed
+    from cases.media import Player
+    from cases.results_list import _by_name, _elements
+    image = os.path.join(args.fixtures, "documents.img")
+    if not args.fixtures or not os.path.isfile(image):
+        raise Skip("fixture documents.img is missing (tests/fixtures/make-documents needs root and FUSE)")
+    map_drive(d, "n", image, "DOCUMENTS")
+    reset_hint(d)
+    try:
+        w = MainWindow(d)
+        scan_volume(d, w, "n")
+        w.click("optListView")
+        shown = d.x_shown()
+        e = _by_name(_elements(w)[0])["paragraphs.docx"]["rect"]
+        w.double_click((e[0] + e[2]) // 2, (e[1] + e[3]) // 2)
+        preview = Player(d, w)
+        preview.wait(lambda s, c: s["page"] == PREVIEW and "paragraphs.docx" in c["PreviewTitle"]["text"],
+                     "the preview of the document")
+        deadline = time.time() + 30
+        views = []
+        while time.time() < deadline and not views:
+            views = [text for cls, visible, text in d.children("DravolinDlg") if cls.upper() == "EDIT" and visible]
+            time.sleep(0.3)
+        check(views, "the document's text is not in a text view")
+        check("Paragraph 1 of" in views[0] and "Paragraph 59 of the report." in views[0],
+              f"the text view does not hold the document's 59 paragraphs: {views[0][-200:]!r}")
+        d.key("ctrl+End")
+        time.sleep(0.7)
+        d.screenshot("document-end")
+        d.key("Escape")
+        wait_closed(d, shown, "the preview on Esc")
+        w.close()
+    finally:
+        unmap_drive(d, "n")

@@ -133,6 +133,17 @@ def case_result_files_save_load(d, args):
         unmap_drive(d, "m")
 
 
+def _type_text(source, name):
+    """A type row's language text; the language file may key a format in its own case (SQLite)."""
+    try:
+        return lang_text(source, "UI", name)
+    except KeyError:
+        for key in ("FILE_TYPE_SQLite",):
+            if key.lower() == name.lower():
+                return lang_text(source, "UI", key)
+        raise
+
+
 def tick_rows(d, w, formats):
     rows = {r[0]: r for r in dump_lines(w, "#typerow")}
     for name in formats:
@@ -160,7 +171,7 @@ def case_result_files_image(d, args):
     for name in ("FILE_TYPE_JPG", "FILE_TYPE_PNG", "FILE_TYPE_ZIP"):
         check(name in names, f"the type page does not list {name}: {names}")
     check(all(r[1] == "0" for r in rows), "a type row starts ticked")
-    texts = [lang_text(args.source, "UI", name) for name in names]
+    texts = [_type_text(args.source, name) for name in names]
     check(texts == sorted(texts, reverse=True), f"the rows are not sorted by their texts: {texts}")
     # An image has no advanced settings, and nothing ticked starts nothing.
     w.click("btn_AdvSetting")

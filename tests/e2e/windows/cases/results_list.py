@@ -128,18 +128,22 @@ def case_results_sort_large(d, args):
         w.click("optListView")
         _wait_elements(w, lambda e, v: v.get("tiles") == 0, "the row view")
 
-        def sizes(e):
-            return [x["size"] for x in e]
-
+        # The list draws only the rows in sight; the dump gives digests of every shown row's order.
+        from cases.results_large import fnv, wait_rows
+        from cases.result_files import dump_lines
+        files = [(f[0].rsplit("\\", 1)[-1], int(f[1])) for f in dump_lines(w, "#file")]
+        check(len(files) == state["found"], f"{len(files)} files in the dump")
+        sizes = [s for _, s in files]
         w.click("FileSize")
-        elements, _ = _wait_elements(w, lambda e, v: len(e) == state["found"] and sizes(e) == sorted(sizes(e), reverse=True),
-                                     "largest first over every row")
+        _, _, seen = wait_rows(w, lambda r, i, e: r["shown"] == state["found"] and r["sizes"] == fnv(sorted(sizes, reverse=True)),
+                               "largest first over every row")
+        check([x["size"] for x in seen] == sorted(sizes, reverse=True)[:len(seen)], "the rows in sight are the largest")
         d.screenshot("size-descending")
         w.click("FileSize")
-        _wait_elements(w, lambda e, v: len(e) == state["found"] and sizes(e) == sorted(sizes(e)), "smallest first")
+        wait_rows(w, lambda r, i, e: r["shown"] == state["found"] and r["sizes"] == fnv(sorted(sizes)), "smallest first")
         w.click("FileName")
-        elements, _ = _wait_elements(w, lambda e, v: [x["name"] for x in e] == sorted((x["name"] for x in e), reverse=True),
-                                     "names from Z to A")
+        names = sorted((n for n, _ in files), reverse=True)
+        wait_rows(w, lambda r, i, e: r["names"] == fnv(names), "names from Z to A")
         d.screenshot("name-descending")
         w.close()
     finally:
@@ -195,6 +199,43 @@ def case_results_pause(d, args):
         check(state["found"] > paused["found"], f"after the stop: {state}")
         check(not w.visible("btnStop") and not w.visible("btnPause"), "the scan buttons go at the end")
         d.screenshot("stopped")
+        w.close()
+    finally:
+        unmap_drive(d, "n")
+
+
+def case_results_long_path(d, args):
+    """A path longer than its column ends with an ellipsis, and the pointer resting on it shows the
+    whole path as a tool tip."""
+    from cases.main import MainWindow, map_drive, reset_hint, scan_volume, unmap_drive
+    image = os.path.join(args.fixtures, "documents.img")
+    if not os.path.exists(image):
+        raise Skip("fixture documents.img is missing (tests/fixtures/make-documents needs root and FUSE)")
+    map_drive(d, "n", image, "DOCUMENTS")
+    reset_hint(d)
+    try:
+        w = MainWindow(d)
+        scan_volume(d, w, "n")
+        w.click("optListView")
+        elements, _ = _wait_elements(w, lambda e, v: "deep.txt" in _by_name(e), "the row of deep.txt")
+        row = _by_name(elements)["deep.txt"]["rect"]
+        column = w.control("FilePath")["rect"]
+        y = (row[1] + row[3]) // 2
+        # Nothing shows over the path before the pointer rests on it.
+        subprocess.run(["xdotool", "mousemove", str(column[0] - 60), str(y)], env=d.env, check=True)
+        time.sleep(1.5)
+        before = [t for t in d.windows("tooltips_class32") if t["visible"]]
+        subprocess.run(["xdotool", "mousemove", str((column[0] + column[2]) // 2), str(y)], env=d.env, check=True)
+        deadline = time.time() + 10
+        tips = []
+        while time.time() < deadline and not tips:
+            time.sleep(0.5)
+            tips = [t for t in d.windows("tooltips_class32") if t["visible"]]
+        shot = d.screenshot("tooltip")
+        check(tips, "no tool tip shows over the cut path")
+        tip = tips[0]["rect"]
+        check(tip[2] - tip[0] > column[2] - column[0], f"the tool tip {tip} is not wider than the column {column}")
+        check(not before or before[0]["rect"] != tip, "the tool tip was there before the pointer reached the path")
         w.close()
     finally:
         unmap_drive(d, "n")

@@ -119,7 +119,9 @@ def case_wizard_deep_search(d, args):
     time.sleep(0.3)
     d.screenshot("disks")
     disk = choose_disk_and_search(wizard)
-    check(disk["texts"][1] == "0 GB", f"the drive's size column reads {disk['texts'][1]!r}")
+    # A drive under a gigabyte shows its megabytes.
+    size_mb = f"{os.path.getsize(image) // (1 << 20)} MB"
+    check(disk["texts"][1] == size_mb, f"the drive's size column reads {disk['texts'][1]!r}, not {size_mb!r}")
     # The search ends with "FoundLostDrive"; both partitions are listed once each.
     box = wait_for("the FoundLostDrive box", lambda: message_boxes(d), timeout=120)[0]
     time.sleep(0.5)
@@ -163,6 +165,15 @@ def case_wizard_deep_search(d, args):
           f"the window lists {state['found']} files, scanimage finds {counts[-1]} on the second partition")
     time.sleep(0.4)
     d.screenshot("listed")
+    # Back from the results: page 5 lists every partition the search found, each once.
+    w.click("btnPrev_ScanResult")
+    w.wait(lambda s: s["page"] == 5 and s["found"] == 0, "page 5 after the results")
+    listed, _ = w.rows("listLostDisk")
+    names = [r["text"] for r in listed]
+    for _, _, _, label, _ in layout:
+        check(sum(1 for n in names if n.startswith(f"{label} ")) == 1, f"page 5 does not list {label} once: {names}")
+    time.sleep(0.3)
+    d.screenshot("page5")
     w.close()
 
 

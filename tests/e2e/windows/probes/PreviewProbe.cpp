@@ -74,6 +74,34 @@ public:
                              actual && actual->IsVisible() ? 1 : 0, actual && actual->IsEnabled() ? 1 : 0, a.left,
                              a.top, a.right, a.bottom, ExchangePath().ToUtf8().c_str(),
                              title ? title->GetText().ToUtf8().c_str() : "");
+                // The text view: whether it shows, its lines, the first and the last line in sight,
+                // the text of its last line, and the hex view's first text.
+                HWND view = ::FindWindowExW(m_hWnd, nullptr, L"EDIT", nullptr);
+                int lines = 0, first = -1, bottom = -1;
+                RECT screen = {};
+                std::string last;
+                if (view) {
+                    lines = static_cast<int>(::SendMessageW(view, EM_GETLINECOUNT, 0, 0));
+                    first = static_cast<int>(::SendMessageW(view, EM_GETFIRSTVISIBLELINE, 0, 0));
+                    RECT client = {};
+                    ::GetClientRect(view, &client);
+                    ::GetWindowRect(view, &screen);
+                    const LRESULT at =
+                        ::SendMessageW(view, EM_CHARFROMPOS, 0, MAKELPARAM(2, client.bottom - 4));
+                    bottom = HIWORD(at);
+                    wchar_t line[512] = {};
+                    *reinterpret_cast<WORD*>(line) = 500;
+                    const LRESULT got = ::SendMessageW(view, EM_GETLINE, lines > 0 ? lines - 1 : 0,
+                                                       reinterpret_cast<LPARAM>(line));
+                    line[got >= 0 && got < 511 ? got : 0] = 0;
+                    last = CString::FromW(line).ToUtf8();
+                }
+                CControlUI* binary = FindControl(u"binary");
+                std::fprintf(out,
+                             "textview=%d %d %d %d\ntextrect=%ld,%ld,%ld,%ld\ntextlast=%s\nbinarytext=%s\n",
+                             view && ::IsWindowVisible(view) ? 1 : 0, lines, first, bottom, screen.left,
+                             screen.top, screen.right, screen.bottom, last.c_str(),
+                             binary ? binary->GetText().ToUtf8().substr(0, 200).c_str() : "");
                 std::fclose(out);
             }
             handled = TRUE;

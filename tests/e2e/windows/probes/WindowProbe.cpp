@@ -42,9 +42,14 @@ BOOL CALLBACK Collect(HWND hwnd, LPARAM param) {
 BOOL CALLBACK PrintChild(HWND hwnd, LPARAM) {
     wchar_t name[256] = {};
     ::GetClassNameW(hwnd, name, 256);
-    wchar_t text[1024] = {};
+    // Enough for a text view's preview text, its line breaks as blanks: one line per child.
+    static wchar_t text[8192];
+    text[0] = 0;
     DWORD_PTR copied = 0;
-    ::SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    ::SendMessageTimeoutW(hwnd, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    for (wchar_t& c : text)
+        if (c == L'\r' || c == L'\n')
+            c = L' ';
     std::printf("class=%s visible=%d text=%s\n", Utf8(name).c_str(), ::IsWindowVisible(hwnd) ? 1 : 0,
                 Utf8(text).c_str());
     return TRUE;
