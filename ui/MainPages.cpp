@@ -304,3 +304,30 @@ bool IsSameLostPartition(const PartitionEntry& a, const PartitionEntry& b) {
     // volume begins at the sum, as the search itself compares them.
     return a.m_DiskNumber == b.m_DiskNumber && a.m_StartSector + a.m_HiddenSectors == b.m_StartSector + b.m_HiddenSectors;
 }
+
+tagSavedPartition SavedPartitionOf(const PartitionEntry& p) {
+    tagSavedPartition saved;
+    saved.m_DiskNumber = p.m_DiskNumber;
+    saved.m_BytesPerSector = p.m_BytesPerSector;
+    saved.m_Bootable = p.m_Bootable;
+    saved.m_PartitionType = p.m_Type;
+    saved.m_TableStyle = p.m_TableStyle;
+    saved.m_StartSector = p.m_StartSector;
+    saved.m_SectorCount = p.m_SectorCount;
+    saved.m_HiddenSectors = p.m_HiddenSectors;
+    saved.m_Name = p.m_Name;
+    saved.m_TypeGuidText = p.m_TypeGuid;
+    return saved;
+}
+
+PartitionEntry PartitionOfSaved(const tagSavedPartition& saved) {
+    PartitionEntry entry;
+    entry.m_DiskNumber = saved.m_DiskNumber;
+    entry.m_BytesPerSector = saved.m_BytesPerSector;
+    entry.m_Type = saved.m_PartitionType;
+    entry.m_TableStyle = saved.m_TableStyle;
+    entry.m_StartSector = saved.m_StartSector;
+    entry.m_SectorCount = saved.m_SectorCount;
+    entry.m_HiddenSectors = saved.m_HiddenSectors;
+    return entry;
+}

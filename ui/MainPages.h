@@ -6,6 +6,7 @@
 #include "disk/PhysicalDiskInfo.h"
 #include "disk/VolumeInfo.h"
 #include "disk/VolumeList.h"
+#include "engine/resultfile/SavedPartition.h"
 #include "platform/String.h"
 
 #include <cstdint>
@@ -194,3 +195,9 @@ CString ImageFileDialogFilter(const CString& imageTypesName, const CString& allF
 /// Whether two found partitions are the same one: the same drive and the same first sector of the
 /// volume (start plus hidden sectors; the search wizard and the quick search may each report it).
 bool IsSameLostPartition(const PartitionEntry& a, const PartitionEntry& b);
+
+/// The listed lost partition as a scan-result file stores it.
+tagSavedPartition SavedPartitionOf(const PartitionEntry& partition);
+/// The partition a loaded result lists again: its drive, sector size, type, table style and
+/// extent (what the listing and the recovery read).
+PartitionEntry PartitionOfSaved(const tagSavedPartition& saved);

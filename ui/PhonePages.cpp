@@ -72,3 +72,20 @@ bool IsWebAddress(const CString& address) {
     }
     return false;
 }
+
+std::vector<CString> PhoneScanFormats(const std::vector<CString>& plugins, bool databaseOnly) {
+    static const char16_t* const kPhoneImageFormats[] = {u"FILE_TYPE_MP3",  u"FILE_TYPE_PNG",
+                                                         u"FILE_TYPE_JPG",  u"FILE_TYPE_BMP",
+                                                         u"FILE_TYPE_RIFF", u"FILE_TYPE_SQLite"};
+    std::vector<CString> formats;
+    for (const char16_t* wanted : kPhoneImageFormats) {
+        if (databaseOnly && CString(wanted) != u"FILE_TYPE_SQLite")
+            continue;
+        CString name = wanted;
+        for (const CString& plugin : plugins)
+            if (plugin.CompareNoCase(name) == 0)
+                name = plugin;
+        formats.push_back(name);
+    }
+    return formats;
+}

@@ -6,6 +6,8 @@
 #include "phone/PhonePageNames.h"
 #include "platform/String.h"
 
+#include <vector>
+
 /// What a click on a control of the phone pages does.
 enum class EPhoneCommand {
     kNone,
@@ -42,3 +44,8 @@ CString MobileDiskRowText(const CString& format, const PhonePartitionEntry& entr
 /// Whether an address of the downloaded helper list may be handed to the browser: only http and
 /// https addresses, so that the list can never name a program or a file to run.
 bool IsWebAddress(const CString& address);
+
+/// The formats the deep scan of a phone's image reads: every phone format, or the SQLite databases
+/// alone; each takes the name of the plug-in that serves it (the plug-ins name their formats in
+/// their own case, "FILE_TYPE_SQLITE").
+std::vector<CString> PhoneScanFormats(const std::vector<CString>& plugins, bool databaseOnly);

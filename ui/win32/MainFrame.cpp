@@ -56,12 +56,6 @@ constexpr int kBusyHeight = 114;
 // The close question's text colour.
 constexpr uint32_t kCloseQuestionColor = 0xFF2244BB;
 
-// Row builders, by item layout.
-enum ERowBuilder { kRowVolume = 0, kRowDisk = 1, kRowLostPartition = 2, kRowMobileDisk = 3 };
-
-// Drive rows keep their drive number + 1 in the tag; volume rows their root in the user data.
-constexpr uintptr_t kVolumeRowTag = 0;
-
 struct tagMediaExtension {
     const char16_t* m_Extension;
     int m_Kind;
@@ -100,24 +94,18 @@ tagScanVolume ToScanVolume(const VolumeInfo& volume) {
     return v;
 }
 
-void SetSubText(CControlUI* row, const char16_t* name, const CString& text) {
-    if (!row || !row->GetManager())
-        return;
-    if (CControlUI* control = row->GetManager()->FindSubControlByName(row, name))
-        control->SetText(text);
-}
-
 } // namespace
 
 CMainFrame::CMainFrame()
     : m_TypePlugins(std::make_unique<CTypePluginRegistry>(
           g_AppDir,
           // The registry names the message as the key table stores it.
-          [](const CString& entry) { ShowLangMessage(DecodeMessageKey(entry.ToUtf8().c_str()), nullptr, MB_ICONERROR, false); })),
-      m_Volumes(MainVolumeApi(), &GetVolumeGeometryReader()),
-      m_Disks(MainVolumeApi()) {
+          [](const CString& entry) {
+              ShowLangMessage(DecodeMessageKey(entry.ToUtf8().c_str()), nullptr, MB_ICONERROR, false);
+          })) {
     for (const tagMediaExtension& e : kMediaExtensions)
         m_MediaExtensions[e.m_Extension] = e.m_Kind;
+    CreateSourcePages();
     CreateTypePage();
     g_Frame = this;
 }
@@ -160,7 +148,8 @@ int CMainFrame::GetMediaKind(const CString& extension) const {
 }
 
 int CMainFrame::GetFileSystemCode() const {
-    return ::GetFileSystemCode(g_RecoverMode.load(), FindVolumeByRoot(m_Volumes, m_CurrentRoot), m_ListedPartition);
+    return ::GetFileSystemCode(g_RecoverMode.load(), m_Sources->CurrentVolume(),
+                               m_LostPage->ListedPartition());
 }
 
 CControlUI* CMainFrame::CreateControl(const char16_t* className) {
@@ -173,6 +162,9 @@ LRESULT CMainFrame::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& h
     m_PartitionScanner = std::make_unique<CPartitionScanControl>(m_Owner.get());
     m_ScanEngine = std::make_unique<CScanDiskDlg>(m_Owner);
     m_ScanEngine->SetTypePlugins(m_TypePlugins.get());
+    CreateHomePage();
+    CreateLostPartitionPage();
+    CreatePhonePages();
     const LRESULT result = WindowImplBaseShw::OnCreate(message, wParam, lParam, handled);
     if (m_BusyAnimation.Create(m_hWnd, 0) &&
         m_BusyAnimation.LoadFromResource(MAKEINTRESOURCEW(IDR_BUSY_GIF), L"GIF"))
@@ -265,7 +257,8 @@ void CMainFrame::StopWorkers() {
     }
     if (m_PartitionScanner)
         m_PartitionScanner->Stop();
-    StopPhonePages();
+    if (m_Phone)
+        m_Phone->Stop();
     if (m_Owner)
         m_Owner->Detach();
 }
@@ -343,36 +336,93 @@ void CMainFrame::OnWindowInit() {
             if (LangKeyOfLayoutText(control->GetText(), &key))
                 control->SetText(GetLangText(key));
         });
-    (void)m_Disks.Enumerate();
-    (void)m_Volumes.Enumerate();
-    (void)m_Volumes.RefreshRemovable();
-    FillVolumeLists();
-    for (int i = 0; i < m_Disks.GetCount(); ++i) {
-        const PhysicalDiskInfo* disk = m_Disks.GetAt(i);
-        m_PartitionScanner->Reset(false);
-        m_PartitionScanner->SetDisk(disk->m_DriveNumber, disk);
-        std::vector<VolumeInfo> volumes;
-        // A drive without a mounted fixed volume is not searched.
-        if (!m_Volumes.GetFixedVolumesOfDisk(disk->m_DriveNumber, &volumes) || volumes.empty())
-            continue;
-        // The scanner's found list holds every drive's partitions so far; this drive's are the new ones.
-        const size_t known = m_PartitionScanner->GetFoundPartitions().size();
-        if (m_PartitionScanner->QuickParsePartition(volumes, MainVolumeApi()) != 1)
-            continue;
-        const std::vector<PartitionEntry> found = m_PartitionScanner->GetFoundPartitions();
-        for (size_t i = known; i < found.size(); ++i) {
-            auto entry = std::make_unique<PartitionEntry>(found[i]);
-            entry->m_DiskNumber = disk->m_DriveNumber;
-            m_LostPartitions.push_back(std::move(entry));
-            AddLostPartitionRow(*m_LostPartitions.back());
-        }
-    }
-    FillDeepScanSources();
+    m_Sources->Enumerate();
+    m_Sources->FillLists();
+    m_LostPage->SearchAtStart(m_Sources->Disks(), m_Sources->Volumes());
     ApplyOemUiOverrides();
     StyleListScrollBars();
-    UpdateRemovableEmptyState();
+    m_Sources->UpdateRemovableEmptyState();
     CreateResultsPage();
     SelectPage(kPageHome);
+}
+
+void CMainFrame::CreateLostPartitionPage() {
+    CMainLostPartitionHost::tagParts parts;
+    parts.m_Manager = &m_PaintManager;
+    parts.m_Scanner = m_PartitionScanner.get();
+    parts.m_VolumeApi = &MainVolumeApi();
+    parts.m_SelectPage = [this](int page) { SelectPage(page); };
+    parts.m_ShowInfo = [this](const char16_t* key) { ShowMessage(key, MB_ICONINFORMATION); };
+    parts.m_StartListing = [this](const PartitionEntry& partition) {
+        // The listing reads the partition's own disk, and saves that disk's record with its results.
+        m_PartitionScanner->SetDisk(partition.m_DiskNumber,
+                                    m_Sources->Disks().FindByDriveNumber(partition.m_DiskNumber));
+        m_ScannedSource = tagScannedSource::LostPartition(partition.m_DiskNumber);
+        EnterResultsPage();
+        if (m_PartitionScanner->StartListPartition(partition))
+            m_ScanRunning = true;
+    };
+    parts.m_StartFoundListing = [this](const PartitionEntry& partition) {
+        if (m_PartitionScanner->StartListPartition(partition))
+            m_ScanRunning = true;
+        SelectPage(kPageScan);
+    };
+    m_LostHost = std::make_unique<CMainLostPartitionHost>(std::move(parts));
+    m_LostPage = std::make_unique<CLostPartitionPage>(m_LostHost.get());
+}
+
+void CMainFrame::CreateHomePage() {
+    CMainHomeHost::tagParts parts;
+    parts.m_Manager = &m_PaintManager;
+    parts.m_Window = m_hWnd;
+    parts.m_SelectPage = [this](int page) { SelectPage(page); };
+    parts.m_UpdateRemovable = [this] { m_Sources->UpdateRemovableEmptyState(); };
+    parts.m_StartRecycleScan = [this] { StartRecycleBinScan(); };
+    m_HomeHost = std::make_unique<CMainHomeHost>(std::move(parts));
+    m_Home = std::make_unique<CHomePage>(m_HomeHost.get());
+}
+
+void CMainFrame::CreateSourcePages() {
+    CMainSourcesHost::tagParts parts;
+    parts.m_Manager = &m_PaintManager;
+    parts.m_ShowInfo = [this](const char16_t* key) { ShowMessage(key, MB_ICONINFORMATION); };
+    parts.m_ShowError = [this](const char16_t* key) { ShowLangError(key, m_hWnd); };
+    parts.m_SetScanVolume = [this](const VolumeInfo& volume) {
+        const tagScanVolume scanVolume = ToScanVolume(volume);
+        m_ScanEngine->SetVolume(&scanVolume);
+        return m_ScanEngine->IsSupportedFileSystem();
+    };
+    parts.m_StartVolumeScan = [this](const VolumeInfo& volume) {
+        m_ScannedSource = tagScannedSource::Volume(volume);
+        m_LostPage->ClearListed();
+        EnterResultsPage();
+        if (m_ScanEngine->StartScan(CString(), true))
+            m_ScanRunning = true;
+    };
+    parts.m_ChooseDrive = [this](int drive) {
+        m_ScanEngine->SetDiskNumber(drive);
+        m_ScanEngine->SetSourceKind(2);
+        m_ScannedSource = tagScannedSource::PhysicalDrive(drive);
+        ShowDeepScanTypes();
+    };
+    parts.m_ChooseVolume = [this](const VolumeInfo& volume) {
+        const tagScanVolume scanVolume = ToScanVolume(volume);
+        m_ScanEngine->SetVolume(&scanVolume);
+        m_ScanEngine->SetSourceKind(1);
+        m_ScannedSource = tagScannedSource::Volume(volume);
+        ShowDeepScanTypes();
+    };
+    m_SourcesHost = std::make_unique<CMainSourcesHost>(std::move(parts));
+    m_Sources = std::make_unique<CSourcePages>(m_SourcesHost.get(), MainVolumeApi(), &GetVolumeGeometryReader());
+}
+
+void CMainFrame::ShowDeepScanTypes() {
+    m_LostPage->ClearListed();
+    ResetAdvancedSettings();
+    std::vector<CString> names;
+    ListPluginFormats(g_AppDir, &names);
+    m_ScanEngine->SetFormatNames(std::move(names));
+    m_TypePage->Show();
 }
 
 void CMainFrame::CreateResultsPage() {
@@ -399,65 +449,10 @@ void CMainFrame::CreateResultsPage() {
     m_Results->ShowFilterTree(3);
 }
 
-void CMainFrame::FillVolumeLists() {
-    for (const char16_t* name : {u"listDisk", u"listAllDisk", u"listRemoveableDisk"})
-        if (CListUI* list = FindList(name))
-            list->RemoveAll();
-    for (int i = 0; i < m_Volumes.GetFixedCount(); ++i) {
-        AddVolumeRow(*m_Volumes.GetFixedVolume(i), u"listDisk");
-        AddVolumeRow(*m_Volumes.GetFixedVolume(i), u"listAllDisk");
-    }
-    for (int i = 0; i < m_Volumes.GetRemovableCount(); ++i) {
-        AddVolumeRow(*m_Volumes.GetRemovableVolume(i), u"listRemoveableDisk");
-        AddVolumeRow(*m_Volumes.GetRemovableVolume(i), u"listAllDisk");
-    }
-}
-
-void CMainFrame::FillDeepScanSources() {
-    CListUI* list = FindList(u"listHDAndPart");
-    if (!list)
-        return;
-    list->RemoveAll();
-    for (int i = 0; i < m_Disks.GetCount(); ++i)
-        AddDiskRow(*m_Disks.GetAt(i), u"listHDAndPart");
-    for (int i = 0; i < m_Volumes.GetFixedCount(); ++i)
-        AddVolumeRow(*m_Volumes.GetFixedVolume(i), u"listHDAndPart");
-    for (int i = 0; i < m_Volumes.GetRemovableCount(); ++i)
-        AddVolumeRow(*m_Volumes.GetRemovableVolume(i), u"listHDAndPart");
-    for (int i = 0; i < m_Volumes.GetRawCount(); ++i)
-        AddVolumeRow(*m_Volumes.GetRawVolume(i), u"listHDAndPart");
-}
-
 void CMainFrame::ApplyOemUiOverrides() {
     m_ListFile = FindList(u"listFile");
     m_TabMain = dynamic_cast<CTabLayoutUI*>(FindControl(u"tabMain"));
-    if (g_OemConfig.URecoverIsFirst) {
-        CControlUI* deleted = FindControl(u"RecoverFileButton");
-        CControlUI* formatted = FindControl(u"FormatHDButton");
-        CControlUI* removable = FindControl(u"RecoverUButton");
-        if (deleted && formatted && removable) {
-            // Each button is the face of a card; the cards sit in one row, whose order is their place.
-            CControlUI* cards[3] = {deleted->GetParent(), formatted->GetParent(), removable->GetParent()};
-            CContainerUI* row = cards[0] ? dynamic_cast<CContainerUI*>(cards[0]->GetParent()) : nullptr;
-            if (row && cards[1] && cards[2] && cards[1]->GetParent() == row && cards[2]->GetParent() == row) {
-                // All three places are read before any card moves.
-                tagHomeButtonRects places{};
-                places.m_Deleted[0] = row->GetItemIndex(cards[0]);
-                places.m_Formatted[0] = row->GetItemIndex(cards[1]);
-                places.m_Removable[0] = row->GetItemIndex(cards[2]);
-                const tagHomeButtonRects moved = SwapHomeButtonsForRemovableFirst(places);
-                std::pair<int, CControlUI*> order[3] = {{moved.m_Deleted[0], cards[0]},
-                                                        {moved.m_Formatted[0], cards[1]},
-                                                        {moved.m_Removable[0], cards[2]}};
-                std::sort(std::begin(order), std::end(order),
-                          [](const auto& a, const auto& b) { return a.first < b.first; });
-                for (const auto& [index, card] : order)
-                    row->SetItemIndex(card, index);
-            }
-        }
-    }
-    if (!g_OemConfig.TitleLogo.IsEmpty())
-        SetControlBkImage(u"TitleLogo", g_OemConfig.TitleLogo);
+    m_Home->ApplyOemOverrides(g_OemConfig.URecoverIsFirst, g_OemConfig.TitleLogo);
 }
 
 void CMainFrame::StyleListScrollBars() {
@@ -475,90 +470,6 @@ CListUI* CMainFrame::FindList(const char16_t* name) {
     return dynamic_cast<CListUI*>(FindControl(name));
 }
 
-CControlUI* CMainFrame::BuildRow(int builder, const char16_t* layout) {
-    CDialogBuilder& b = m_RowBuilders[builder];
-    CControlUI* row = nullptr;
-    if (!m_RowBuilderLoaded[builder]) {
-        row = b.Create(layout, nullptr, &m_PaintManager);
-        m_RowBuilderLoaded[builder] = row != nullptr;
-        if (!row)
-            TraceDebug(u"row layout: %s\n", b.GetLastError());
-        return row;
-    }
-    return b.Create(nullptr, &m_PaintManager);
-}
-
-bool CMainFrame::AddVolumeRow(const VolumeInfo& volume, const char16_t* listName) {
-    CListUI* list = FindList(listName);
-    if (!list)
-        return false;
-    CControlUI* row = BuildRow(kRowVolume, u"disk_list_item.xml");
-    if (!row)
-        return false;
-    SetSubText(row, u"diskName", VolumeRowName(volume));
-    SetSubText(row, u"diskInfo", VolumeRowInfo(GetLangText(u"DiskInfo"), volume));
-    if (CControlUI* bar = m_PaintManager.FindSubControlByName(row, u"spaceProgress"))
-        if (auto* progress = dynamic_cast<CProgressUI*>(bar))
-            progress->SetValue(UsedSpacePercent(volume.m_TotalClusters, volume.m_FreeClusters));
-    row->SetUserData(volume.m_Root);
-    row->SetTag(kVolumeRowTag);
-    if (!list->Add(row)) {
-        delete row;
-        return false;
-    }
-    return true;
-}
-
-bool CMainFrame::AddDiskRow(const PhysicalDiskInfo& disk, const char16_t* listName) {
-    CListUI* list = FindList(listName);
-    if (!list)
-        return false;
-    CControlUI* row = BuildRow(kRowDisk, u"hd_list_item.xml");
-    if (!row)
-        return false;
-    SetSubText(row, u"diskName", DiskRowName(disk));
-    SetSubText(row, u"diskInfo", DiskRowInfo(disk));
-    row->SetTag(static_cast<uintptr_t>(disk.m_DriveNumber) + 1);
-    if (!list->Add(row)) {
-        delete row;
-        return false;
-    }
-    return true;
-}
-
-bool CMainFrame::AddLostPartitionRow(const PartitionEntry& partition) {
-    CListUI* list = FindList(u"listLostDisk");
-    if (!list)
-        return false;
-    CControlUI* row = BuildRow(kRowLostPartition, u"find_partition_item.xml");
-    if (!row)
-        return false;
-    SetSubText(row, u"diskName", LostPartitionRowName(partition, g_LangTextCache.DefDiskName));
-    size_t index = m_LostPartitions.size();
-    for (size_t i = 0; i < m_LostPartitions.size(); ++i)
-        if (m_LostPartitions[i].get() == &partition)
-            index = i;
-    row->SetTag(index);
-    if (!list->Add(row)) {
-        delete row;
-        return false;
-    }
-    // The list stands in place of the empty state once it has a row.
-    list->SetVisible(true);
-    ShowWindow(u"LostPartitionHint", false);
-    ShowWindow(u"LostPartitionHintTop", true);
-    return true;
-}
-
-const VolumeInfo* CMainFrame::SelectedVolume(const char16_t* listName, int* selection) {
-    CListUI* list = FindList(listName);
-    *selection = list ? list->GetCurSel() : -1;
-    if (*selection < 0)
-        return nullptr;
-    CControlUI* row = list->GetItemAt(*selection);
-    return row ? FindVolumeByRoot(m_Volumes, row->GetUserData()) : nullptr;
-}
-
 // --- navigation ------------------------------------------------------------------------------
 
 void CMainFrame::SelectPage(int index, const char16_t* tabName) {
@@ -569,56 +480,6 @@ void CMainFrame::SelectPage(int index, const char16_t* tabName) {
 void CMainFrame::FireNotify(const char16_t* controlName, const char16_t* type) {
     if (CControlUI* control = FindControl(controlName))
         m_PaintManager.SendNotify(control, type);
-}
-
-void CMainFrame::GoHome() {
-    SelectPage(kPageHome);
-}
-
-void CMainFrame::EnterMode(int mode) {
-    const tagModeTab* tab = FindModeTab(mode);
-    if (!tab)
-        return;
-    g_RecoverMode = mode;
-    SelectPage(tab->m_Page);
-    if (mode == kRecoverModeRemovable)
-        UpdateRemovableEmptyState();
-    PostMessageW(WM_SELECT_MODE_TAB, static_cast<WPARAM>(mode), 0);
-}
-
-void CMainFrame::SelectModeTab(int mode) {
-    const tagModeTab* tab = FindModeTab(mode);
-    if (!tab)
-        return;
-    CControlUI* strip = FindControl(tab->m_Strip);
-    if (!strip)
-        return;
-    if (auto* option = dynamic_cast<COptionUI*>(m_PaintManager.FindSubControlByName(strip, tab->m_Option)))
-        option->Selected(true, false);
-}
-
-void CMainFrame::UpdateRemovableEmptyState() {
-    CListUI* list = FindList(u"listRemoveableDisk");
-    const bool empty = !list || list->GetCount() == 0;
-    ShowWindow(u"DiskList", !empty);
-    ShowWindow(u"DiskListEmpty", empty);
-    ShowWindow(u"ScanRemoveableDiskTop", !empty);
-}
-
-void CMainFrame::RescanRemovable() {
-    const HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    (void)m_Volumes.RefreshRemovable();
-    // Every list that shows removable volumes is built again from the refreshed records, each row by
-    // its root; a chosen volume that went away is no longer chosen.
-    FillVolumeLists();
-    FillDeepScanSources();
-    if (!FindVolumeByRoot(m_Volumes, m_CurrentRoot))
-        m_CurrentRoot.Empty();
-    UpdateRemovableEmptyState();
-    ::SetCursor(old);
-    CListUI* list = FindList(u"listRemoveableDisk");
-    if (!list || list->GetCount() == 0)
-        ShowMessage(u"RemoveableDiskNone", MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnItemActivate(tagNotifyUI& msg) {
@@ -651,31 +512,36 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
         {EMainCommand::kMaximise, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_MAXIMIZE); }},
         {EMainCommand::kMinimise, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_MINIMIZE); }},
         {EMainCommand::kRestore, [](CMainFrame& f, tagNotifyUI&) { f.SendSysCommand(SC_RESTORE); }},
-        {EMainCommand::kModeDeleted, [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeDeleted); }},
+        {EMainCommand::kModeDeleted,
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeDeleted); }},
         {EMainCommand::kModeRemovable,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeRemovable); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeRemovable); }},
         {EMainCommand::kModeFormatted,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeFormatted); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeFormatted); }},
         {EMainCommand::kModeLostPartition,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeLostPartition); }},
-        {EMainCommand::kModeDeep, [](CMainFrame& f, tagNotifyUI&) { f.EnterMode(kRecoverModeDeepScan); }},
-        {EMainCommand::kGoHome, [](CMainFrame& f, tagNotifyUI&) { f.GoHome(); }},
-        {EMainCommand::kPageHome, [](CMainFrame& f, tagNotifyUI&) { f.GoHome(); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeLostPartition); }},
+        {EMainCommand::kModeDeep,
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterMode(kRecoverModeDeepScan); }},
+        {EMainCommand::kGoHome, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->GoHome(); }},
+        {EMainCommand::kPageHome, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->GoHome(); }},
         {EMainCommand::kPartitionRecvPage,
          [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPagePartitionRecv); }},
-        {EMainCommand::kModeRecycle, [](CMainFrame& f, tagNotifyUI&) { f.StartRecycleBinScan(); }},
-        {EMainCommand::kRescanRemovable, [](CMainFrame& f, tagNotifyUI&) { f.RescanRemovable(); }},
-        {EMainCommand::kNextFoundPartition, [](CMainFrame& f, tagNotifyUI&) { f.OnNextFoundPartition(); }},
+        {EMainCommand::kModeRecycle, [](CMainFrame& f, tagNotifyUI&) { f.m_Home->OnModeRecycle(); }},
+        {EMainCommand::kRescanRemovable, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->RescanRemovable(); }},
+        {EMainCommand::kNextFoundPartition,
+         [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNextFoundPartition(); }},
         {EMainCommand::kDiskListPage, [](CMainFrame& f, tagNotifyUI&) { f.SelectPage(kPageDiskList); }},
         {EMainCommand::kPrevTypeList, [](CMainFrame& f, tagNotifyUI&) { f.OnPrevTypeList(); }},
-        {EMainCommand::kNextDiskList, [](CMainFrame& f, tagNotifyUI&) { f.OnNextVolumePage(u"listDisk"); }},
+        {EMainCommand::kNextDiskList,
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listDisk"); }},
         {EMainCommand::kNextFormatted,
-         [](CMainFrame& f, tagNotifyUI&) { f.OnNextVolumePage(u"listAllDisk"); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listAllDisk"); }},
         {EMainCommand::kNextRemovable,
-         [](CMainFrame& f, tagNotifyUI&) { f.OnNextVolumePage(u"listRemoveableDisk"); }},
-        {EMainCommand::kNextLostDiskList, [](CMainFrame& f, tagNotifyUI&) { f.OnNextLostDiskList(); }},
-        {EMainCommand::kNextLostPartition, [](CMainFrame& f, tagNotifyUI&) { f.OnNextLostPartition(); }},
-        {EMainCommand::kNextDeepSource, [](CMainFrame& f, tagNotifyUI&) { f.OnNextDeepSource(); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextVolumePage(u"listRemoveableDisk"); }},
+        {EMainCommand::kNextLostDiskList,
+         [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNextLostDiskList(); }},
+        {EMainCommand::kNextLostPartition, [](CMainFrame& f, tagNotifyUI&) { f.m_LostPage->OnNext(); }},
+        {EMainCommand::kNextDeepSource, [](CMainFrame& f, tagNotifyUI&) { f.m_Sources->OnNextDeepSource(); }},
         {EMainCommand::kLeaveResults, [](CMainFrame& f, tagNotifyUI&) { f.OnLeaveResults(); }},
         {EMainCommand::kPause,
          [](CMainFrame& f, tagNotifyUI&) { f.WithResults(&CResultsPage::OnPauseButton); }},
@@ -699,22 +565,22 @@ const CMainFrame::tagClickHandler* CMainFrame::ClickHandlers(size_t* count) {
         {EMainCommand::kFilterTime,
          [](CMainFrame& f, tagNotifyUI&) { f.OnFilterOption(EFilterKind::kDate); }},
         {EMainCommand::kTabDeleted,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeDeleted); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterModeFromStrip(kRecoverModeDeleted); }},
         {EMainCommand::kTabRemovable,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeRemovable); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterModeFromStrip(kRecoverModeRemovable); }},
         {EMainCommand::kTabFormatted,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeFormatted); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterModeFromStrip(kRecoverModeFormatted); }},
         {EMainCommand::kTabLostPartition,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeLostPartition); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterModeFromStrip(kRecoverModeLostPartition); }},
         {EMainCommand::kTabDeep,
-         [](CMainFrame& f, tagNotifyUI&) { f.EnterModeFromStrip(kRecoverModeDeepScan); }},
+         [](CMainFrame& f, tagNotifyUI&) { f.m_Home->EnterModeFromStrip(kRecoverModeDeepScan); }},
         {EMainCommand::kPreview, [](CMainFrame& f, tagNotifyUI&) { f.PreviewCurrentItem(); }},
         {EMainCommand::kMainMenu, [](CMainFrame& f, tagNotifyUI& msg) { f.ShowMainMenu(msg.sender); }},
         {EMainCommand::kCheckUpdate, [](CMainFrame& f, tagNotifyUI&) { f.CheckForUpdateNow(); }},
         {EMainCommand::kOpenSite, [](CMainFrame& f, tagNotifyUI&) { f.OpenSite(); }},
         {EMainCommand::kOpenChat, [](CMainFrame& f, tagNotifyUI&) { f.OpenChat(); }},
         {EMainCommand::kNone,
-         [](CMainFrame& f, tagNotifyUI& msg) { (void)f.OnPhoneClick(msg.sender->GetName()); }},
+         [](CMainFrame& f, tagNotifyUI& msg) { (void)f.m_Phone->OnClick(msg.sender->GetName()); }},
         {EMainCommand::kRestoreFiles, [](CMainFrame& f, tagNotifyUI&) { f.RestoreCheckedFiles(); }},
         {EMainCommand::kViewOption, [](CMainFrame& f, tagNotifyUI& msg) { f.OnViewOption(msg.sender); }},
         {EMainCommand::kPartitionWizard, [](CMainFrame& f, tagNotifyUI&) { f.OpenPartitionWizard(); }},
@@ -748,14 +614,8 @@ void CMainFrame::SendSysCommand(WPARAM command) {
     ::SendMessageW(m_hWnd, WM_SYSCOMMAND, command, 0);
 }
 
-void CMainFrame::EnterModeFromStrip(int mode) {
-    GoHome();
-    EnterMode(mode);
-}
-
 void CMainFrame::StartRecycleBinScan() {
-    g_RecoverMode = kRecoverModeRecycleBin;
-    m_CurrentRoot.Empty();
+    m_Sources->SetCurrentRoot(CString());
     m_ScannedSource = tagScannedSource{};
     m_ScannedSource.m_Kind = EScannedKind::kRecycleBins;
     EnterResultsPage();
@@ -767,12 +627,6 @@ void CMainFrame::OnPrevTypeList() {
     m_TypePage->Clear();
     SelectPage(kPageSuperRecv);
     m_ScanEngine->SetSourceKind(1);
-}
-
-void CMainFrame::OnNextLostDiskList() {
-    CListUI* list = FindList(u"listLostDisk");
-    if (!list || list->GetCurSel() < 0)
-        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnLeaveResults() {
@@ -802,8 +656,8 @@ CString CMainFrame::DeepScanSourcePath() const {
         return image;
     if (m_ScanEngine->GetSourceKind() == 2)
         return FormatText(u"\\\\.\\PhysicalDrive%d", m_ScanEngine->GetDiskNumber());
-    if (!m_CurrentRoot.IsEmpty())
-        return FormatText(u"\\\\.\\%c:", m_CurrentRoot.GetAt(0));
+    if (!m_Sources->CurrentRoot().IsEmpty())
+        return FormatText(u"\\\\.\\%c:", m_Sources->CurrentRoot().GetAt(0));
     return CString();
 }
 
@@ -834,18 +688,12 @@ void CMainFrame::PreviewCurrentItem() {
         window->SetHitSource(m_PreviewSource.get(), hit, mode, m_TypePlugins.get(), m_ScanEngine->GetSourceKind() != 0);
     } else if (file) {
         tagScanVolume volume;
-        const VolumeInfo* info = FindVolumeByRoot(m_Volumes, m_CurrentRoot);
-        if (!info && file->GetDriveLetter())
-            info = m_Volumes.FindVolumeByLetter(file->GetDriveLetter());
+        const VolumeInfo* info = VolumeOfFile(*file);
         if (info)
             volume = ToScanVolume(*info);
         tagPreviewPartition partition;
-        if (mode == kRecoverModeLostPartition && m_ListedPartition) {
-            const PartitionEntry& p = *m_ListedPartition;
-            partition.m_Volume.m_Drive = p.m_DiskNumber;
-            partition.m_Volume.m_StartOffset = p.VolumeByteOffset().value_or(0);
-            partition.m_Kind = GetFileSystemCode();
-        }
+        if (mode == kRecoverModeLostPartition)
+            partition = ListedPreviewPartition();
         window->SetFileSource(file, info ? &volume : nullptr, mode, m_TypePlugins.get(),
                               mode == kRecoverModeLostPartition ? &partition : nullptr);
     }
@@ -857,116 +705,6 @@ void CMainFrame::PreviewCurrentItem() {
 }
 
 // --- the next buttons ------------------------------------------------------------------------
-
-void CMainFrame::OnNextVolumePage(const char16_t* listName) {
-    int selection = -1;
-    const VolumeInfo* volume = SelectedVolume(listName, &selection);
-    if (volume) {
-        m_CurrentRoot = volume->m_Root;
-        const tagScanVolume scanVolume = ToScanVolume(*volume);
-        m_ScanEngine->SetVolume(&scanVolume);
-    }
-    switch (DecideVolumeNext(selection, volume, volume && m_ScanEngine->IsSupportedFileSystem())) {
-    case EVolumeNext::kSelectDisk:
-        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
-        return;
-    case EVolumeNext::kNothing:
-        return;
-    case EVolumeNext::kUnknownFileSystem:
-        ShowLangError(u"FileSystemUnknow", m_hWnd);
-        return;
-    case EVolumeNext::kStartScan:
-        break;
-    }
-    m_ScannedSource = tagScannedSource::Volume(*volume);
-    m_ListedPartition = nullptr;
-    EnterResultsPage();
-    if (m_ScanEngine->StartScan(CString(), true))
-        m_ScanRunning = true;
-}
-
-void CMainFrame::OnNextLostPartition() {
-    CListUI* list = FindList(u"listLostDisk");
-    const int selection = list ? list->GetCurSel() : -1;
-    if (selection < 0) {
-        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
-        return;
-    }
-    CControlUI* row = list->GetItemAt(selection);
-    const uintptr_t index = row ? row->GetTag() : m_LostPartitions.size();
-    if (index < m_LostPartitions.size())
-        StartLostPartitionListing(m_LostPartitions[index].get());
-}
-
-void CMainFrame::StartLostPartitionListing(const PartitionEntry* partition) {
-    if (!partition)
-        return;
-    // The listing reads the partition's own disk, and saves that disk's record with its results.
-    m_PartitionScanner->SetDisk(partition->m_DiskNumber, m_Disks.FindByDriveNumber(partition->m_DiskNumber));
-    m_ListedPartition = partition;
-    m_ScannedSource = tagScannedSource::LostPartition(partition->m_DiskNumber);
-    EnterResultsPage();
-    if (m_PartitionScanner->StartListPartition(*partition))
-        m_ScanRunning = true;
-}
-
-void CMainFrame::OnNextFoundPartition() {
-    CListUI* list = FindList(u"listFindPart");
-    const int selection = list ? list->GetCurSel() : -1;
-    if (selection < 0) {
-        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
-        return;
-    }
-    const std::vector<PartitionEntry> found = m_PartitionScanner->GetFoundPartitions();
-    if (static_cast<size_t>(selection) < found.size()) {
-        if (m_PartitionScanner->StartListPartition(found[static_cast<size_t>(selection)]))
-            m_ScanRunning = true;
-        SelectPage(kPageScan);
-    }
-}
-
-void CMainFrame::ShowFoundPartitionsPage() {
-    SelectPage(kPageFindLostPart);
-    const std::vector<PartitionEntry> found = m_PartitionScanner->GetFoundPartitions();
-    const bool none = found.empty();
-    ShowWindow(u"LostPartList", !none);
-    ShowWindow(u"NotLostPart", none);
-    ShowWindow(u"btnNext_ScanLostPart", !none);
-    ShowWindow(u"btnNext_DeepScan", false);
-}
-
-void CMainFrame::OnNextDeepSource() {
-    CListUI* list = FindList(u"listHDAndPart");
-    const int selection = list ? list->GetCurSel() : -1;
-    if (selection < 0) {
-        ShowMessage(u"SelectDisk", MB_ICONINFORMATION);
-        return;
-    }
-    CControlUI* row = list->GetItemAt(selection);
-    if (!row)
-        return;
-    if (row->GetTag() != kVolumeRowTag) {
-        const int disk = static_cast<int>(row->GetTag() - 1);
-        m_ScanEngine->SetDiskNumber(disk);
-        m_ScanEngine->SetSourceKind(2);
-        m_ScannedSource = tagScannedSource::PhysicalDrive(disk);
-    } else {
-        const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, row->GetUserData());
-        if (!volume)
-            return;
-        m_CurrentRoot = volume->m_Root;
-        const tagScanVolume scanVolume = ToScanVolume(*volume);
-        m_ScanEngine->SetVolume(&scanVolume);
-        m_ScanEngine->SetSourceKind(1);
-        m_ScannedSource = tagScannedSource::Volume(*volume);
-    }
-    m_ListedPartition = nullptr;
-    ResetAdvancedSettings();
-    std::vector<CString> names;
-    ListPluginFormats(g_AppDir, &names);
-    m_ScanEngine->SetFormatNames(std::move(names));
-    m_TypePage->Show();
-}
 
 // --- the results page ------------------------------------------------------------------------
 
@@ -1024,7 +762,7 @@ LRESULT CMainFrame::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lPar
     }
     if (GetTestHooks().IsOpenPhoneMessage(message)) {
         handled = TRUE;
-        OpenPhonePages();
+        m_Phone->Open();
         return 1;
     }
     if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && SetResultListCursor()) {
@@ -1053,11 +791,10 @@ const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) 
         {WM_SCAN_FINISHED,
          [](CMainFrame& f, WPARAM, LPARAM fromFile) {
              f.OnScanFinished(fromFile != 0);
-             f.OnPhoneScanFinished();
+             f.m_Phone->OnScanFinished();
          }},
-        {WM_PHONE_NOTIFY,
-         [](CMainFrame& f, WPARAM code, LPARAM value) { f.OnPhoneNotifyMessage(code, value); }},
-        {WM_PHONE_UI_WORK, [](CMainFrame& f, WPARAM, LPARAM) { f.OnPhoneUiWork(); }},
+        {WM_PHONE_NOTIFY, [](CMainFrame& f, WPARAM code, LPARAM value) { f.m_Phone->OnNotify(code, value); }},
+        {WM_PHONE_UI_WORK, [](CMainFrame& f, WPARAM, LPARAM) { f.m_Phone->RunQueuedWork(); }},
         // A double click on a found file previews it once the click's own handling is done.
         {WM_PREVIEW_CURRENT, [](CMainFrame& f, WPARAM, LPARAM) { f.PreviewCurrentItem(); }},
         {WM_SCAN_PROGRESS,
@@ -1075,19 +812,19 @@ const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) 
                  f.m_Results->OnSetCheckAll(checked != 0);
          }},
         {WM_SELECT_MODE_TAB,
-         [](CMainFrame& f, WPARAM mode, LPARAM) { f.SelectModeTab(static_cast<int>(mode)); }},
+         [](CMainFrame& f, WPARAM mode, LPARAM) { f.m_Home->SelectModeTab(static_cast<int>(mode)); }},
         // The daily check found a newer version.
         {WM_NEW_VERSION, [](CMainFrame& f, WPARAM, LPARAM) { ShowUpdateDialog(f.m_hWnd); }},
-        {WM_PARTSEARCH_RESULT, [](CMainFrame& f, WPARAM, LPARAM) { f.ShowFoundPartitionsPage(); }},
+        {WM_PARTSEARCH_RESULT, [](CMainFrame& f, WPARAM, LPARAM) { f.m_LostPage->ShowFoundPartitions(); }},
         {WM_SCAN_LOST_PARTITION,
          [](CMainFrame& f, WPARAM entry, LPARAM) {
-             f.OnWizardPartitionChosen(reinterpret_cast<const PartitionEntry*>(entry));
+             f.m_LostPage->OnWizardPartitionChosen(reinterpret_cast<const PartitionEntry*>(entry));
          }},
         {WM_LOST_PARTITION_ROW,
          [](CMainFrame& f, WPARAM entry, LPARAM) {
              std::unique_ptr<PartitionEntry> found(reinterpret_cast<PartitionEntry*>(entry));
              if (found)
-                 (void)f.ListLostPartition(*found);
+                 (void)f.m_LostPage->ListLostPartition(*found);
          }},
         {WM_SET_VIEW_MODE,
          [](CMainFrame& f, WPARAM mode, LPARAM) { f.OnSetViewMode(static_cast<int>(mode)); }},
@@ -1101,23 +838,6 @@ const CMainFrame::tagMessageHandler* CMainFrame::MessageHandlers(size_t* count) 
     return kHandlers;
 }
 
-void CMainFrame::OnWizardPartitionChosen(const PartitionEntry* chosen) {
-    // The wizard's record stays the wizard's: the window lists a copy of its own.
-    if (!chosen)
-        return;
-    StartLostPartitionListing(ListLostPartition(*chosen));
-}
-
-const PartitionEntry* CMainFrame::ListLostPartition(const PartitionEntry& found) {
-    // A partition met again (by the quick search, the wizard, or the wizard's choice) keeps its row.
-    for (const auto& listed : m_LostPartitions)
-        if (IsSameLostPartition(*listed, found))
-            return listed.get();
-    m_LostPartitions.push_back(std::make_unique<PartitionEntry>(found));
-    (void)AddLostPartitionRow(*m_LostPartitions.back());
-    return m_LostPartitions.back().get();
-}
-
 void CMainFrame::OnFilterWidth(int width) {
     if (CControlUI* filter = FindControl(u"filterCtl")) {
         filter->SetFixedWidth(width);
@@ -1127,39 +847,22 @@ void CMainFrame::OnFilterWidth(int width) {
 
 void CMainFrame::WriteTestDump() {
     std::vector<CString> extra;
-    extra.push_back(FormatText(u"#state mode=%d page=%d scanning=%d found=%d hits=%d busy=%d frames=%u listed=%d "
-                               u"visible=%d checked=%d filling=%d",
-                               g_RecoverMode.load(), m_TabMain ? m_TabMain->GetCurSel() : -1,
-                               (m_ScanRunning || (m_ScanEngine && m_ScanEngine->IsWorkerRunning())) ? 1 : 0,
-                               m_Results && !m_Results->Model().IsDeepScan() ? static_cast<int>(m_Results->Model().GetSize()) : 0,
-                               m_Results && m_Results->Model().IsDeepScan() ? static_cast<int>(m_Results->Model().GetSize()) : 0,
-                               m_BusyAnimation.GetHWND() && ::IsWindowVisible(m_BusyAnimation.GetHWND()) ? 1 : 0,
-                               m_BusyAnimation.GetFramesShown(),
-                               m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().GetRowCount()) : 0,
-                               m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().CountVisible()) : 0,
-                               m_Results ? static_cast<int>(m_Results->Model().GetCheckedCount()) : 0,
-                               m_Results && !m_Results->Model().IsProducerEnded() ? 1 : 0));
-    // The shown tree's nodes: kind, label rectangle, check state, box point, label.
+    extra.push_back(FormatText(
+        u"#state mode=%d page=%d scanning=%d found=%d hits=%d busy=%d frames=%u listed=%d "
+        u"visible=%d checked=%d filling=%d",
+        g_RecoverMode.load(), m_TabMain ? m_TabMain->GetCurSel() : -1,
+        (m_ScanRunning || (m_ScanEngine && m_ScanEngine->IsWorkerRunning())) ? 1 : 0,
+        m_Results && !m_Results->Model().IsDeepScan() ? static_cast<int>(m_Results->Model().GetSize()) : 0,
+        m_Results && m_Results->Model().IsDeepScan() ? static_cast<int>(m_Results->Model().GetSize()) : 0,
+        m_BusyAnimation.GetHWND() && ::IsWindowVisible(m_BusyAnimation.GetHWND()) ? 1 : 0,
+        m_BusyAnimation.GetFramesShown(),
+        m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().GetRowCount()) : 0,
+        m_ResultsHost ? static_cast<int>(m_ResultsHost->Rows().CountVisible()) : 0,
+        m_Results ? static_cast<int>(m_Results->Model().GetCheckedCount()) : 0,
+        m_Results && !m_Results->Model().IsProducerEnded() ? 1 : 0));
     if (m_ResultsHost)
-        for (EFilterKind kind : {EFilterKind::kType, EFilterKind::kFolder, EFilterKind::kDate}) {
-            CCheckTreeCtrl* tree = m_ResultsHost->TreeOf(kind);
-            std::vector<const CTreeCacheNode*> pending = {&tree->Model().GetRootNode()};
-            while (!pending.empty()) {
-                const CTreeCacheNode* node = pending.back();
-                pending.pop_back();
-                for (auto& child : node->Children())
-                    pending.push_back(child.second.get());
-                POINT box;
-                RECT label;
-                if (node != &tree->Model().GetRootNode() && tree->GetNodeScreenPlaces(node, &box, &label))
-                    extra.push_back(FormatText(u"#node\t%d\t%d,%d,%d,%d\t%d\t%d,%d\t%s\t%s", static_cast<int>(kind),
-                                               static_cast<int>(label.left), static_cast<int>(label.top),
-                                               static_cast<int>(label.right), static_cast<int>(label.bottom),
-                                               node->m_Checked ? 1 : 0, static_cast<int>(box.x),
-                                               static_cast<int>(box.y), node->GetLabel(), node->m_Key));
-            }
-        }
-    AppendPhoneDump(&extra);
+        m_ResultsHost->AppendTreeDump(&extra);
+    m_Phone->AppendDump(&extra);
     AppendResultListDump(&extra);
     AppendResultFileDump(&extra);
     GetTestHooks().WriteDump(m_PaintManager, m_hWnd, extra);

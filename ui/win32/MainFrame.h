@@ -4,8 +4,6 @@
 
 #include "app/win32/WindowImplBaseShw.h"
 #include "disk/PartitionEntry.h"
-#include "disk/PhysicalDiskList.h"
-#include "disk/VolumeList.h"
 #include "dui/markup/DialogBuilder.h"
 #include "engine/deepscan/AdvScanSettings.h"
 #include "engine/deepscan/DeepScanHit.h"
@@ -16,23 +14,29 @@
 #include "engine/deepscan/TypePluginRegistry.h"
 #include "engine/win32/WindowScanOwner.h"
 #include "platform/RawFile.h"
+#include "ui/HomePage.h"
+#include "ui/LostPartitionPage.h"
 #include "ui/MainPages.h"
 #include "ui/results/ResultSort.h"
 #include "ui/PhonePages.h"
 #include "ui/TypeListPage.h"
 #include "ui/results/ResultsPage.h"
 #include "ui/results/ThumbLayout.h"
+#include "ui/SourcePages.h"
+#include "ui/win32/MainHomeHost.h"
+#include "ui/win32/MainLostPartitionHost.h"
+#include "ui/win32/MainPhoneHost.h"
+#include "ui/win32/MainPhonePages.h"
 #include "ui/win32/MainResultsHost.h"
+#include "ui/win32/MainSourcesHost.h"
 #include "ui/win32/MainTypeListHost.h"
 #include "ui/win32/PictureExWnd.h"
+#include "ui/win32/RecoverProcessDlg.h"
 #include "ui/win32/ThumbnailWorker.h"
 
 #include <map>
 #include <memory>
 #include <vector>
-
-class CPhonePageController;
-class CPhonePageView;
 
 namespace DuiLib {
 class CListUI;
@@ -104,11 +108,9 @@ private:
     static const tagClickHandler* ClickHandlers(size_t* count);
     void OnClick(DuiLib::tagNotifyUI& msg);
     void SendSysCommand(WPARAM command);
-    /// A mode strip's tab: the home page's state first, then the mode.
-    void EnterModeFromStrip(int mode);
+    /// Mode 4's scan: the recycle bins, on the results page.
     void StartRecycleBinScan();
     void OnPrevTypeList();
-    void OnNextLostDiskList();
     void OnLeaveResults();
     /// Runs a results page action when the page exists.
     void WithResults(void (CResultsPage::*action)());
@@ -119,40 +121,24 @@ private:
         void (*m_Handler)(CMainFrame& frame, WPARAM wParam, LPARAM lParam);
     };
     static const tagMessageHandler* MessageHandlers(size_t* count);
-    /// The partition the wizard chose: the window lists a copy of it.
-    void OnWizardPartitionChosen(const PartitionEntry* chosen);
-    /// Lists a found partition on page 5 once; the window's own record of it.
-    const PartitionEntry* ListLostPartition(const PartitionEntry& found);
     /// The filter pane's new width, from its splitter.
     void OnFilterWidth(int width);
     void OnItemActivate(DuiLib::tagNotifyUI& msg);
     void SelectPage(int index, const char16_t* tabName = u"tabMain");
     void FireNotify(const char16_t* controlName, const char16_t* type);
-    void EnterMode(int mode);
-    void SelectModeTab(int mode);
-    void GoHome();
-    void UpdateRemovableEmptyState();
-    void RescanRemovable();
 
     // The source lists.
     DuiLib::CListUI* FindList(const char16_t* name);
-    DuiLib::CControlUI* BuildRow(int builder, const char16_t* layout);
-    bool AddVolumeRow(const VolumeInfo& volume, const char16_t* listName);
-    bool AddDiskRow(const PhysicalDiskInfo& disk, const char16_t* listName);
-    bool AddLostPartitionRow(const PartitionEntry& partition);
-    void FillVolumeLists();
-    void FillDeepScanSources();
-    /// The volume the selected row of a list stands for, by the root its row keeps; null when the
-    /// list has no selection or the volume has gone.
-    const VolumeInfo* SelectedVolume(const char16_t* listName, int* selection);
+    /// The home page and its host, made with the window.
+    void CreateHomePage();
+    /// The volume and disk pages and their host, made with the frame.
+    void CreateSourcePages();
+    /// The deep scan's source is set: the advanced settings' defaults, the formats, the type page.
+    void ShowDeepScanTypes();
 
     // The next buttons.
-    void OnNextVolumePage(const char16_t* listName);
-    void OnNextLostPartition();
-    void OnNextDeepSource();
-    void OnNextFoundPartition();
-    void ShowFoundPartitionsPage();
-    void StartLostPartitionListing(const PartitionEntry* partition);
+    /// The lost-partition pages and their host, made with the window and its partition scanner.
+    void CreateLostPartitionPage();
     // The lost-partition search wizard.
     /// Runs the wizard modally over the window's scanner and drive list.
     void OpenPartitionWizard();
@@ -168,6 +154,10 @@ private:
     /// Plays the selected row in the media player when its extension is in the media map, and asks
     /// for the same row again once the player has installed the video decoder; false for any other file.
     bool PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit, int mode);
+    /// The volume a found file is read from: the chosen one, or the one of the file's own letter.
+    const VolumeInfo* VolumeOfFile(const CFileItem& file) const;
+    /// The listed lost partition as the previews and thumbnails read it (empty when none is listed).
+    tagPreviewPartition ListedPreviewPartition() const;
 
     // The results page (entered here; filled by the result code).
     void EnterResultsPage();
@@ -199,6 +189,13 @@ private:
     void OpenChat();
     // Recovering the checked results ("btnRestoreFiles", "menuRestore").
     void RestoreCheckedFiles();
+    /// The question for several files (and the folder), or the save dialog for one; false when the
+    /// user cancelled. keep: the folders kept (the types' folders in a deep scan).
+    bool AskRecoverDestination(tagRecoverDialogJob* job, bool deep, bool* keep, CString* destination);
+    /// The volume, lost partition or recycle bins' volumes that the files are recovered from.
+    void DescribeRecoverVolume(int mode, tagRecoverRequest* request);
+    /// Runs the recovery's dialog modally, the thumbnails paused while a carve reads their source.
+    tagRecoverDialogResult RunRecoverDialog(tagRecoverDialogJob job, bool deep);
     /// The folder browser (or, in the test build, the destination the environment names); false
     /// when the user cancelled.
     bool ChooseRecoverFolder(CString* folder);
@@ -211,34 +208,15 @@ private:
 
     void WriteTestDump();
 
-public:
-    // The phone pages (MainFramePhone.cpp).
-    /// Shows the connecting page and connects to the phone (the controller is made on first use).
-    void OpenPhonePages();
-
 private:
-    void EnsurePhonePages();
-    /// A click on a control of the phone pages; false for the controls of other pages.
-    bool OnPhoneClick(const CString& name);
-    /// A phone command's handler in the table of OnPhoneClick.
-    using FPhoneHandler = void (*)(CMainFrame& frame, EPhoneCommand command);
-    /// "btn_DownloadRootTool" or "btn_DownloadDriveTool": the helper's page in the browser.
-    void OpenPhoneHelperPage(EPhoneCommand command);
-    /// A database scan button: the scan of its kind once the phone is connected.
-    void ScanPhoneDatabase(EPhoneCommand command);
-    void OnPhoneNotifyMessage(WPARAM code, LPARAM value);
-    void OnPhoneUiWork();
-    /// The deep scan of a phone's image: every phone format, or the SQLite databases alone, whose
-    /// hits are carved for the database task when the scan ends (OnPhoneScanFinished).
-    void StartPhoneTypeScan(const CString& imagePath, bool databaseOnly);
-    void OnPhoneScanFinished();
-    void StopPhonePages();
-    /// The rows of the phone result lists for the control dump: list, index, shown, deleted, cells.
-    void AppendPhoneDump(std::vector<CString>* lines);
-    std::shared_ptr<CPhonePageView> m_PhoneView;
-    std::shared_ptr<CPhonePageController> m_Phone;
-    CString m_PhoneImagePath;
-    bool m_PhoneCarvingScan = false;
+    // The phone pages (MainFramePhone.cpp).
+    /// The phone pages and their host, made with the window.
+    void CreatePhonePages();
+    /// The deep scan of a phone's image of those formats, on the results page; false when it did
+    /// not start.
+    bool StartPhoneImageScan(const CString& imagePath, std::vector<CString> formats);
+    std::unique_ptr<CMainPhoneHost> m_PhoneHost;
+    std::unique_ptr<CMainPhonePages> m_Phone;
     // The result list (MainFrameResultList.cpp).
     void OnSetViewMode(int mode);
     void OnHeaderClick(DuiLib::CControlUI* header);
@@ -256,6 +234,8 @@ private:
     int CountVisibleRows() const;
     uint32_t GetVisibleRow(int n) const;
     tagThumbSources ThumbSources() const;
+    /// The thumbnail jobs of the run's visible rows that have none yet, with their elements.
+    std::vector<tagThumbJob> PickThumbJobs(const tagThumbRunPlan& plan, std::vector<void*>* elements);
     void AppendResultListDump(std::vector<CString>* extra) const;
     /// The scan owner; the tests' build may pace the found files so that a scan can be paused.
     static std::shared_ptr<CWindowScanOwner> MakeScanOwner(HWND window);
@@ -268,6 +248,12 @@ private:
     // Scan-result files, disk images, the type page and the advanced settings
     // (MainFrameResultFiles.cpp).
     void SaveScanResult();
+    /// False (after its message) when a result file there would lie on what the scan read.
+    bool CheckResultDestination(const CString& path);
+    /// What the result file records of the scanned source; false when it cannot be measured.
+    bool DescribeResultSource(int mode, tagResultSource* source);
+    /// A loaded result's source becomes the scanned source, the engine's and the listed partition.
+    void SelectLoadedSource(int mode, const tagResultSource& source);
     void LoadScanResult();
     /// The loaded state the load dialog posts (null: the load cleared the results).
     void OnLoadedResult(WPARAM wParam);
@@ -285,27 +271,26 @@ private:
 
     std::unique_ptr<CTypePluginRegistry> m_TypePlugins;
     std::map<CString, int> m_MediaExtensions;
-    CVolumeList m_Volumes;
-    CPhysicalDiskList m_Disks;
-    /// The root of the volume last chosen on a volume list; a root, not a record, so that a refresh of
-    /// the lists never leaves it dangling.
-    CString m_CurrentRoot;
+    /// The home page and the mode strips.
+    std::unique_ptr<CMainHomeHost> m_HomeHost;
+    std::unique_ptr<CHomePage> m_Home;
+    /// The volume and disk pages: the volume and drive records, their rows and the chosen volume.
+    std::unique_ptr<CMainSourcesHost> m_SourcesHost;
+    std::unique_ptr<CSourcePages> m_Sources;
     std::shared_ptr<CWindowScanOwner> m_Owner;
     std::unique_ptr<CPartitionScanControl> m_PartitionScanner;
     std::unique_ptr<CScanDiskDlg> m_ScanEngine;
     int m_FilterKind = 0;
     tagAdvScanSettings m_AdvSettings;
     int m_ThumbStop = 0;
-    /// The lost partitions listed on page 5, in row order (each row's tag is its index).
-    std::vector<std::unique_ptr<PartitionEntry>> m_LostPartitions;
-    const PartitionEntry* m_ListedPartition = nullptr;
+    /// The lost-partition page: the partitions of its rows and the one the current listing reads.
+    std::unique_ptr<CMainLostPartitionHost> m_LostHost;
+    std::unique_ptr<CLostPartitionPage> m_LostPage;
     tagScannedSource m_ScannedSource;
     /// The source a deep-scan hit's preview reads, for that preview's modal run.
     std::unique_ptr<CRawFile> m_PreviewSource;
     CPictureExWnd m_BusyAnimation;
     DuiLib::CListUI* m_ListFile = nullptr;
-    DuiLib::CDialogBuilder m_RowBuilders[7];
-    bool m_RowBuilderLoaded[7] = {};
     bool m_Initialised = false;
     DuiLib::CTabLayoutUI* m_TabMain = nullptr;
     bool m_Closing = false;

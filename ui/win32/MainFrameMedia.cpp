@@ -20,9 +20,8 @@ namespace {
 constexpr DWORD kMediaWindowStyle = 0x96CC0000;
 constexpr DWORD kMediaWindowExStyle = WS_EX_WINDOWEDGE;
 
-} // namespace
-
-bool CMainFrame::PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit, int mode) {
+// The extension a media kind is looked up by: the hit's own, or the file name's, in lower case.
+CString MediaExtensionOf(const CFileItem* file, const tagDeepScanHit* hit, int mode) {
     CString extension;
     if (mode == kRecoverModeDeepScan && hit) {
         extension = AnsiToWide(std::string(hit->m_Extension, strnlen(hit->m_Extension, sizeof hit->m_Extension)));
@@ -32,10 +31,33 @@ bool CMainFrame::PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit,
             extension = CString(extension.Str().substr(1));
     }
     extension.MakeLower();
+    return extension;
+}
+
+} // namespace
+
+const VolumeInfo* CMainFrame::VolumeOfFile(const CFileItem& file) const {
+    const VolumeInfo* info = m_Sources->CurrentVolume();
+    if (!info && file.GetDriveLetter())
+        info = m_Sources->Volumes().FindVolumeByLetter(file.GetDriveLetter());
+    return info;
+}
+
+tagPreviewPartition CMainFrame::ListedPreviewPartition() const {
+    tagPreviewPartition partition;
+    if (const PartitionEntry* p = m_LostPage->ListedPartition()) {
+        partition.m_Volume.m_Drive = p->m_DiskNumber;
+        partition.m_Volume.m_StartOffset = p->VolumeByteOffset().value_or(0);
+        partition.m_Kind = GetFileSystemCode();
+    }
+    return partition;
+}
+
+bool CMainFrame::PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit, int mode) {
+    const CString extension = MediaExtensionOf(file, hit, mode);
     const int kind = extension.IsEmpty() ? 2 : GetMediaKind(extension);
     if (kind != 0 && kind != 1)
         return false;
-
     auto window = std::make_unique<CMediaPlayerWnd>();
     tagScanVolume volume;
     tagPreviewPartition partition;
@@ -43,19 +65,13 @@ bool CMainFrame::PlayMediaItem(const CFileItem* file, const tagDeepScanHit* hit,
         OpenPreviewSource();
         window->SetHitSource(m_PreviewSource.get(), hit, mode, kind, extension, m_ScanEngine->GetSourceKind() != 0);
     } else if (file) {
-        const VolumeInfo* info = FindVolumeByRoot(m_Volumes, m_CurrentRoot);
-        if (!info && file->GetDriveLetter())
-            info = m_Volumes.FindVolumeByLetter(file->GetDriveLetter());
+        const VolumeInfo* info = VolumeOfFile(*file);
         if (info) {
             volume.m_RootPath = info->m_Root;
             volume.m_FileSystemName = info->m_FileSystem;
         }
-        if (mode == kRecoverModeLostPartition && m_ListedPartition) {
-            const PartitionEntry& p = *m_ListedPartition;
-            partition.m_Volume.m_Drive = p.m_DiskNumber;
-            partition.m_Volume.m_StartOffset = p.VolumeByteOffset().value_or(0);
-            partition.m_Kind = GetFileSystemCode();
-        }
+        if (mode == kRecoverModeLostPartition)
+            partition = ListedPreviewPartition();
         window->SetFileSource(file, info ? &volume : nullptr, mode, kind, extension,
                               mode == kRecoverModeLostPartition ? &partition : nullptr);
     }

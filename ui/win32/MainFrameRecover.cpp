@@ -126,7 +126,7 @@ bool CMainFrame::CheckRecoverDestination(const CString& destination) {
     CString root = destination.Left(3);
     int disk = -1;
     if (const VolumeInfo* volume = destination.GetLength() >= 2 && destination.GetAt(1) == u':'
-                                       ? m_Volumes.FindVolumeByLetter(destination.GetAt(0))
+                                       ? m_Sources->Volumes().FindVolumeByLetter(destination.GetAt(0))
                                        : nullptr)
         if (volume->m_HasDeviceNumber)
             disk = static_cast<int>(volume->m_Device.m_DeviceNumber);
@@ -154,43 +154,10 @@ void CMainFrame::RestoreCheckedFiles() {
         ShowMessage(u"SelectRecoverFile", MB_ICONINFORMATION);
         return;
     }
-    const size_t count = deep ? job.m_Hits.size() : job.m_Request.m_Files.size();
     bool keep = false;
     CString destination;
-    if (count >= 2) {
-        const CString text = FormatLangText(GetLangText(u"RecoverFileHint"), static_cast<int32_t>(count));
-        CMessageDlg question(text, CString(), MB_YESNO, false, kQuestionColor);
-        // Created hidden and shown by ShowModal once centred: a box visible from its creation would
-        // stand at the screen's corner until then, where a click meant for it lands elsewhere.
-        question.Create(m_hWnd, u"", kDialogStyle & ~WS_VISIBLE, 0, 0, 0, 0, 0);
-        if (deep) {
-            question.ShowRemainPathCheck(true);
-            question.SetRemainPathCheckText(u"RecoverFileInType");
-            question.SetRemainPathChecked(true);
-        } else {
-            question.ShowRadioGroup(true);
-        }
-        question.CenterWindow();
-        question.ShowModal();
-        if (question.GetResult() != IDYES)
-            return;
-        keep = deep ? question.IsRemainPathChecked() : question.GetPathOption() == 0;
-        if (!ChooseRecoverFolder(&destination))
-            return;
-    } else {
-        std::vector<CString> names;
-        CString name;
-        if (deep && CollectCheckedHitNames(&names))
-            name = names.front();
-        else if (!deep)
-            name = job.m_Request.m_Files.front()->GetName();
-        if (!ChooseRecoverFile(name, &destination))
-            return;
-        job.m_Request.m_DestinationIsFile = true;
-    }
-    if (!CheckRecoverDestination(destination))
+    if (!AskRecoverDestination(&job, deep, &keep, &destination) || !CheckRecoverDestination(destination))
         return;
-
     job.m_Request.m_Destination = destination;
     job.m_Request.m_Mode = mode;
     job.m_DeepScan = deep;
@@ -204,33 +171,80 @@ void CMainFrame::RestoreCheckedFiles() {
         }
     } else {
         job.m_Request.m_KeepStructure = keep;
-        if (const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, m_CurrentRoot)) {
-            job.m_Request.m_Volume.m_RootPath = volume->m_Root;
-            job.m_Request.m_Volume.m_FileSystemName = volume->m_FileSystem;
-        }
-        if (mode == kRecoverModeLostPartition && m_ListedPartition) {
-            const PartitionEntry& p = *m_ListedPartition;
-            job.m_Request.m_Lost.m_Drive = p.m_DiskNumber;
-            job.m_Request.m_Lost.m_StartOffset = p.VolumeByteOffset().value_or(0);
-            job.m_Request.m_Volume.m_FileSystemName = FileSystemNameOfCode(GetFileSystemCode());
-        }
-        if (mode == kRecoverModeRecycleBin) {
-            // The bins of several drives: each file is recovered from the volume of its letter. The
-            // volumes are copied, so the list may change while the worker runs.
-            std::vector<tagScanVolume> volumes;
-            for (char16_t letter = u'A'; letter <= u'Z'; ++letter)
-                if (const VolumeInfo* volume = m_Volumes.FindVolumeByLetter(letter))
-                    volumes.push_back(tagScanVolume{volume->m_Root, volume->m_FileSystem});
-            job.m_Request.m_FindVolume = [volumes](char16_t letter) -> const tagScanVolume* {
-                for (const tagScanVolume& volume : volumes)
-                    if (!volume.m_RootPath.IsEmpty() && (volume.m_RootPath.GetAt(0) | 0x20) == (letter | 0x20))
-                        return &volume;
-                return nullptr;
-            };
-        }
+        DescribeRecoverVolume(mode, &job.m_Request);
     }
-
     const bool destinationIsFile = job.m_Request.m_DestinationIsFile;
+    const tagRecoverDialogResult result = RunRecoverDialog(std::move(job), deep);
+    // The worker has ended with the dialog: only now may the lists go.
+    if (result.m_SourceGone)
+        FireNotify(u"btnPrev_ScanResult", notify::kClick);
+    AskOpenDestination(result.m_Written, destination, destinationIsFile);
+}
+
+bool CMainFrame::AskRecoverDestination(tagRecoverDialogJob* job, bool deep, bool* keep,
+                                       CString* destination) {
+    const size_t count = deep ? job->m_Hits.size() : job->m_Request.m_Files.size();
+    if (count < 2) {
+        // One file: the save dialog proposes its name.
+        std::vector<CString> names;
+        CString name;
+        if (deep && CollectCheckedHitNames(&names))
+            name = names.front();
+        else if (!deep)
+            name = job->m_Request.m_Files.front()->GetName();
+        if (!ChooseRecoverFile(name, destination))
+            return false;
+        job->m_Request.m_DestinationIsFile = true;
+        return true;
+    }
+    const CString text = FormatLangText(GetLangText(u"RecoverFileHint"), static_cast<int32_t>(count));
+    CMessageDlg question(text, CString(), MB_YESNO, false, kQuestionColor);
+    // Created hidden and shown by ShowModal once centred: a box visible from its creation would
+    // stand at the screen's corner until then, where a click meant for it lands elsewhere.
+    question.Create(m_hWnd, u"", kDialogStyle & ~WS_VISIBLE, 0, 0, 0, 0, 0);
+    if (deep) {
+        question.ShowRemainPathCheck(true);
+        question.SetRemainPathCheckText(u"RecoverFileInType");
+        question.SetRemainPathChecked(true);
+    } else {
+        question.ShowRadioGroup(true);
+    }
+    question.CenterWindow();
+    question.ShowModal();
+    if (question.GetResult() != IDYES)
+        return false;
+    *keep = deep ? question.IsRemainPathChecked() : question.GetPathOption() == 0;
+    return ChooseRecoverFolder(destination);
+}
+
+void CMainFrame::DescribeRecoverVolume(int mode, tagRecoverRequest* request) {
+    if (const VolumeInfo* volume = m_Sources->CurrentVolume()) {
+        request->m_Volume.m_RootPath = volume->m_Root;
+        request->m_Volume.m_FileSystemName = volume->m_FileSystem;
+    }
+    if (mode == kRecoverModeLostPartition && m_LostPage->ListedPartition()) {
+        const PartitionEntry& p = *m_LostPage->ListedPartition();
+        request->m_Lost.m_Drive = p.m_DiskNumber;
+        request->m_Lost.m_StartOffset = p.VolumeByteOffset().value_or(0);
+        request->m_Volume.m_FileSystemName = FileSystemNameOfCode(GetFileSystemCode());
+    }
+    if (mode != kRecoverModeRecycleBin)
+        return;
+    // The bins of several drives: each file is recovered from the volume of its letter. The
+    // volumes are copied, so the list may change while the worker runs.
+    std::vector<tagScanVolume> volumes;
+    for (char16_t letter = u'A'; letter <= u'Z'; ++letter)
+        if (const VolumeInfo* volume = m_Sources->Volumes().FindVolumeByLetter(letter))
+            volumes.push_back(tagScanVolume{volume->m_Root, volume->m_FileSystem});
+    request->m_FindVolume = [volumes](char16_t letter) -> const tagScanVolume* {
+        for (const tagScanVolume& volume : volumes)
+            if (!volume.m_RootPath.IsEmpty() && (volume.m_RootPath.GetAt(0) | 0x20) == (letter | 0x20))
+                return &volume;
+        return nullptr;
+    };
+}
+
+tagRecoverDialogResult CMainFrame::RunRecoverDialog(tagRecoverDialogJob job, bool deep) {
     // A carve reads the source the thumbnails read: they pause for it and go on afterwards.
     const int thumbStop = m_ThumbStop;
     if (deep) {
@@ -255,10 +269,7 @@ void CMainFrame::RestoreCheckedFiles() {
         if (thumbStop == 0 && !result.m_SourceGone)
             PostMessageW(WM_START_THUMBNAILS, 0, 0);
     }
-    // The worker has ended with the dialog: only now may the lists go.
-    if (result.m_SourceGone)
-        FireNotify(u"btnPrev_ScanResult", notify::kClick);
-    AskOpenDestination(result.m_Written, destination, destinationIsFile);
+    return result;
 }
 
 void CMainFrame::AskOpenDestination(uint32_t written, const CString& destination, bool destinationIsFile) {

@@ -102,64 +102,10 @@ void CMainFrame::SaveScanResult() {
     SYSTEMTIME now = {};
     ::GetLocalTime(&now);
     const CString proposed = ProposedResultFileName(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute);
-    CString path;
-    if (!AskResultFile(m_hWnd, true, proposed, &path))
-        return;
-    // The result file never goes onto what was scanned: the scanned volume, or any volume of a
-    // scanned drive, whose deleted data it could overwrite.
-    int destinationDisk = -1;
-    std::vector<VolumeInfo> onDisk;
-    if (m_ScannedSource.m_DiskNumber >= 0 &&
-        m_Volumes.GetFixedVolumesOfDisk(m_ScannedSource.m_DiskNumber, &onDisk))
-        for (const VolumeInfo& volume : onDisk)
-            if (IsOnScannedDrive(path, volume.m_Root))
-                destinationDisk = m_ScannedSource.m_DiskNumber;
-    switch (JudgeDestination(m_ScannedSource, path.Left(3), destinationDisk)) {
-    case EDestinationVerdict::kSameVolume:
-        ShowMessage(u"RecoverDiffDrive", MB_ICONINFORMATION);
-        return;
-    case EDestinationVerdict::kSameDisk:
-        ShowMessage(u"RecoverDiffDisk", MB_ICONINFORMATION);
-        return;
-    case EDestinationVerdict::kAllowed:
-        break;
-    }
     tagSaveRequest request;
-    request.m_Path = path;
-    tagResultSource& source = request.m_Source;
-    source.m_Mode = mode;
-    CString device;
-    if (mode == kRecoverModeLostPartition) {
-        if (m_ListedPartition) {
-            const PartitionEntry& p = *m_ListedPartition;
-            source.m_DiskNumber = p.m_DiskNumber;
-            source.m_HasPartition = true;
-            source.m_Partition.m_DiskNumber = p.m_DiskNumber;
-            source.m_Partition.m_BytesPerSector = p.m_BytesPerSector;
-            source.m_Partition.m_Bootable = p.m_Bootable;
-            source.m_Partition.m_PartitionType = p.m_Type;
-            source.m_Partition.m_TableStyle = p.m_TableStyle;
-            source.m_Partition.m_StartSector = p.m_StartSector;
-            source.m_Partition.m_SectorCount = p.m_SectorCount;
-            source.m_Partition.m_HiddenSectors = p.m_HiddenSectors;
-            source.m_Partition.m_Name = p.m_Name;
-            source.m_Partition.m_TypeGuidText = p.m_TypeGuid;
-        }
-        device = MakeDriveDevicePath(source.m_DiskNumber);
-    } else if (mode == kRecoverModeDeepScan && m_ScanEngine->GetSourceKind() == 2) {
-        source.m_SourceKind = kResultSourceDrive;
-        source.m_DiskNumber = m_ScanEngine->GetDiskNumber();
-        device = MakeDriveDevicePath(source.m_DiskNumber);
-    } else if (!m_CurrentRoot.IsEmpty()) {
-        source.m_SourceKind = kResultSourceVolume;
-        source.m_DriveLetter = m_CurrentRoot.GetAt(0);
-        device = MakeVolumeDevicePath(source.m_DriveLetter);
-    }
-    if (device.IsEmpty() || MeasureSourceSize(device, &source.m_Size) != 0) {
-        if (mode != kRecoverModeLostPartition)
-            return;
-        source.m_Size = kNoDiskSize;
-    }
+    if (!AskResultFile(m_hWnd, true, proposed, &request.m_Path) || !CheckResultDestination(request.m_Path) ||
+        !DescribeResultSource(mode, &request.m_Source))
+        return;
     for (const auto& file : m_Results->Model().GetFiles())
         request.m_FoundFiles.push_back(file.get());
     for (const auto& hit : m_Results->Model().GetHits())
@@ -172,6 +118,57 @@ void CMainFrame::SaveScanResult() {
     dialog.reset();
     if (saved)
         ShowMessage(u"SaveResultOk", MB_ICONINFORMATION);
+}
+
+bool CMainFrame::CheckResultDestination(const CString& path) {
+    // The result file never goes onto what was scanned: the scanned volume, or any volume of a
+    // scanned drive, whose deleted data it could overwrite.
+    int destinationDisk = -1;
+    std::vector<VolumeInfo> onDisk;
+    if (m_ScannedSource.m_DiskNumber >= 0 &&
+        m_Sources->Volumes().GetFixedVolumesOfDisk(m_ScannedSource.m_DiskNumber, &onDisk))
+        for (const VolumeInfo& volume : onDisk)
+            if (IsOnScannedDrive(path, volume.m_Root))
+                destinationDisk = m_ScannedSource.m_DiskNumber;
+    switch (JudgeDestination(m_ScannedSource, path.Left(3), destinationDisk)) {
+    case EDestinationVerdict::kSameVolume:
+        ShowMessage(u"RecoverDiffDrive", MB_ICONINFORMATION);
+        return false;
+    case EDestinationVerdict::kSameDisk:
+        ShowMessage(u"RecoverDiffDisk", MB_ICONINFORMATION);
+        return false;
+    case EDestinationVerdict::kAllowed:
+        break;
+    }
+    return true;
+}
+
+bool CMainFrame::DescribeResultSource(int mode, tagResultSource* source) {
+    source->m_Mode = mode;
+    CString device;
+    if (mode == kRecoverModeLostPartition) {
+        if (m_LostPage->ListedPartition()) {
+            source->m_DiskNumber = m_LostPage->ListedPartition()->m_DiskNumber;
+            source->m_HasPartition = true;
+            source->m_Partition = SavedPartitionOf(*m_LostPage->ListedPartition());
+        }
+        device = MakeDriveDevicePath(source->m_DiskNumber);
+    } else if (mode == kRecoverModeDeepScan && m_ScanEngine->GetSourceKind() == 2) {
+        source->m_SourceKind = kResultSourceDrive;
+        source->m_DiskNumber = m_ScanEngine->GetDiskNumber();
+        device = MakeDriveDevicePath(source->m_DiskNumber);
+    } else if (!m_Sources->CurrentRoot().IsEmpty()) {
+        source->m_SourceKind = kResultSourceVolume;
+        source->m_DriveLetter = m_Sources->CurrentRoot().GetAt(0);
+        device = MakeVolumeDevicePath(source->m_DriveLetter);
+    }
+    // A lost partition's drive may not be measurable; any other source must be.
+    if (device.IsEmpty() || MeasureSourceSize(device, &source->m_Size) != 0) {
+        if (mode != kRecoverModeLostPartition)
+            return false;
+        source->m_Size = kNoDiskSize;
+    }
+    return true;
 }
 
 void CMainFrame::LoadScanResult() {
@@ -188,6 +185,36 @@ void CMainFrame::LoadScanResult() {
     dialog->ShowModal();
 }
 
+void CMainFrame::SelectLoadedSource(int mode, const tagResultSource& source) {
+    if (mode == kRecoverModeLostPartition) {
+        const tagSavedPartition& saved = source.m_Partition;
+        m_PartitionScanner->Reset(false);
+        m_PartitionScanner->SetDisk(saved.m_DiskNumber,
+                                    m_Sources->Disks().FindByDriveNumber(saved.m_DiskNumber));
+        m_LostPage->ListLoaded(PartitionOfSaved(saved));
+        m_Sources->SetCurrentRoot(CString());
+        m_ScannedSource = tagScannedSource::LostPartition(saved.m_DiskNumber);
+    } else if (mode == kRecoverModeDeepScan && source.m_SourceKind == kResultSourceDrive) {
+        m_ScanEngine->SetSourceKind(2);
+        m_ScanEngine->SetDiskNumber(source.m_DiskNumber);
+        m_Sources->SetCurrentRoot(CString());
+        m_ScannedSource = tagScannedSource::PhysicalDrive(source.m_DiskNumber);
+    } else {
+        if (mode == kRecoverModeDeepScan)
+            m_ScanEngine->SetSourceKind(1);
+        m_Sources->SetCurrentRoot(FormatText(u"%c:\\", source.m_DriveLetter));
+        if (const VolumeInfo* volume = m_Sources->CurrentVolume()) {
+            const tagScanVolume scanVolume{volume->m_Root, volume->m_FileSystem};
+            m_ScanEngine->SetVolume(&scanVolume);
+            m_ScannedSource = tagScannedSource::Volume(*volume);
+        } else {
+            m_ScannedSource = tagScannedSource{};
+            m_ScannedSource.m_Kind = EScannedKind::kVolume;
+            m_ScannedSource.m_Root = m_Sources->CurrentRoot();
+        }
+    }
+}
+
 void CMainFrame::OnLoadedResult(WPARAM wParam) {
     std::unique_ptr<tagLoadedResult> loaded(reinterpret_cast<tagLoadedResult*>(wParam));
     if (!loaded) {
@@ -198,43 +225,8 @@ void CMainFrame::OnLoadedResult(WPARAM wParam) {
     }
     const int mode = loaded->m_RecoverMode;
     g_RecoverMode = mode;
-    m_ListedPartition = nullptr;
-    const tagResultSource& source = loaded->m_Source;
-    if (mode == kRecoverModeLostPartition) {
-        const tagSavedPartition& saved = source.m_Partition;
-        auto entry = std::make_unique<PartitionEntry>();
-        entry->m_DiskNumber = saved.m_DiskNumber;
-        entry->m_BytesPerSector = saved.m_BytesPerSector;
-        entry->m_Type = saved.m_PartitionType;
-        entry->m_TableStyle = saved.m_TableStyle;
-        entry->m_StartSector = saved.m_StartSector;
-        entry->m_SectorCount = saved.m_SectorCount;
-        entry->m_HiddenSectors = saved.m_HiddenSectors;
-        m_PartitionScanner->Reset(false);
-        m_PartitionScanner->SetDisk(saved.m_DiskNumber, m_Disks.FindByDriveNumber(saved.m_DiskNumber));
-        m_LostPartitions.push_back(std::move(entry));
-        m_ListedPartition = m_LostPartitions.back().get();
-        m_CurrentRoot.Empty();
-        m_ScannedSource = tagScannedSource::LostPartition(saved.m_DiskNumber);
-    } else if (mode == kRecoverModeDeepScan && source.m_SourceKind == kResultSourceDrive) {
-        m_ScanEngine->SetSourceKind(2);
-        m_ScanEngine->SetDiskNumber(source.m_DiskNumber);
-        m_CurrentRoot.Empty();
-        m_ScannedSource = tagScannedSource::PhysicalDrive(source.m_DiskNumber);
-    } else {
-        if (mode == kRecoverModeDeepScan)
-            m_ScanEngine->SetSourceKind(1);
-        m_CurrentRoot = FormatText(u"%c:\\", source.m_DriveLetter);
-        if (const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, m_CurrentRoot)) {
-            const tagScanVolume scanVolume{volume->m_Root, volume->m_FileSystem};
-            m_ScanEngine->SetVolume(&scanVolume);
-            m_ScannedSource = tagScannedSource::Volume(*volume);
-        } else {
-            m_ScannedSource = tagScannedSource{};
-            m_ScannedSource.m_Kind = EScannedKind::kVolume;
-            m_ScannedSource.m_Root = m_CurrentRoot;
-        }
-    }
+    m_LostPage->ClearListed();
+    SelectLoadedSource(mode, loaded->m_Source);
     // The opened source stays for previews and recovery until the results are cleared.
     m_LoadedResult = std::move(loaded);
     m_ThumbStop = 0;
@@ -252,8 +244,8 @@ bool CMainFrame::ChooseImageFile() {
     m_ScanEngine->SetImagePath(path);
     m_ScanEngine->SetSourceKind(0);
     m_ScannedSource = tagScannedSource::ImageFile();
-    m_CurrentRoot.Empty();
-    m_ListedPartition = nullptr;
+    m_Sources->SetCurrentRoot(CString());
+    m_LostPage->ClearListed();
     ResetAdvancedSettings();
     return true;
 }
@@ -302,12 +294,13 @@ void CMainFrame::OpenAdvancedSettings() {
     }
     uint64_t size = 0;
     if (m_ScanEngine->GetSourceKind() == 1) {
-        if (const VolumeInfo* volume = FindVolumeByRoot(m_Volumes, m_CurrentRoot))
+        if (const VolumeInfo* volume = m_Sources->CurrentVolume())
             size = volume->m_Length;
         // Where the system does not tell a volume's size, the device's own length stands for it.
-        if (size == 0 && !m_CurrentRoot.IsEmpty())
-            (void)MeasureSourceSize(MakeVolumeDevicePath(m_CurrentRoot.GetAt(0)), &size);
-    } else if (const PhysicalDiskInfo* disk = m_Disks.FindByDriveNumber(m_ScanEngine->GetDiskNumber())) {
+        if (size == 0 && !m_Sources->CurrentRoot().IsEmpty())
+            (void)MeasureSourceSize(MakeVolumeDevicePath(m_Sources->CurrentRoot().GetAt(0)), &size);
+    } else if (const PhysicalDiskInfo* disk =
+                   m_Sources->Disks().FindByDriveNumber(m_ScanEngine->GetDiskNumber())) {
         size = disk->m_SizeBytes;
     }
     auto dialog = std::make_unique<CAdvSettingDlg>(size, &m_AdvSettings);

@@ -135,10 +135,20 @@ void CMainFrame::OnListScroll(CControlUI* sender, bool forced) {
     const tagUISize range = m_ListFile->GetScrollRange();
     const tagThumbRunPlan plan = PlanThumbnailRun(pos.cy, range.cy, CountVisibleRows());
 
+    std::vector<void*> elements;
+    std::vector<tagThumbJob> jobs = PickThumbJobs(plan, &elements);
+    (void)m_ThumbRuns.StartRun(std::move(elements));
+    if (jobs.empty())
+        return;
+    if (!m_ThumbWorker->Start(ThumbSources(), std::move(jobs)))
+        TraceDebug(u"the thumbnail worker did not start\n");
+}
+
+std::vector<tagThumbJob> CMainFrame::PickThumbJobs(const tagThumbRunPlan& plan,
+                                                   std::vector<void*>* elements) {
     // The rows are picked and copied here, on the list's own thread.
     // The run's rows are kept by item, so that a sort while it runs still finds each one.
     CResultListRows& rows = m_ResultsHost->Rows();
-    std::vector<void*> elements;
     std::vector<tagThumbJob> jobs;
     const uint32_t run = m_ThumbRuns.CurrentRun() + 1;
     for (int n = std::max(plan.m_First, 1); n <= plan.m_Last; ++n) {
@@ -146,21 +156,17 @@ void CMainFrame::OnListScroll(CControlUI* sender, bool forced) {
         if (item == 0 || rows.GetThumbState(item) != kThumbNone)
             continue;
         tagThumbJob job;
-        job.m_Key = tagThumbJobKey{run, static_cast<uint32_t>(elements.size())};
+        job.m_Key = tagThumbJobKey{run, static_cast<uint32_t>(elements->size())};
         if (const CFileItem* file = rows.GetItemFile(item))
             job.m_File = *file;
         else if (const tagDeepScanHit* hit = rows.GetItemHit(item))
             job.m_Hit = *hit;
         else
             continue;
-        elements.push_back(reinterpret_cast<void*>(static_cast<uintptr_t>(item)));
+        elements->push_back(reinterpret_cast<void*>(static_cast<uintptr_t>(item)));
         jobs.push_back(std::move(job));
     }
-    (void)m_ThumbRuns.StartRun(std::move(elements));
-    if (jobs.empty())
-        return;
-    if (!m_ThumbWorker->Start(ThumbSources(), std::move(jobs)))
-        TraceDebug(u"the thumbnail worker did not start\n");
+    return jobs;
 }
 
 tagThumbSources CMainFrame::ThumbSources() const {
@@ -171,15 +177,12 @@ tagThumbSources CMainFrame::ThumbSources() const {
         sources.m_HitSourceIsDisk = m_ScanEngine->GetSourceKind() != 0;
         return sources;
     }
-    if (const VolumeInfo* info = FindVolumeByRoot(m_Volumes, m_CurrentRoot)) {
+    if (const VolumeInfo* info = m_Sources->CurrentVolume()) {
         sources.m_Volume = ScanVolumeOf(*info);
         sources.m_HasVolume = true;
     }
-    if (sources.m_Mode == kRecoverModeLostPartition && m_ListedPartition) {
-        const PartitionEntry& p = *m_ListedPartition;
-        sources.m_Partition.m_Volume.m_Drive = p.m_DiskNumber;
-        sources.m_Partition.m_Volume.m_StartOffset = p.VolumeByteOffset().value_or(0);
-        sources.m_Partition.m_Kind = GetFileSystemCode();
+    if (sources.m_Mode == kRecoverModeLostPartition && m_LostPage->ListedPartition()) {
+        sources.m_Partition = ListedPreviewPartition();
         sources.m_HasPartition = true;
     }
     return sources;

@@ -19,7 +19,7 @@ void CMainFrame::OpenPartitionWizard() {
         if (copy && !::PostMessageW(window, WM_LOST_PARTITION_ROW, reinterpret_cast<WPARAM>(copy), 0))
             delete copy;
     });
-    auto dialog = std::make_unique<CDeepScanPartitionDlg>(this, m_PartitionScanner.get(), &m_Disks);
+    auto dialog = std::make_unique<CDeepScanPartitionDlg>(this, m_PartitionScanner.get(), &m_Sources->Disks());
     dialog->Create(m_hWnd, u"", kDialogStyle, 0, 0, 0, 0, 0);
     dialog->CenterWindow();
     dialog->ShowModal();

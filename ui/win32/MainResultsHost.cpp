@@ -5,6 +5,7 @@
 #include "engine/RecoverMode.h"
 #include "app/win32/TestHooks.h"
 #include "platform/Clock.h"
+#include "platform/Format.h"
 #include "ui/results/ResultsPage.h"
 
 namespace {
@@ -171,4 +172,26 @@ bool CMainResultsHost::IsScanRunning() {
     if (IsPartitionListing())
         return m_Parts.m_PartitionScanner && m_Parts.m_PartitionScanner->IsRunning();
     return m_Parts.m_ScanEngine && m_Parts.m_ScanEngine->IsWorkerRunning();
+}
+
+void CMainResultsHost::AppendTreeDump(std::vector<CString>* lines) {
+    // The shown tree's nodes: kind, label rectangle, check state, box point, label.
+    for (EFilterKind kind : {EFilterKind::kType, EFilterKind::kFolder, EFilterKind::kDate}) {
+        CCheckTreeCtrl* tree = TreeOf(kind);
+        std::vector<const CTreeCacheNode*> pending = {&tree->Model().GetRootNode()};
+        while (!pending.empty()) {
+            const CTreeCacheNode* node = pending.back();
+            pending.pop_back();
+            for (auto& child : node->Children())
+                pending.push_back(child.second.get());
+            POINT box;
+            RECT label;
+            if (node != &tree->Model().GetRootNode() && tree->GetNodeScreenPlaces(node, &box, &label))
+                lines->push_back(FormatText(
+                    u"#node\t%d\t%d,%d,%d,%d\t%d\t%d,%d\t%s\t%s", static_cast<int>(kind),
+                    static_cast<int>(label.left), static_cast<int>(label.top), static_cast<int>(label.right),
+                    static_cast<int>(label.bottom), node->m_Checked ? 1 : 0, static_cast<int>(box.x),
+                    static_cast<int>(box.y), node->GetLabel(), node->m_Key));
+        }
+    }
 }

@@ -40,6 +40,8 @@ public:
     tagResultTrees Trees() { return {&m_TypeTree.TypeModel(), &m_PathTree.PathModel(), &m_TimeTree.TimeModel()}; }
     CResultListRows& Rows() { return m_Rows; }
     CCheckTreeCtrl* TreeOf(EFilterKind kind);
+    /// The trees' nodes for the control dump: kind, label rectangle, check state, box point, label.
+    void AppendTreeDump(std::vector<CString>* lines);
 
     void SetFillTimer(bool running) override;
     void PostToWindow(uint32_t message, uintptr_t wParam, intptr_t lParam) override;

@@ -254,3 +254,31 @@ TEST(MainPages, ALostPartitionIsTheSameOneByItsDriveAndFirstSector) {
     b.m_DiskNumber = 2;
     EXPECT_FALSE(IsSameLostPartition(a, b));
 }
+
+TEST(MainPages, AListedPartitionIsSavedWholeAndListedAgainByItsExtent) {
+    PartitionEntry p;
+    p.m_DiskNumber = 2;
+    p.m_BytesPerSector = 4096;
+    p.m_Bootable = 1;
+    p.m_Type = 7;
+    p.m_TableStyle = 2;
+    p.m_StartSector = 0x1'0000'0800ull;
+    p.m_SectorCount = 123456;
+    p.m_HiddenSectors = 2048;
+    p.m_Name = u"Data";
+    p.m_TypeGuid = u"{EBD0A0A2-B9E5-4433-87C0-68B6B72699C7}";
+    const tagSavedPartition saved = SavedPartitionOf(p);
+    EXPECT_EQ(saved.m_DiskNumber, 2);
+    EXPECT_EQ(saved.m_Bootable, 1);
+    EXPECT_EQ(saved.m_Name, CString(u"Data"));
+    EXPECT_EQ(saved.m_TypeGuidText, p.m_TypeGuid);
+    const PartitionEntry again = PartitionOfSaved(saved);
+    EXPECT_EQ(again.m_DiskNumber, 2);
+    EXPECT_EQ(again.m_BytesPerSector, 4096u);
+    EXPECT_EQ(again.m_Type, 7);
+    EXPECT_EQ(again.m_TableStyle, 2);
+    EXPECT_EQ(again.m_StartSector, p.m_StartSector);
+    EXPECT_EQ(again.m_SectorCount, p.m_SectorCount);
+    EXPECT_EQ(again.m_HiddenSectors, p.m_HiddenSectors);
+    EXPECT_EQ(again.VolumeByteOffset(), p.VolumeByteOffset());
+}

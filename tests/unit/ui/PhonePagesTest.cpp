@@ -50,3 +50,14 @@ TEST(PhonePages, OnlyWebAddressesOfTheHelperListAreOpened) {
                                     u"cmd.exe /c del x", u"ftp://example.com/x", u"http://a\" /c calc"})
         EXPECT_FALSE(IsWebAddress(refused)) << CString(refused).ToUtf8();
 }
+
+TEST(PhonePages, AnImageScanReadsThePhoneFormatsByThePluginsOwnNames) {
+    using Names = std::vector<CString>;
+    const Names plugins = {u"FILE_TYPE_JPG", u"FILE_TYPE_SQLITE", u"FILE_TYPE_ZIP"};
+    EXPECT_EQ(PhoneScanFormats(plugins, false),
+              (Names{u"FILE_TYPE_MP3", u"FILE_TYPE_PNG", u"FILE_TYPE_JPG", u"FILE_TYPE_BMP",
+                     u"FILE_TYPE_RIFF", u"FILE_TYPE_SQLITE"}));
+    EXPECT_EQ(PhoneScanFormats(plugins, true), Names{u"FILE_TYPE_SQLITE"});
+    // Without a plug-in that serves it, a format keeps its own name.
+    EXPECT_EQ(PhoneScanFormats({}, true), Names{u"FILE_TYPE_SQLite"});
+}

@@ -18,15 +18,27 @@ def _driver_counts(args, image):
     return collections.Counter(line.split("\t")[0].rsplit(".", 1)[-1].lower() for line in lines[:-1])
 
 
-def _window_counts(w):
-    """{extension: hits} of the result list's elements (the control dump's "#elem" lines)."""
-    w.dump()
-    counts = collections.Counter()
-    with open(w.dump_path, encoding="utf-8") as f:
-        for line in f.read().splitlines():
-            if line.startswith("#elem\t"):
-                counts[line.split("\t")[-1].rsplit(".", 1)[-1].lower()] += 1
-    return counts
+def _window_counts(d, w, hits):
+    """{extension: hits} of the result list's rows. The control dump names only the rows in sight
+    ("#elem" lines: row, state, check, size, rectangle, name), so the list is walked a page at a
+    time, as the user would, until every row has been seen."""
+    names = {}
+    list_rect = w.control("listFile")["rect"]
+    d.click(list_rect[0] + 120, list_rect[1] + 40)
+    d.key("Home")
+    for _ in range(hits + 2):
+        w.dump()
+        with open(w.dump_path, encoding="utf-8") as f:
+            for line in f.read().splitlines():
+                if line.startswith("#elem\t"):
+                    fields = line.split("\t")
+                    names[int(fields[1])] = fields[-1]
+        if len(names) >= hits:
+            break
+        d.key("Next")
+        time.sleep(0.2)
+    check(len(names) == hits, f"{len(names)} of {hits} rows came into sight")
+    return collections.Counter(name.rsplit(".", 1)[-1].lower() for name in names.values())
 
 
 def _scan_all_types(d, w, step):
@@ -45,7 +57,7 @@ def _scan_all_types(d, w, step):
     w.wait(lambda s: s["page"] == 9, "the results page")
     state = w.wait(lambda s: s["scanning"] == 0 and s["filling"] == 0 and s["listed"] == s["hits"] and s["hits"] > 0,
                    "the end of the deep scan", timeout=180)
-    counts = _window_counts(w)
+    counts = _window_counts(d, w, state["hits"])
     d.screenshot(f"{step}-results")
     return state["hits"], counts
 

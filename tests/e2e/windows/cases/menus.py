@@ -138,6 +138,9 @@ def case_menus_list(d, args):
         w = MainWindow(d)
         state = scan_volume(d, w, "m")
         check(state["found"] > 0, "the scan found nothing to show a menu for")
+        # The rows, whatever view an earlier run left in the settings.
+        w.click("optListView")
+        time.sleep(0.5)
         box = w.control("listFile")["rect"]
         header = w.control("FileName")["rect"]
         # The first row lies right below the header.

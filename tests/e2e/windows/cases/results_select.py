@@ -48,6 +48,9 @@ def case_results_select_all(d, args):
         w.wait(lambda s: s["checked"] == 0, "nothing selected after the box is unticked", timeout=60)
         check("已选中 0 个文件" in _status(w), f"the status line does not follow: {_status(w)!r}")
         d.screenshot("tiles-none")
+        # The view is a setting the next cases of this prefix start with: leave the rows.
+        w.click("optListView")
+        time.sleep(0.5)
         w.close()
     finally:
         unmap_drive(d, "n")
