@@ -13,6 +13,9 @@ BUILD/artifacts/<case>-..., temporary folders of its own or the prefix; a server
 on a port the system chose; what lies in the program's folder for one module's cases is that
 module's own lock (EXCLUSIVE = "name" in the module, read by the build).
 
+Each case's X server runs openbox with the settings of openbox/rc.xml (DRAVOLIN_WINDOW_MANAGER=0:
+none), so maximising, focus and activation go as on a desktop.
+
 Input is real: pointer moves, clicks and keys go through the X server (xdotool), at positions taken
 from the skin's layouts. What the system knows about a window (its class, title, state) comes from a
 probe program that runs in the same Wine session. Every case leaves screenshots in
@@ -32,6 +35,8 @@ import time
 import xml.etree.ElementTree as ET
 
 SKIPPED = 77
+# "0" in this variable runs the window cases without a window manager.
+WINDOW_MANAGER_VARIABLE = "DRAVOLIN_WINDOW_MANAGER"
 MB_YESNO = 0x4
 MB_ICONERROR = 0x10
 MB_ICONWARNING = 0x20
@@ -69,6 +74,7 @@ class Desktop:
         subprocess.run(["sh", os.path.join(self.source, "scripts", "wineprefix"), self.prefix], check=True)
         self.processes = []
         self.xvfb = None
+        self.window_manager = None
         base = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all",
                     WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
                     # No sound card here: ALSA's null device stands in for one.
@@ -76,6 +82,16 @@ class Desktop:
         self._end_session(base)
         self.display = self._start_xvfb()
         self.env = dict(base, DISPLAY=self.display)
+        try:
+            self._start_window_manager()
+        except (Skip, Failure):
+            # The case never gets this desktop to close: its X server ends here.
+            if self.window_manager:
+                self.window_manager.kill()
+                self.window_manager.wait(timeout=30)
+            self.xvfb.terminate()
+            self.xvfb.wait(timeout=30)
+            raise
 
     @staticmethod
     def _end_session(env):
@@ -105,6 +121,37 @@ class Desktop:
             raise Skip("Xvfb did not start")
         return ":" + number.decode().strip()
 
+    def _start_window_manager(self):
+        """Starts openbox with the cases' own settings on the case's X server, unless
+        DRAVOLIN_WINDOW_MANAGER is "0": without a window manager, faults of maximising, focus and
+        activation stay hidden."""
+        if os.environ.get(WINDOW_MANAGER_VARIABLE, "1") == "0":
+            return
+        for tool in ("openbox", "xprop"):
+            if shutil.which(tool) is None:
+                raise Skip(f"{tool} is not installed (scripts/setup installs it; {WINDOW_MANAGER_VARIABLE}=0 runs "
+                           "the cases without a window manager)")
+        config = os.path.join(self.source, "tests", "e2e", "windows", "openbox", "rc.xml")
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable", "--config-file", config], env=self.env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The manager is ready once it has named its check window on the root window.
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                 capture_output=True).stdout.decode()
+            if "window id" in out:
+                return
+            if self.window_manager.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise Failure("openbox did not start on the case's X server")
+
+    @property
+    def managed(self):
+        """Whether a window manager runs on the case's X server."""
+        return self.window_manager is not None
+
     def close(self):
         for process in self.processes:
             if process.poll() is None:
@@ -113,6 +160,9 @@ class Desktop:
         try:
             self._end_session(self.env)
         finally:
+            if self.window_manager and self.window_manager.poll() is None:
+                self.window_manager.terminate()
+                self.window_manager.wait(timeout=30)
             if self.xvfb and self.xvfb.poll() is None:
                 self.xvfb.terminate()
                 self.xvfb.wait(timeout=30)
@@ -132,7 +182,7 @@ class Desktop:
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
 
     def windows(self, window_class):
-        """The top-level windows of a class: dicts of count, visible, iconic, foreground, rect, title."""
+        """The top-level windows of a class: dicts of count, visible, iconic, zoomed, foreground, rect, title."""
         result = self.run(self.program("DravolinWindowProbe.exe"), "class", window_class)
         found = []
         for line in result.stdout.decode("utf-8", "replace").splitlines():
@@ -140,7 +190,7 @@ class Desktop:
             fields = dict(item.split("=", 1) for item in info.split())
             fields["title"] = title
             fields["rect"] = [int(v) for v in fields["rect"].split(",")]
-            for key in ("count", "visible", "iconic", "foreground", "enabled"):
+            for key in ("count", "visible", "iconic", "zoomed", "foreground", "enabled"):
                 fields[key] = int(fields[key])
             found.append(fields)
         return found

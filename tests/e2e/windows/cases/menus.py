@@ -94,7 +94,9 @@ def case_menus_main(d, args):
     # A click elsewhere takes the focus away and closes it too.
     w.click("btnMen")
     wait_menu(d, True, "the main menu again")
-    title = w.control("title")["rect"]
+    # The click lands below the caption band: a press on the band starts the window manager's move
+    # of the window, and one as short as a test's click ends only at the next click.
+    title = w.control("HomeTitle")["rect"]
     d.click(title[0] + 10, (title[1] + title[3]) // 2)
     wait_menu(d, False, "a click outside the menu")
     check(not dialogs(d), "a click outside the menu opened a dialog")

@@ -4,9 +4,11 @@
 // the temporary folder. "WindowProbe dump NAME" asks the first window of the class (a test build) to
 // write its control dump, and waits until it has. "WindowProbe restore NAME" sends the first window
 // of the class the system's restore command (a maximised window whose X window kept its size has
-// its restore button outside what the X server shows). "WindowProbe phone NAME" posts the test
+// its restore button outside what the X server shows); "WindowProbe maximise NAME" its maximise
+// command. "WindowProbe phone NAME" posts the test
 // build's request to open the phone pages. "WindowProbe children NAME" prints the class and text of
 // every child window of the first visible window of the class (a system dialog's controls).
+// "WindowProbe workarea" prints the primary monitor's work area (what a maximised window covers).
 #include <windows.h>
 
 #include <cstdio>
@@ -64,6 +66,13 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%s\n", Utf8(temp).c_str());
         return 0;
     }
+    if (argc >= 2 && std::wstring(argv[1]) == L"workarea") {
+        RECT work = {};
+        if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
+            return 1;
+        std::printf("%ld,%ld,%ld,%ld\n", work.left, work.top, work.right, work.bottom);
+        return 0;
+    }
     if (argc >= 3 && std::wstring(argv[1]) == L"dump") {
         HWND window = ::FindWindowW(argv[2], nullptr);
         if (!window)
@@ -88,10 +97,11 @@ int wmain(int argc, wchar_t** argv) {
         }
         return 1;
     }
-    if (argc >= 3 && std::wstring(argv[1]) == L"restore") {
+    if (argc >= 3 && (std::wstring(argv[1]) == L"restore" || std::wstring(argv[1]) == L"maximise")) {
         HWND window = ::FindWindowW(argv[2], nullptr);
+        const WPARAM command = std::wstring(argv[1]) == L"restore" ? SC_RESTORE : SC_MAXIMIZE;
         DWORD_PTR answer = 0;
-        return window && ::SendMessageTimeoutW(window, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, 20000, &answer)
+        return window && ::SendMessageTimeoutW(window, WM_SYSCOMMAND, command, 0, SMTO_ABORTIFHUNG, 20000, &answer)
                    ? 0
                    : 1;
     }
@@ -112,8 +122,8 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
     if (argc < 3 || std::wstring(argv[1]) != L"class") {
-        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | dumpany NAME | restore NAME | phone NAME | "
-                             "children NAME | temp\n");
+        std::fprintf(stderr, "usage: WindowProbe class NAME | dump NAME | dumpany NAME | restore NAME | "
+                             "maximise NAME | phone NAME | children NAME | workarea | temp\n");
         return 2;
     }
     tagSearch search{argv[2], {}};
@@ -123,9 +133,10 @@ int wmain(int argc, wchar_t** argv) {
         ::GetWindowTextW(hwnd, title, 512);
         RECT rc = {};
         ::GetWindowRect(hwnd, &rc);
-        std::printf("count=%u visible=%d iconic=%d foreground=%d enabled=%d rect=%ld,%ld,%ld,%ld title=%s\n",
+        std::printf("count=%u visible=%d iconic=%d zoomed=%d foreground=%d enabled=%d rect=%ld,%ld,%ld,%ld "
+                    "title=%s\n",
                     static_cast<unsigned>(search.found.size()), ::IsWindowVisible(hwnd) ? 1 : 0,
-                    ::IsIconic(hwnd) ? 1 : 0, ::GetForegroundWindow() == hwnd ? 1 : 0,
+                    ::IsIconic(hwnd) ? 1 : 0, ::IsZoomed(hwnd) ? 1 : 0, ::GetForegroundWindow() == hwnd ? 1 : 0,
                     ::IsWindowEnabled(hwnd) ? 1 : 0, rc.left, rc.top, rc.right, rc.bottom,
                     Utf8(title).c_str());
     }
