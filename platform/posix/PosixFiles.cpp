@@ -275,22 +275,6 @@ uint32_t ListFolder(const CString& folder, const CString& pattern, std::vector<t
     return kErrorSuccess;
 }
 
-COutputFolder::~COutputFolder() { Close(); }
-
-COutputFolder::COutputFolder(COutputFolder&& other) noexcept : m_Handle(other.m_Handle), m_Path(std::move(other.m_Path)) {
-    other.m_Handle = kInvalid;
-}
-
-COutputFolder& COutputFolder::operator=(COutputFolder&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_Handle = other.m_Handle;
-        m_Path = std::move(other.m_Path);
-        other.m_Handle = kInvalid;
-    }
-    return *this;
-}
-
 void COutputFolder::Close() {
     if (m_Handle != kInvalid) {
         ::close(static_cast<int>(m_Handle));

@@ -261,22 +261,6 @@ bool IsPlainName(const CString& name) {
 
 } // namespace
 
-COutputFolder::~COutputFolder() { Close(); }
-
-COutputFolder::COutputFolder(COutputFolder&& other) noexcept : m_Handle(other.m_Handle), m_Path(std::move(other.m_Path)) {
-    other.m_Handle = kInvalid;
-}
-
-COutputFolder& COutputFolder::operator=(COutputFolder&& other) noexcept {
-    if (this != &other) {
-        Close();
-        m_Handle = other.m_Handle;
-        m_Path = std::move(other.m_Path);
-        other.m_Handle = kInvalid;
-    }
-    return *this;
-}
-
 void COutputFolder::Close() {
     if (m_Handle != kInvalid) {
         ::CloseHandle(AsHandle(m_Handle));
