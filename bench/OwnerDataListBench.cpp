@@ -2,6 +2,7 @@
 // fill timer's slices (each followed by a layout, as the timer's repaint does), a filter to half
 // and back, and one layout and paint of a screen of rows and of tiles; then the same rows as one
 // element each, for comparison.
+#include "bench/CountingRender.h"
 #include "dui/controls/list/ListTextElementUI.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/core/PaintManagerUI.h"
@@ -19,31 +20,6 @@ namespace {
 constexpr int kRows = 200000;
 constexpr int kSlice = 1002; // items the fill timer moves per tick
 const tagUIRect kClient{0, 0, 800, 600};
-
-// Draws nothing, counts what it was asked to draw.
-class CCountingRender : public IRenderUI {
-public:
-    tagUISize MeasureText(std::u16string_view text, const tagHtmlStyle&) override {
-        return tagUISize{static_cast<int>(text.size()) * 6, 16};
-    }
-    tagUISize MeasureImage(const CString&, int) override { return tagUISize{16, 16}; }
-    void FillRect(const tagUIRect&, uint32_t) override { ++calls; }
-    void DrawBorder(const tagUIRect&, int, uint32_t) override { ++calls; }
-    void DrawLine(tagUIPoint, tagUIPoint, int, uint32_t) override { ++calls; }
-    bool DrawImage(const tagUIRect&, const tagImageDrawing&) override { return ++calls > 0; }
-    bool DrawBitmap(const tagUIRect&, const tagMemoryBitmapUI&, const tagUIRect&) override {
-        return ++calls > 0;
-    }
-    bool DrawImageFrame(const tagUIRect&, const CString&, int, int) override { return ++calls > 0; }
-    void DrawPlainText(const tagUIRect&, const CString&, uint32_t, int, uint32_t) override { ++calls; }
-    void DrawStyledText(const tagUIRect&, std::u16string_view, const tagHtmlStyle&, uint32_t) override {
-        ++calls;
-    }
-    void PushClip(const tagUIRect&) override {}
-    void PopClip() override {}
-    void* NativeContext() override { return nullptr; }
-    long calls = 0;
-};
 
 // The owner: a name and a size text per row, drawn as the result rows draw their columns.
 class CSource : public IListDataSourceUI {

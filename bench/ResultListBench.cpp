@@ -5,6 +5,7 @@
 // under Wine are timed by result-list.sh.
 #include "app/LangTextCache.h"
 #include "dui/controls/button/OptionUI.h"
+#include "bench/CountingRender.h"
 #include "dui/controls/list/ListUI.h"
 #include "dui/core/PaintManagerUI.h"
 #include "dui/markup/DialogBuilder.h"
@@ -28,27 +29,6 @@ using namespace DuiLib;
 namespace {
 
 const tagUIRect kClient{0, 0, 1000, 700};
-
-// Draws nothing, counts what it was asked to draw.
-class CCountingRender : public IRenderUI {
-public:
-    tagUISize MeasureText(std::u16string_view text, const tagHtmlStyle&) override {
-        return tagUISize{static_cast<int>(text.size()) * 6, 16};
-    }
-    tagUISize MeasureImage(const CString&, int) override { return tagUISize{16, 16}; }
-    void FillRect(const tagUIRect&, uint32_t) override { ++calls; }
-    void DrawBorder(const tagUIRect&, int, uint32_t) override { ++calls; }
-    void DrawLine(tagUIPoint, tagUIPoint, int, uint32_t) override { ++calls; }
-    bool DrawImage(const tagUIRect&, const tagImageDrawing&) override { return ++calls > 0; }
-    bool DrawBitmap(const tagUIRect&, const tagMemoryBitmapUI&, const tagUIRect&) override { return ++calls > 0; }
-    bool DrawImageFrame(const tagUIRect&, const CString&, int, int) override { return ++calls > 0; }
-    void DrawPlainText(const tagUIRect&, const CString&, uint32_t, int, uint32_t) override { ++calls; }
-    void DrawStyledText(const tagUIRect&, std::u16string_view, const tagHtmlStyle&, uint32_t) override { ++calls; }
-    void PushClip(const tagUIRect&) override {}
-    void PopClip() override {}
-    void* NativeContext() override { return nullptr; }
-    long calls = 0;
-};
 
 // The main window's side, with the type tree shown and nothing else of a window.
 class CBenchHost : public IResultsPageHost {
